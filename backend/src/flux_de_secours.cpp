@@ -1,0 +1,45 @@
+#include "flux_de_secours.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+
+#include "config.hpp"
+
+namespace quillax {
+
+namespace {
+
+bool flux_present(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+int ouvrir_journal() {
+  try {
+    const auto chemin = config::dossier_donnees() / "moteur.log";
+    const int fd = open(chemin.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+  } catch (const std::exception&) {
+  }
+  return open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+void _flux_de_secours() {
+  const bool sortie = flux_present(STDOUT_FILENO);
+  const bool erreurs = flux_present(STDERR_FILENO);
+  if (sortie && erreurs) return;
+
+  // With descriptors closed, the log itself may land on 0, 1 or 2.
+  const int journal = ouvrir_journal();
+  if (journal < 0) return;
+  if (!sortie && journal != STDOUT_FILENO) dup2(journal, STDOUT_FILENO);
+  if (!erreurs && journal != STDERR_FILENO) dup2(journal, STDERR_FILENO);
+  if (journal > STDERR_FILENO) close(journal);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::setvbuf(stderr, nullptr, _IOLBF, 0);
+}
+
+}  // namespace quillax

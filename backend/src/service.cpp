@@ -1,0 +1,207 @@
+#include "service.hpp"
+
+#include <cxxabi.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "corps.hpp"
+#include "erreurs.hpp"
+#include "nombres.hpp"
+
+namespace quillax {
+
+namespace {
+
+// A long capture delay or a model analysis must never hold up the health route:
+// every connection gets its own thread instead of a slot in a fixed pool.
+class FilParConnexion final : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> tache) override {
+    {
+      std::lock_guard verrou(mutex_);
+      ++actives_;
+    }
+    std::thread([this, tache = std::move(tache)] {
+      tache();
+      std::lock_guard verrou(mutex_);
+      --actives_;
+      fin_.notify_all();
+    }).detach();
+  }
+
+  void shutdown() override {
+    std::unique_lock verrou(mutex_);
+    fin_.wait(verrou, [this] { return actives_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable fin_;
+  std::size_t actives_ = 0;
+};
+
+std::string nom_du_type(const std::exception& e) {
+  int etat = 0;
+  std::unique_ptr<char, void (*)(void*)> lisible(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &etat),
+                                                 std::free);
+  std::string nom = etat == 0 && lisible ? lisible.get() : typeid(e).name();
+  if (const auto fin = nom.rfind("::"); fin != std::string::npos) nom.erase(0, fin + 2);
+  return nom;
+}
+
+std::string message_du_statut(int statut, const httplib::Request& requete) {
+  switch (statut) {
+    case 404: return "Route introuvable: " + requete.method + " " + requete.path;
+    case 405: return "Méthode non permise: " + requete.method + " " + requete.path;
+    case 413: return "Requête trop volumineuse (268435456 octets au plus).";
+    case 400: return "Requête invalide.";
+    default: return "Erreur HTTP " + std::to_string(statut) + ".";
+  }
+}
+
+std::string motif(const std::string& chemin) {
+  static const std::regex parametre(R"(<int:[a-z_]+>)");
+  return std::regex_replace(chemin, parametre, R"((\d+))");
+}
+
+// Reads the whole body through the content reader, whatever its type, within
+// the size limit; the library itself refuses a declared length over the limit.
+std::string lire_brut(const httplib::Request& requete, const httplib::ContentReader& lecteur,
+                      const httplib::Response& reponse) {
+  std::string brut;
+  // A request without a length and not chunked has no body at all.
+  if (!requete.has_header("Content-Length") &&
+      requete.get_header_value("Transfer-Encoding").find("chunked") == std::string::npos)
+    return brut;
+  bool trop_grand = false;
+  const bool lu = lecteur([&](const char* donnees, std::size_t taille) {
+    if (brut.size() + taille > TAILLE_MAX_CORPS) {
+      trop_grand = true;
+      return false;
+    }
+    brut.append(donnees, taille);
+    return true;
+  });
+  if (trop_grand || reponse.status == 413) throw ErreurHttp(413, "Requête trop volumineuse (268435456 octets au plus).");
+  if (!lu) throw ErreurHttp(400, "Corps de requête illisible.");
+  return brut;
+}
+
+}  // namespace
+
+std::int64_t Requete::parametre(std::size_t indice) const {
+  const auto valeur = entier_tolere(Json(http.matches[indice + 1].str()));
+  // Digits too long for 64 bits name nothing that can exist.
+  if (!valeur) throw ErreurHttp(404, "Identifiant introuvable: " + http.matches[indice + 1].str());
+  return *valeur;
+}
+
+void repondre_json(httplib::Response& reponse, const Json& corps, int statut) {
+  reponse.status = statut;
+  reponse.set_content(corps.dump(), "application/json");
+}
+
+void erreur_generique(std::exception_ptr echec, httplib::Response& reponse) {
+  try {
+    std::rethrow_exception(echec);
+  } catch (const ErreurHttp& e) {
+    repondre_json(reponse, Json{{"erreur", e.what()}}, e.statut());
+  } catch (const std::exception& e) {
+    const std::string description = nom_du_type(e) + ": " + e.what();
+    std::fprintf(stderr, "Erreur interne\n%s\n", description.c_str());
+    std::fflush(stderr);
+    repondre_json(reponse, Json{{"erreur", description}}, 500);
+  } catch (...) {
+    std::fprintf(stderr, "Erreur interne\nexception inconnue\n");
+    std::fflush(stderr);
+    repondre_json(reponse, Json{{"erreur", "Erreur inconnue"}}, 500);
+  }
+  // The rest of a refused body is still on the wire: do not reuse the connection.
+  reponse.set_header("Connection", "close");
+}
+
+Service::Service() {
+  serveur_.new_task_queue = [] { return new FilParConnexion; };
+  serveur_.set_payload_max_length(TAILLE_MAX_CORPS);
+  serveur_.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& reponse, std::exception_ptr echec) {
+        erreur_generique(echec, reponse);
+      });
+  serveur_.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request& requete, httplib::Response& reponse) {
+        if (!reponse.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        repondre_json(reponse, Json{{"erreur", message_du_statut(reponse.status, requete)}}, reponse.status);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  serveur_.set_logger([](const httplib::Request& requete, const httplib::Response& reponse) {
+    std::printf("%s \"%s %s\" %d\n", requete.remote_addr.c_str(), requete.method.c_str(), requete.path.c_str(),
+                reponse.status);
+    std::fflush(stdout);
+  });
+}
+
+void Service::garde(Garde garde) {
+  serveur_.set_pre_routing_handler([garde = std::move(garde)](const httplib::Request& q, httplib::Response& r) {
+    return garde(q, r) ? httplib::Server::HandlerResponse::Handled : httplib::Server::HandlerResponse::Unhandled;
+  });
+}
+
+void Service::get(const std::string& chemin, Route route) {
+  serveur_.Get(motif(chemin), [route = std::move(route)](const httplib::Request& q, httplib::Response& r) {
+    route(Requete{q, Json::object()}, r);
+  });
+}
+
+namespace {
+template <typename Enregistrer>
+void avec_corps(Enregistrer enregistrer, Route route) {
+  enregistrer([route = std::move(route)](const httplib::Request& q, httplib::Response& r,
+                                         const httplib::ContentReader& lecteur) {
+    route(Requete{q, lire_corps(lire_brut(q, lecteur, r))}, r);
+  });
+}
+}  // namespace
+
+void Service::post(const std::string& chemin, Route route) {
+  avec_corps([&](auto h) { serveur_.Post(motif(chemin), std::move(h)); }, std::move(route));
+}
+
+void Service::put(const std::string& chemin, Route route) {
+  avec_corps([&](auto h) { serveur_.Put(motif(chemin), std::move(h)); }, std::move(route));
+}
+
+void Service::del(const std::string& chemin, Route route) {
+  avec_corps([&](auto h) { serveur_.Delete(motif(chemin), std::move(h)); }, std::move(route));
+}
+
+void Service::refuser_le_reste() {
+  // Registered last: whatever no route matched, after its body was read.
+  const auto introuvable = [](const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& lecteur) {
+    lire_brut(q, lecteur, r);
+    throw ErreurHttp(404, message_du_statut(404, q));
+  };
+  serveur_.Get(".*", [](const httplib::Request& q, httplib::Response&) -> void {
+    throw ErreurHttp(404, message_du_statut(404, q));
+  });
+  serveur_.Post(".*", introuvable);
+  serveur_.Put(".*", introuvable);
+  serveur_.Patch(".*", introuvable);
+  serveur_.Delete(".*", introuvable);
+}
+
+int Service::lier(const std::string& hote, int port) {
+  refuser_le_reste();
+  if (port == 0) return serveur_.bind_to_any_port(hote);
+  return serveur_.bind_to_port(hote, port) ? port : -1;
+}
+
+bool Service::servir() { return serveur_.listen_after_bind(); }
+
+void Service::arreter() { serveur_.stop(); }
+
+}  // namespace quillax

@@ -1,0 +1,54 @@
+#include "services/coffre.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "config.hpp"
+
+namespace quillax::coffre {
+
+namespace fs = std::filesystem;
+
+fs::path CoffreFichier::chemin() { return config::dossier_donnees() / "cirrano_jeton"; }
+
+std::optional<std::string> CoffreFichier::lire() {
+  std::ifstream flux(chemin(), std::ios::binary);
+  if (!flux) return std::nullopt;
+  std::ostringstream contenu;
+  contenu << flux.rdbuf();
+  if (contenu.str().empty()) return std::nullopt;
+  return contenu.str();
+}
+
+void CoffreFichier::ecrire(const std::string& secret) {
+  const fs::path cible = chemin();
+  std::string provisoire = (cible.parent_path() / ".cirrano_jeton-XXXXXX").string();
+  // mkstemp creates the file with owner-only rights before anything is written.
+  const int fd = mkstemp(provisoire.data());
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "Coffre inaccessible");
+  const bool ecrit = write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) &&
+                     fsync(fd) == 0;
+  close(fd);
+  if (!ecrit || rename(provisoire.c_str(), cible.c_str()) != 0) {
+    const int erreur = errno;
+    unlink(provisoire.c_str());
+    throw std::system_error(erreur, std::generic_category(), "Coffre inaccessible");
+  }
+}
+
+void CoffreFichier::effacer() {
+  fs::remove(chemin());
+}
+
+Coffre& coffre() {
+  static CoffreFichier fichier;
+  return fichier;
+}
+
+}  // namespace quillax::coffre

@@ -1,0 +1,49 @@
+#include "surveillance.hpp"
+
+#include <chrono>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace quillax {
+
+namespace {
+constexpr auto PERIODE = std::chrono::seconds(3);
+}  // namespace
+
+bool _parent_vivant(long pid) {
+#ifdef _WIN32
+  HANDLE processus = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!processus) return false;
+  DWORD code = 0;
+  const BOOL lu = GetExitCodeProcess(processus, &code);
+  CloseHandle(processus);
+  return lu && code == STILL_ACTIVE;
+#else
+  if (kill(static_cast<pid_t>(pid), 0) == 0) return true;
+  return errno == EPERM;
+#endif
+}
+
+void surveiller_parent(long pid) {
+  std::thread([pid] {
+#ifndef _WIN32
+    // Linux thread names hold 15 characters: "surveille-parent" loses its last letter.
+    pthread_setname_np(pthread_self(), "surveille-paren");
+#endif
+    for (;;) {
+      std::this_thread::sleep_for(PERIODE);
+      if (!_parent_vivant(pid)) std::_Exit(0);
+    }
+  }).detach();
+}
+
+}  // namespace quillax
