@@ -231,8 +231,9 @@ std::vector<Fiche> purger_historique(std::int64_t limite) {
   return fiches;
 }
 
-std::vector<Fiche> purger_ephemeres(int age_max_heures) {
-  const std::string seuil = horodatage_local(std::time(nullptr) - static_cast<std::time_t>(age_max_heures) * 3600);
+std::vector<Fiche> purger_ephemeres(int age_max_heures, std::optional<std::time_t> maintenant) {
+  const std::time_t instant = maintenant.value_or(std::time(nullptr));
+  const std::string seuil = horodatage_local(instant - static_cast<std::time_t>(age_max_heures) * 3600);
   Connexion c(config::chemin_base());
   Transaction t(c, true);
   Requete r(c, "SELECT * FROM captures WHERE ephemere = 1 AND cree_le < ?");

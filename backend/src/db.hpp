@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ std::optional<Fiche> derniere_capture();
 std::optional<Fiche> maj_capture(std::int64_t cid, const Json& champs);
 std::optional<Fiche> supprimer_capture(std::int64_t cid);
 std::vector<Fiche> purger_historique(std::int64_t limite);
-std::vector<Fiche> purger_ephemeres(int age_max_heures = 6);
+// maintenant: the current time, given by tests; the clock otherwise.
+std::vector<Fiche> purger_ephemeres(int age_max_heures = 6, std::optional<std::time_t> maintenant = std::nullopt);
 
 // The settings object: the thirteen keys, in their order, every value a text.
 Json lire_reglages();

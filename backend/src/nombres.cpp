@@ -1,5 +1,6 @@
 #include "nombres.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -40,7 +41,16 @@ std::optional<std::int64_t> entier_tolere(const Json& valeur) {
   }
   if (valeur.is_number_float()) return tronquer(valeur.get<double>());
   if (valeur.is_string()) {
-    const auto nombre = lire_decimal(valeur.get_ref<const std::string&>());
+    // Plain whole numbers are read exactly, not through a double.
+    static const std::regex entier(R"([+-]?\d+)");
+    const std::string propre = rogner(valeur.get_ref<const std::string&>());
+    if (std::regex_match(propre, entier)) {
+      errno = 0;
+      const long long lu = std::strtoll(propre.c_str(), nullptr, 10);
+      if (errno == ERANGE) return std::nullopt;
+      return lu;
+    }
+    const auto nombre = lire_decimal(propre);
     if (nombre) return tronquer(*nombre);
   }
   return std::nullopt;

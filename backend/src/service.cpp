@@ -128,6 +128,12 @@ void erreur_generique(std::exception_ptr echec, httplib::Response& reponse) {
 Service::Service() {
   serveur_.new_task_queue = [] { return new FilParConnexion; };
   serveur_.set_payload_max_length(TAILLE_MAX_CORPS);
+  // The library's default also sets SO_REUSEPORT, which lets a second engine
+  // share a port already taken instead of failing to start.
+  serveur_.set_socket_options([](int prise) {
+    int oui = 1;
+    setsockopt(prise, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+  });
   serveur_.set_exception_handler(
       [](const httplib::Request&, httplib::Response& reponse, std::exception_ptr echec) {
         erreur_generique(echec, reponse);

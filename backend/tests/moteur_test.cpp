@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "config.hpp"
+#include "db.hpp"
+#include "sqlite.hpp"
+#include "support/dossier_temporaire.hpp"
+#include "support/moteur.hpp"
+#include "temps.hpp"
+
+namespace quillax {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::EnvironnementIsole;
+using test::Moteur;
+
+Json corps(const httplib::Result& r) { return Json::parse(r->body); }
+
+test::OptionsMoteur avec(std::vector<std::string> arguments, std::map<std::string, std::string> env = {},
+                         bool sans_flux = false) {
+  test::OptionsMoteur options;
+  options.arguments = std::move(arguments);
+  options.environnement = std::move(env);
+  options.sans_flux = sans_flux;
+  return options;
+}
+
+TEST(Moteur, SanteSansJeton) {
+  EnvironnementIsole isole;
+  Moteur moteur;
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  auto r = moteur.client().Get("/api/sante");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, R"({"ok":true,"nom":"Quillax","version":"0.4.2","plateforme":"linux"})");
+  EXPECT_TRUE(fs::exists(isole.donnees() / "quillax.db"));
+  EXPECT_TRUE(fs::exists(isole.donnees() / "jeton.txt"));
+}
+
+TEST(Moteur, JetonVerifieAvantToutesLesRoutes) {
+  EnvironnementIsole isole;
+  Moteur moteur;
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  const std::string jeton = config::jeton_local();
+  std::string change = jeton;
+  change[5] = change[5] == 'a' ? 'b' : 'a';
+
+  struct Cas {
+    const char* nom;
+    std::optional<std::string> entete;
+    int statut;
+  };
+  const Cas cas[] = {
+      {"absent", std::nullopt, 401},
+      {"vide", "", 401},
+      {"un caractère changé", change, 401},
+      {"raccourci", jeton.substr(0, 31), 401},
+      {"allongé", jeton + "0", 401},
+      {"en majuscules", [&] { std::string m = jeton; for (char& c : m) c = static_cast<char>(toupper(c)); return m; }(), 401},
+      // The server trims blanks around header values, as HTTP defines them.
+      {"blanc final", jeton + " ", 404},
+      {"exact", jeton, 404},
+  };
+  for (const auto& c : cas) {
+    httplib::Headers entetes;
+    if (c.entete) entetes.emplace("X-Quillax-Jeton", *c.entete);
+    for (const char* chemin : {"/api/reglages", "/api/inconnue"}) {
+      auto r = moteur.client().Get(chemin, entetes);
+      ASSERT_TRUE(r) << c.nom;
+      EXPECT_EQ(r->status, c.statut) << c.nom << " " << chemin;
+      const std::string erreur = corps(r)["erreur"];
+      if (c.statut == 401) EXPECT_EQ(erreur, "Jeton local manquant ou invalide.") << c.nom;
+      else EXPECT_NE(erreur.find("introuvable"), std::string::npos) << erreur;
+    }
+  }
+}
+
+TEST(Moteur, JetonRemplaceEnCoursDeRoutePrisEnCompte) {
+  EnvironnementIsole isole;
+  Moteur moteur;
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  const httplib::Headers ancien{{"X-Quillax-Jeton", config::jeton_local()}};
+  std::ofstream(isole.donnees() / "jeton.txt", std::ios::trunc) << "nouveau\n";
+  EXPECT_EQ(moteur.client().Get("/api/x", ancien)->status, 401);
+  EXPECT_EQ(moteur.client().Get("/api/x", {{"X-Quillax-Jeton", "nouveau"}})->status, 404);
+  // An emptied token file opens nothing.
+  std::ofstream(isole.donnees() / "jeton.txt", std::ios::trunc) << "";
+  EXPECT_EQ(moteur.client().Get("/api/x")->status, 401);
+  EXPECT_EQ(moteur.client().Get("/api/x", {{"X-Quillax-Jeton", ""}})->status, 401);
+}
+
+TEST(Moteur, SArreteQuandLeParentEstParti) {
+  EnvironnementIsole isole;
+  const pid_t parent = fork();
+  if (parent == 0) _exit(0);
+  waitpid(parent, nullptr, 0);
+
+  Moteur moteur(avec({"--parent-pid", std::to_string(parent)}));
+  const auto debut = std::chrono::steady_clock::now();
+  const auto statut = moteur.attendre_fin(8s);
+  ASSERT_TRUE(statut) << "toujours en vie";
+  EXPECT_EQ(*statut, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, 5s);
+}
+
+TEST(Moteur, ResteEnVieTantQueLeParentVit) {
+  EnvironnementIsole isole;
+  Moteur moteur(avec({"--parent-pid", std::to_string(getpid())}));
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  // Process 1 belongs to another user in many setups: alive all the same.
+  Moteur autre(avec({"--parent-pid", "1"}));
+  ASSERT_TRUE(autre.attendre_pret()) << autre.sortie();
+  EXPECT_FALSE(moteur.attendre_fin(3500ms));
+  EXPECT_FALSE(autre.attendre_fin(10ms));
+}
+
+TEST(Moteur, SansFluxDeSortieEcritMoteurLog) {
+  EnvironnementIsole isole;
+  Moteur moteur(avec({}, {}, true));
+  ASSERT_TRUE(moteur.attendre_pret());
+  ASSERT_TRUE(moteur.client().Get("/api/sante"));
+  auto r = moteur.client().Get("/api/reglages");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 401);
+
+  // The server logs a request once its reply is sent: wait for the line.
+  const auto lire_journal = [&] {
+    std::ifstream journal(isole.donnees() / "moteur.log");
+    std::stringstream contenu;
+    contenu << journal.rdbuf();
+    return contenu.str();
+  };
+  const auto limite = std::chrono::steady_clock::now() + 5s;
+  while (lire_journal().find("\"GET /api/reglages\" 401") == std::string::npos &&
+         std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(10ms);
+  const std::string contenu = lire_journal();
+  EXPECT_NE(contenu.find("à l'écoute"), std::string::npos) << contenu;
+  EXPECT_NE(contenu.find("\"GET /api/reglages\" 401"), std::string::npos) << contenu;
+}
+
+TEST(Moteur, PurgeLesCapturesTemporairesPerimeesAuDemarrage) {
+  EnvironnementIsole isole;
+  db::init_db();
+  const auto vieille = db::inserer_capture("vieille", "plein", "captures/vieille.png", "vignettes/vieille.png", 1, 1, 1);
+  const auto recente = db::inserer_capture("recente", "plein", "captures/recente.png", "vignettes/recente.png", 1, 1, 1,
+                                           "", true);
+  for (const char* f : {"captures/vieille.png", "vignettes/vieille.png", "captures/recente.png"})
+    std::ofstream(config::resoudre(f)) << "png";
+  db::maj_capture(vieille.id, Json{{"ephemere", true}});
+  {
+    // Seven hours old.
+    const std::string cree = horodatage_local(std::time(nullptr) - 7 * 3600);
+    sqlite::Connexion c(config::chemin_base());
+    c.executer(("UPDATE captures SET cree_le = '" + cree + "' WHERE uuid = 'vieille'").c_str());
+  }
+  Moteur moteur;
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  EXPECT_FALSE(db::obtenir_capture(vieille.id));
+  EXPECT_TRUE(db::obtenir_capture(recente.id));
+  EXPECT_FALSE(fs::exists(config::resoudre("captures/vieille.png")));
+  EXPECT_FALSE(fs::exists(config::resoudre("vignettes/vieille.png")));
+  EXPECT_TRUE(fs::exists(config::resoudre("captures/recente.png")));
+}
+
+TEST(Moteur, RefusesAuDemarrage) {
+  EnvironnementIsole isole;
+  struct Cas {
+    const char* nom;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> env;
+    const char* message;
+  };
+  const Cas cas[] = {
+      {"QUILLAX_PORT illisible", {}, {{"QUILLAX_PORT", "50x"}}, "QUILLAX_PORT"},
+      {"port non entier", {"--port", "abc"}, {}, "--port"},
+      {"option inconnue", {"--bavard"}, {}, "--bavard"},
+      {"pid non entier", {"--parent-pid", "moi"}, {}, "--parent-pid"},
+  };
+  for (const auto& c : cas) {
+    const auto issue = test::executer_moteur(c.arguments, c.env);
+    EXPECT_NE(issue.statut, 0) << c.nom;
+    EXPECT_NE(issue.sortie.find(c.message), std::string::npos) << c.nom << ": " << issue.sortie;
+  }
+}
+
+TEST(Moteur, PortDejaPrisArreteLeMoteur) {
+  EnvironnementIsole isole;
+  Moteur premier;
+  ASSERT_TRUE(premier.attendre_pret()) << premier.sortie();
+  const auto issue = test::executer_moteur({"--port", std::to_string(premier.port())});
+  EXPECT_NE(issue.statut, 0);
+  EXPECT_NE(issue.sortie.find("Impossible d'écouter"), std::string::npos) << issue.sortie;
+}
+
+TEST(Moteur, QuillaxPortAvecBlancsAccepte) {
+  EnvironnementIsole isole;
+  const int port = test::port_libre();
+  Moteur moteur(avec({}, {{"QUILLAX_PORT", " " + std::to_string(port) + " "}}));
+  // The command line given by the helper wins over the environment.
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  const auto aide = test::executer_moteur({"--help"}, {{"QUILLAX_PORT", " 6001 "}});
+  EXPECT_EQ(aide.statut, 0);
+  EXPECT_NE(aide.sortie.find("Backend local Quillax"), std::string::npos) << aide.sortie;
+  EXPECT_NE(aide.sortie.find("PID de l'application: le backend s'arrête avec elle."), std::string::npos);
+  EXPECT_NE(aide.sortie.find("6001"), std::string::npos) << aide.sortie;
+}
+
+}  // namespace
+}  // namespace quillax
