@@ -8,10 +8,14 @@
 
 #include "config.hpp"
 #include "db.hpp"
-#include "fichiers_capture.hpp"
 #include "flux_de_secours.hpp"
 #include "nombres.hpp"
+#include "routes/bibliotheque.hpp"
+#include "routes/capture.hpp"
+#include "routes/edition.hpp"
+#include "routes/integrations.hpp"
 #include "securite.hpp"
+#include "stockage.hpp"
 #include "surveillance.hpp"
 
 namespace quillax::app {
@@ -50,6 +54,10 @@ Json sante() {
 void installer(Service& service) {
   service.garde(verifier_jeton);
   service.get(ROUTE_SANTE, [](const Requete&, httplib::Response& r) { repondre_json(r, sante()); });
+  routes::installer_capture(service);
+  routes::installer_bibliotheque(service);
+  routes::installer_edition(service);
+  routes::installer_integrations(service);
 }
 
 int principal(int argc, char** argv) {

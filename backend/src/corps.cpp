@@ -16,6 +16,8 @@ bool faux(const Json& v) {
 
 }  // namespace
 
+bool vrai(const Json& valeur) { return !faux(valeur); }
+
 Json lire_corps(std::string_view brut) {
   Json valeur = Json::parse(brut, nullptr, false);
   if (valeur.is_discarded() || faux(valeur)) return Json::object();

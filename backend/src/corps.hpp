@@ -13,4 +13,7 @@ inline constexpr std::size_t TAILLE_MAX_CORPS = 268'435'456;
 // values give an empty object; any other value that is not an object throws.
 Json lire_corps(std::string_view brut);
 
+// Truth value of a JSON value: null, false, 0, "", [] and {} are false.
+bool vrai(const Json& valeur);
+
 }  // namespace quillax

@@ -9,18 +9,35 @@
 
 namespace quillax {
 
-std::string hex_aleatoire(std::size_t octets) {
-  std::vector<unsigned char> brut(octets);
+namespace {
+
+std::vector<unsigned char> octets_aleatoires(std::size_t n) {
+  std::vector<unsigned char> brut(n);
   if (RAND_bytes(brut.data(), static_cast<int>(brut.size())) != 1)
     throw std::runtime_error("Source aléatoire indisponible.");
+  return brut;
+}
+
+std::string en_hex(const std::vector<unsigned char>& brut) {
   static constexpr char chiffres[] = "0123456789abcdef";
   std::string texte;
-  texte.reserve(octets * 2);
+  texte.reserve(brut.size() * 2);
   for (unsigned char o : brut) {
     texte.push_back(chiffres[o >> 4]);
     texte.push_back(chiffres[o & 0x0f]);
   }
   return texte;
+}
+
+}  // namespace
+
+std::string hex_aleatoire(std::size_t octets) { return en_hex(octets_aleatoires(octets)); }
+
+std::string uuid_hex() {
+  auto brut = octets_aleatoires(16);
+  brut[6] = static_cast<unsigned char>((brut[6] & 0x0f) | 0x40);  // version 4
+  brut[8] = static_cast<unsigned char>((brut[8] & 0x3f) | 0x80);  // RFC 4122 variant
+  return en_hex(brut);
 }
 
 bool egal_temps_constant(std::string_view a, std::string_view b) {

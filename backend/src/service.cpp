@@ -71,28 +71,54 @@ std::string motif(const std::string& chemin) {
 
 // Reads the whole body through the content reader, whatever its type, within
 // the size limit; the library itself refuses a declared length over the limit.
-std::string lire_brut(const httplib::Request& requete, const httplib::ContentReader& lecteur,
-                      const httplib::Response& reponse) {
-  std::string brut;
+// A multipart form is read into its parts instead.
+Requete lire_requete(const httplib::Request& http, const httplib::ContentReader& lecteur,
+                     const httplib::Response& reponse) {
+  Requete requete{http, {}, {}};
   // A request without a length and not chunked has no body at all.
-  if (!requete.has_header("Content-Length") &&
-      requete.get_header_value("Transfer-Encoding").find("chunked") == std::string::npos)
-    return brut;
+  if (!http.has_header("Content-Length") &&
+      http.get_header_value("Transfer-Encoding").find("chunked") == std::string::npos)
+    return requete;
+  std::size_t total = 0;
   bool trop_grand = false;
-  const bool lu = lecteur([&](const char* donnees, std::size_t taille) {
-    if (brut.size() + taille > TAILLE_MAX_CORPS) {
-      trop_grand = true;
-      return false;
-    }
-    brut.append(donnees, taille);
-    return true;
-  });
+  const auto compter = [&](std::size_t taille) {
+    total += taille;
+    trop_grand = trop_grand || total > TAILLE_MAX_CORPS;
+    return !trop_grand;
+  };
+  bool lu = false;
+  if (http.is_multipart_form_data()) {
+    lu = lecteur(
+        [&](const httplib::MultipartFormData& entete) {
+          requete.parties.push_back(entete);
+          return true;
+        },
+        [&](const char* donnees, std::size_t taille) {
+          if (!compter(taille)) return false;
+          requete.parties.back().content.append(donnees, taille);
+          return true;
+        });
+  } else {
+    lu = lecteur([&](const char* donnees, std::size_t taille) {
+      if (!compter(taille)) return false;
+      requete.brut.append(donnees, taille);
+      return true;
+    });
+  }
   if (trop_grand || reponse.status == 413) throw ErreurHttp(413, "Requête trop volumineuse (268435456 octets au plus).");
   if (!lu) throw ErreurHttp(400, "Corps de requête illisible.");
-  return brut;
+  return requete;
 }
 
 }  // namespace
+
+Json Requete::corps() const { return lire_corps(brut); }
+
+const httplib::MultipartFormData* Requete::partie(std::string_view nom) const {
+  for (const auto& p : parties)
+    if (p.name == nom) return &p;
+  return nullptr;
+}
 
 std::int64_t Requete::parametre(std::size_t indice) const {
   const auto valeur = entier_tolere(Json(http.matches[indice + 1].str()));
@@ -159,7 +185,7 @@ void Service::garde(Garde garde) {
 
 void Service::get(const std::string& chemin, Route route) {
   serveur_.Get(motif(chemin), [route = std::move(route)](const httplib::Request& q, httplib::Response& r) {
-    route(Requete{q, Json::object()}, r);
+    route(Requete{q, {}, {}}, r);
   });
 }
 
@@ -168,7 +194,7 @@ template <typename Enregistrer>
 void avec_corps(Enregistrer enregistrer, Route route) {
   enregistrer([route = std::move(route)](const httplib::Request& q, httplib::Response& r,
                                          const httplib::ContentReader& lecteur) {
-    route(Requete{q, lire_corps(lire_brut(q, lecteur, r))}, r);
+    route(lire_requete(q, lecteur, r), r);
   });
 }
 }  // namespace
@@ -188,7 +214,7 @@ void Service::del(const std::string& chemin, Route route) {
 void Service::refuser_le_reste() {
   // Registered last: whatever no route matched, after its body was read.
   const auto introuvable = [](const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& lecteur) {
-    lire_brut(q, lecteur, r);
+    lire_requete(q, lecteur, r);
     throw ErreurHttp(404, message_du_statut(404, q));
   };
   serveur_.Get(".*", [](const httplib::Request& q, httplib::Response&) -> void {

@@ -6,16 +6,23 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "json.hpp"
 
 namespace quillax {
 
-// What a route gets: the HTTP request, its body read under the engine's
-// conventions, and its whole-number path parameters.
+// What a route gets: the HTTP request, its raw body (or the parts of a
+// multipart form), and its whole-number path parameters.
 struct Requete {
   const httplib::Request& http;
-  Json corps;
+  std::string brut;
+  httplib::MultipartFormDataItems parties;
+
+  // The body under the engine's conventions; throws for a non-object value.
+  Json corps() const;
+  // The file part of a multipart form with this field name, if any.
+  const httplib::MultipartFormData* partie(std::string_view nom) const;
   std::int64_t parametre(std::size_t indice) const;
 };
 

@@ -55,29 +55,30 @@ TEST(Moteur, JetonVerifieAvantToutesLesRoutes) {
   struct Cas {
     const char* nom;
     std::optional<std::string> entete;
-    int statut;
+    bool accepte;
   };
   const Cas cas[] = {
-      {"absent", std::nullopt, 401},
-      {"vide", "", 401},
-      {"un caractère changé", change, 401},
-      {"raccourci", jeton.substr(0, 31), 401},
-      {"allongé", jeton + "0", 401},
-      {"en majuscules", [&] { std::string m = jeton; for (char& c : m) c = static_cast<char>(toupper(c)); return m; }(), 401},
+      {"absent", std::nullopt, false},
+      {"vide", "", false},
+      {"un caractère changé", change, false},
+      {"raccourci", jeton.substr(0, 31), false},
+      {"allongé", jeton + "0", false},
+      {"en majuscules", [&] { std::string m = jeton; for (char& c : m) c = static_cast<char>(toupper(c)); return m; }(), false},
       // The server trims blanks around header values, as HTTP defines them.
-      {"blanc final", jeton + " ", 404},
-      {"exact", jeton, 404},
+      {"blanc final", jeton + " ", true},
+      {"exact", jeton, true},
   };
   for (const auto& c : cas) {
     httplib::Headers entetes;
     if (c.entete) entetes.emplace("X-Quillax-Jeton", *c.entete);
-    for (const char* chemin : {"/api/reglages", "/api/inconnue"}) {
+    // A real route, then one that does not exist: the token is checked first.
+    for (const auto& [chemin, statut_accepte] : {std::pair{"/api/reglages", 200}, std::pair{"/api/inconnue", 404}}) {
       auto r = moteur.client().Get(chemin, entetes);
       ASSERT_TRUE(r) << c.nom;
-      EXPECT_EQ(r->status, c.statut) << c.nom << " " << chemin;
-      const std::string erreur = corps(r)["erreur"];
-      if (c.statut == 401) EXPECT_EQ(erreur, "Jeton local manquant ou invalide.") << c.nom;
-      else EXPECT_NE(erreur.find("introuvable"), std::string::npos) << erreur;
+      EXPECT_EQ(r->status, c.accepte ? statut_accepte : 401) << c.nom << " " << chemin;
+      if (!c.accepte) {
+        EXPECT_EQ(corps(r)["erreur"], "Jeton local manquant ou invalide.") << c.nom;
+      }
     }
   }
 }

@@ -13,8 +13,8 @@ namespace {
 class Cadre : public ::testing::Test {
  protected:
   void SetUp() override {
-    service_.post("/sonde/corps", [](const Requete& q, httplib::Response& r) { repondre_json(r, q.corps); });
-    service_.put("/sonde/corps", [](const Requete& q, httplib::Response& r) { repondre_json(r, q.corps); });
+    service_.post("/sonde/corps", [](const Requete& q, httplib::Response& r) { repondre_json(r, q.corps()); });
+    service_.put("/sonde/corps", [](const Requete& q, httplib::Response& r) { repondre_json(r, q.corps()); });
     service_.get("/sonde/<int:a>/et/<int:b>", [](const Requete& q, httplib::Response& r) {
       repondre_json(r, Json{{"a", q.parametre(0)}, {"b", q.parametre(1)}});
     });

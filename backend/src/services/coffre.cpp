@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "config.hpp"
+#include "services/coffre_secret.hpp"
 
 namespace quillax::coffre {
 
@@ -46,9 +47,51 @@ void CoffreFichier::effacer() {
   fs::remove(chemin());
 }
 
+std::optional<std::string> CoffreAvecSecours::lire() {
+  std::optional<std::string> du_systeme;
+  try {
+    du_systeme = systeme_.lire();
+  } catch (const CoffreIndisponible&) {
+    return secours_.lire();
+  }
+  std::optional<std::string> du_fichier = secours_.lire();
+  if (!du_fichier) return du_systeme;
+  try {
+    systeme_.ecrire(*du_fichier);
+  } catch (const CoffreIndisponible&) {
+    return du_fichier;
+  }
+  secours_.effacer();
+  return du_fichier;
+}
+
+void CoffreAvecSecours::ecrire(const std::string& secret) {
+  try {
+    systeme_.ecrire(secret);
+  } catch (const CoffreIndisponible&) {
+    secours_.ecrire(secret);
+    return;
+  }
+  // An older value left from an outage must not win over this one later.
+  secours_.effacer();
+}
+
+void CoffreAvecSecours::effacer() {
+  try {
+    systeme_.effacer();
+  } catch (const CoffreIndisponible&) {
+    // Nothing to reach there; the file is cleared all the same.
+  }
+  secours_.effacer();
+}
+
+// The Secret Service here; on their systems the Keychain and Credential
+// Manager adapters take its place in front of the same file.
 Coffre& coffre() {
   static CoffreFichier fichier;
-  return fichier;
+  static CoffreSecret secret;
+  static CoffreAvecSecours choisi(secret, fichier);
+  return choisi;
 }
 
 }  // namespace quillax::coffre

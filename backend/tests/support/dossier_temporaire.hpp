@@ -44,6 +44,8 @@ class EnvironnementIsole {
   std::filesystem::path donnees_;
   VariableTemporaire var_donnees_;
   VariableTemporaire var_maison_;
+  // No session bus: secrets go to the test's own file, never to the user's keyring.
+  VariableTemporaire var_bus_{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
 };
 
 }  // namespace quillax::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "annotations/annotation.hpp"
+
+namespace quillax::annotations {
+
+struct ValeursMasque {
+  QRectF rect;
+  bool operator==(const ValeursMasque&) const = default;
+};
+
+// Privacy mask: the raw image under `rect` blurred, or pixelated when `pixel`.
+class Masque final : public Sorte<Masque, ValeursMasque> {
+ public:
+  Masque(QRectF rect, bool pixel, QRgb couleur = couleurParDefaut,
+         double epaisseur = epaisseurParDefaut);
+
+  static std::unique_ptr<Annotation> lire(const Json& objet, const QString& type, QRgb couleur,
+                                          double epaisseur);
+
+  bool pixel() const { return pixel_; }
+
+  QString type() const override;
+  QRectF bornes() const override { return rect; }
+  void deplacer(QPointF delta) override { rect.translate(delta); }
+  Json champs() const override;
+  void peindre(QPainter& canvas, const Sources& sources) const override;
+
+ private:
+  bool pixel_;
+};
+
+// Side of the square cells of a pixelation mask, in image pixels.
+inline constexpr int cellulePixelisation = 16;
+
+// The shortest side / 14, at least 10.
+double sigmaMasque(const QRectF& rect);
+
+// `zone` of `image` blurred by `sigma`, its edge pixels repeated beyond it. Kept between
+// calls, so a repaint does not blur again.
+QImage zoneFloutee(const QImage& image, const QRect& zone, double sigma);
+
+}  // namespace quillax::annotations

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "annotations/annotation.hpp"
+
+namespace quillax::annotations {
+
+inline constexpr double tailleNumeroParDefaut = 22;
+
+struct ValeursNumero {
+  QPointF position;
+  std::int64_t n;
+  double taille;
+  bool operator==(const ValeursNumero&) const = default;
+};
+
+// Numbered marker: a disc of radius `taille` centred on `position`, showing `n`.
+class Numero final : public Sorte<Numero, ValeursNumero> {
+ public:
+  Numero(QPointF position, std::int64_t n, double taille = tailleNumeroParDefaut,
+         QRgb couleur = couleurParDefaut, double epaisseur = epaisseurParDefaut);
+
+  static std::unique_ptr<Annotation> lire(const Json& objet, const QString& type, QRgb couleur,
+                                          double epaisseur);
+
+  QString type() const override;
+  QRectF bornes() const override;
+  void deplacer(QPointF delta) override { position += delta; }
+  Json champs() const override;
+  void peindre(QPainter& canvas, const Sources& sources) const override;
+};
+
+}  // namespace quillax::annotations

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <optional>
+
+#include "annotations/annotation.hpp"
+
+namespace quillax::annotations {
+
+// One frame of the editor's view: the image fitted in the canvas area, its shadow, the
+// objects, the selection outline and the crop shade. It holds what the editor gives it for
+// this frame, owns nothing and changes nothing. Amounts meant in screen pixels are divided by
+// `echelle`, so they keep their on-screen size at every zoom.
+struct _PeintreEditeur {
+  const QImage& image;
+  const QImage& imagePixelisee;
+  const ListeAnnotations& annotations;
+  const Annotation* enCours = nullptr;
+  const Annotation* selection = nullptr;
+  std::optional<QRectF> recadrage;
+  // Screen pixels per image pixel.
+  double echelle = 1;
+  // Screen position of the image's top-left corner.
+  QPointF origine;
+  QColor couleurSelection;
+
+  void paint(QPainter& canvas) const;
+};
+
+}  // namespace quillax::annotations

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capture/enregistrements.hpp"
+#include "capture/image.hpp"
+
+namespace quillax::capture {
+
+// Display names keyed by the display's top-left corner (gauche, haut).
+using NomsEcrans = std::map<std::pair<int, int>, std::string>;
+
+// What differs by operating system. An operation a system lacks keeps the
+// default here, which is the core's: no pointer, no names, permission granted.
+class Adaptateur {
+ public:
+  virtual ~Adaptateur() = default;
+
+  virtual std::vector<Fenetre> lister_fenetres() = 0;
+  virtual Image capturer_fenetre(const Fenetre& fenetre) = 0;
+
+  virtual std::optional<Souris> position_souris() { return std::nullopt; }
+  virtual NomsEcrans noms_ecrans() { return {}; }
+  virtual std::optional<bool> autorisation_ecran() { return true; }
+  virtual std::optional<bool> demander_autorisation_ecran() { return true; }
+
+  // What stands in for a failed grabber; nothing lets the grabber's failure through.
+  virtual std::optional<std::vector<Ecran>> lister_ecrans_secours() { return std::nullopt; }
+  virtual std::optional<Image> capturer_plein_secours() { return std::nullopt; }
+};
+
+}  // namespace quillax::capture

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "capture/adaptateur.hpp"
+#include "capture/enregistrements.hpp"
+#include "capture/saisisseur.hpp"
+#include "config.hpp"
+
+namespace quillax::capture {
+
+inline constexpr std::string_view MESSAGE_AUTORISATION_DEFAUT =
+    "Le système refuse la capture d'écran à Quillax. Vérifiez les autorisations de capture puis relancez "
+    "l'application.";
+
+inline constexpr std::array<std::pair<config::Systeme, std::string_view>, 1> MESSAGE_AUTORISATION{{
+    {config::Systeme::MacOS,
+     "macOS n'autorise pas Quillax à enregistrer l'écran. Ouvrez Réglages Système > Confidentialité et sécurité > "
+     "Enregistrement de l'écran, cochez Quillax, puis relancez l'application."},
+}};
+
+inline constexpr std::string_view MESSAGE_FENETRE_INTROUVABLE = "Fenêtre introuvable (elle a peut-être été fermée).";
+
+std::string_view message_autorisation(config::Systeme systeme);
+
+using Dormir = std::function<void(std::chrono::seconds)>;
+
+// Sleeps the delay in seconds, never more than DELAI_MAX; zero or less waits nothing.
+void _attendre(std::int64_t delai, const Dormir& dormir);
+
+// The display under the pointer (left and top edges inside, right and bottom
+// outside), else the principal one, else 1.
+std::int64_t ecran_de_la_souris(const std::vector<Ecran>& ecrans, const std::optional<Souris>& souris);
+
+// "application · titre", trimmed of blanks and middle dots so that a missing
+// half leaves no stray separator.
+std::string source_fenetre(const Fenetre& fenetre);
+
+// The engine's one door to the screen: displays through the grabber, the rest
+// through the system's adapter. Holds no state between calls.
+class Noyau {
+ public:
+  Noyau(Adaptateur& adaptateur, FabriqueSaisisseur saisisseur, Dormir dormir, config::Systeme systeme);
+
+  // Throws CaptureRefusee when the permission is known to be missing.
+  void exiger_autorisation();
+  std::vector<Ecran> lister_ecrans();
+  std::optional<Souris> position_souris();
+  // Display `ecran` (0: the whole desktop; out of range: display 1).
+  ResultatCapture capturer_ecran(std::int64_t ecran = 1, std::int64_t delai = 0);
+  std::optional<bool> autorisation_ecran();
+  std::optional<bool> demander_autorisation_ecran();
+  std::vector<Fenetre> lister_fenetres();
+  ResultatCapture capturer_fenetre(std::int64_t fenetre_id, std::int64_t delai = 0);
+
+ private:
+  Adaptateur& adaptateur_;
+  FabriqueSaisisseur saisisseur_;
+  Dormir dormir_;
+  config::Systeme systeme_;
+};
+
+}  // namespace quillax::capture

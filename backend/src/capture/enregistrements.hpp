@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "capture/image.hpp"
+#include "json.hpp"
+
+namespace quillax::capture {
+
+struct Ecran {
+  std::int64_t id = 0;
+  int gauche = 0;
+  int haut = 0;
+  int largeur = 0;
+  int hauteur = 0;
+  bool principal = false;
+  std::optional<std::string> nom;
+  // The fallback record, whose layout is unknown, carries no `nom` member at all.
+  bool avec_nom = true;
+};
+
+struct Fenetre {
+  std::int64_t id = 0;
+  std::string titre;
+  std::string application;
+  int gauche = 0;
+  int haut = 0;
+  int largeur = 0;
+  int hauteur = 0;
+};
+
+struct Souris {
+  int x = 0;
+  int y = 0;
+};
+
+struct ResultatCapture {
+  Image image;
+  double echelle = 1.0;  // physical pixels per unit of the source
+  std::string source;
+};
+
+Json en_json(const Ecran& ecran);
+Json en_json(const Fenetre& fenetre);
+Json en_json(const std::optional<Souris>& souris);
+
+}  // namespace quillax::capture

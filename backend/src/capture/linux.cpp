@@ -1,0 +1,70 @@
+#include "capture/linux.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "capture/erreurs.hpp"
+#include "capture/saisisseur_x11.hpp"
+#include "capture/secours.hpp"
+#include "capture/wmctrl.hpp"
+#include "nombres.hpp"
+#include "services/executer.hpp"
+
+namespace quillax::capture {
+
+namespace {
+
+constexpr std::chrono::seconds DELAI_WMCTRL{10};
+
+// The short command name of a process; empty once the process has gone.
+std::string nom_de_processus(std::int64_t pid) {
+  std::ifstream flux("/proc/" + std::to_string(pid) + "/comm");
+  if (!flux) return "";
+  std::ostringstream contenu;
+  contenu << flux.rdbuf();
+  return rogner(contenu.str());
+}
+
+}  // namespace
+
+bool _wayland() {
+  const char* valeur = std::getenv("WAYLAND_DISPLAY");
+  return valeur && *valeur;
+}
+
+std::unique_ptr<Saisisseur> ouvrir_saisisseur_linux() {
+  if (_wayland()) throw ErreurSaisisseur("Capture X11 sans effet sous Wayland.");
+  return std::make_unique<SaisisseurX11>();
+}
+
+AdaptateurLinux::AdaptateurLinux(FabriqueSaisisseur saisisseur) : saisisseur_(std::move(saisisseur)) {}
+
+std::vector<Fenetre> AdaptateurLinux::lister_fenetres() {
+  if (!trouver_programme("wmctrl")) return {};
+  ResultatExecution resultat;
+  try {
+    resultat = executer({"wmctrl", "-lpG"}, DELAI_WMCTRL);
+  } catch (const ErreurExecution&) {
+    return {};
+  }
+  if (resultat.code != 0) return {};
+  return fenetres_wmctrl(resultat.sortie, nom_de_processus);
+}
+
+Image AdaptateurLinux::capturer_fenetre(const Fenetre& fenetre) {
+  if (_wayland()) throw ErreurCapture(std::string(MESSAGE_FENETRE_WAYLAND));
+  try {
+    return en_rgb(saisisseur_()->saisir(Zone{fenetre.gauche, fenetre.haut, fenetre.largeur, fenetre.hauteur}));
+  } catch (const ErreurSaisisseur& e) {
+    throw ErreurCapture(std::string("Capture de la fenêtre impossible: ") + e.what());
+  }
+}
+
+std::optional<std::vector<Ecran>> AdaptateurLinux::lister_ecrans_secours() {
+  return capture::lister_ecrans_secours();
+}
+
+std::optional<Image> AdaptateurLinux::capturer_plein_secours() { return capture::capturer_plein_secours(); }
+
+}  // namespace quillax::capture

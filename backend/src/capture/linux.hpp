@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "capture/adaptateur.hpp"
+#include "capture/saisisseur.hpp"
+
+namespace quillax::capture {
+
+inline constexpr std::string_view MESSAGE_FENETRE_WAYLAND =
+    "La capture de fenêtre n'est pas disponible sous Wayland. Utilisez la capture de zone ou le plein écran.";
+
+// WAYLAND_DISPLAY is set and not empty.
+bool _wayland();
+
+// The grabber of a Linux desktop. Under Wayland an X11 grab through XWayland
+// "succeeds" with a black or partial picture, so there it counts as unavailable
+// and the fallbacks take over.
+std::unique_ptr<Saisisseur> ouvrir_saisisseur_linux();
+
+// Every system that is neither macOS nor Windows: windows from `wmctrl`,
+// captured by grabbing their screen area; Wayland fallbacks for displays.
+class AdaptateurLinux final : public Adaptateur {
+ public:
+  explicit AdaptateurLinux(FabriqueSaisisseur saisisseur);
+
+  std::vector<Fenetre> lister_fenetres() override;
+  Image capturer_fenetre(const Fenetre& fenetre) override;
+  std::optional<std::vector<Ecran>> lister_ecrans_secours() override;
+  std::optional<Image> capturer_plein_secours() override;
+
+ private:
+  FabriqueSaisisseur saisisseur_;
+};
+
+}  // namespace quillax::capture

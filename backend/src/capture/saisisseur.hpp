@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "capture/image.hpp"
+
+namespace quillax::capture {
+
+// A rectangle of the virtual desktop, in the grabber's units.
+struct Zone {
+  int gauche = 0;
+  int haut = 0;
+  int largeur = 0;
+  int hauteur = 0;
+  bool operator==(const Zone&) const = default;
+};
+
+// Grabbed pixels in physical resolution, 4 bytes each: blue, green, red, and
+// a fourth byte of no meaning.
+struct Saisie {
+  int largeur = 0;
+  int hauteur = 0;
+  std::vector<std::uint8_t> bgrx;
+};
+
+// The grabber cannot reach the screen or failed to grab it.
+class ErreurSaisisseur : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Saisisseur {
+ public:
+  virtual ~Saisisseur() = default;
+  // Index 0 is the box around all displays, 1 to n the displays.
+  virtual std::vector<Zone> moniteurs() = 0;
+  virtual Saisie saisir(const Zone& zone) = 0;
+};
+
+// A fresh grabber for one call: calls run on several request threads at once.
+using FabriqueSaisisseur = std::function<std::unique_ptr<Saisisseur>()>;
+
+// The grabbed pixels as RGB, the fourth byte dropped.
+Image en_rgb(const Saisie& saisie);
+
+}  // namespace quillax::capture

@@ -1,0 +1,103 @@
+#include "capture/saisisseur_x11.hpp"
+
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "capture/x11_image.hpp"
+
+namespace quillax::capture {
+
+namespace {
+
+struct LibererMoniteurs {
+  void operator()(XRRMonitorInfo* moniteurs) const { XRRFreeMonitors(moniteurs); }
+};
+
+Zone racine_entiere(ConnexionX11& connexion) {
+  Window racine = 0;
+  int x = 0;
+  int y = 0;
+  unsigned largeur = 0;
+  unsigned hauteur = 0;
+  unsigned bord = 0;
+  unsigned profondeur = 0;
+  const Status obtenue = XGetGeometry(connexion.get(), DefaultRootWindow(connexion.get()), &racine, &x, &y, &largeur,
+                                      &hauteur, &bord, &profondeur);
+  connexion.verifier("XGetGeometry");
+  if (!obtenue) throw ErreurSaisisseur("Taille de l'écran X illisible.");
+  return Zone{0, 0, static_cast<int>(largeur), static_cast<int>(hauteur)};
+}
+
+// Monitors as RandR 1.5 lists them; nothing when the server lacks it.
+std::vector<Zone> moniteurs_randr(ConnexionX11& connexion) {
+  const auto verrou = verrou_extensions();
+  Display* affichage = connexion.get();
+  int evenement = 0;
+  int erreur = 0;
+  int majeure = 0;
+  int mineure = 0;
+  if (!XRRQueryExtension(affichage, &evenement, &erreur) || !XRRQueryVersion(affichage, &majeure, &mineure) ||
+      majeure * 100 + mineure < 105)
+    return {};
+  int nombre = 0;
+  const std::unique_ptr<XRRMonitorInfo, LibererMoniteurs> liste(
+      XRRGetMonitors(affichage, DefaultRootWindow(affichage), True, &nombre));
+  connexion.verifier("XRRGetMonitors");
+  std::vector<Zone> zones;
+  for (int i = 0; liste && i < nombre; ++i)
+    zones.push_back(Zone{liste.get()[i].x, liste.get()[i].y, liste.get()[i].width, liste.get()[i].height});
+  return zones;
+}
+
+Zone englobante(const std::vector<Zone>& zones) {
+  int gauche = zones.front().gauche;
+  int haut = zones.front().haut;
+  int droite = gauche + zones.front().largeur;
+  int bas = haut + zones.front().hauteur;
+  for (const Zone& z : zones) {
+    gauche = std::min(gauche, z.gauche);
+    haut = std::min(haut, z.haut);
+    droite = std::max(droite, z.gauche + z.largeur);
+    bas = std::max(bas, z.haut + z.hauteur);
+  }
+  return Zone{gauche, haut, droite - gauche, bas - haut};
+}
+
+Zone intersection(const Zone& a, const Zone& b) {
+  const int gauche = std::max(a.gauche, b.gauche);
+  const int haut = std::max(a.haut, b.haut);
+  const int droite = std::min(a.gauche + a.largeur, b.gauche + b.largeur);
+  const int bas = std::min(a.haut + a.hauteur, b.haut + b.hauteur);
+  return Zone{gauche, haut, std::max(0, droite - gauche), std::max(0, bas - haut)};
+}
+
+}  // namespace
+
+SaisisseurX11::SaisisseurX11(Transfert transfert) : transfert_(transfert) {}
+
+std::vector<Zone> SaisisseurX11::moniteurs() {
+  // An extension's first call on a connection whose server is gone reads an
+  // uninitialised reply inside Xlib and corrupts libXext's state: make sure the
+  // server still answers before RandR is touched.
+  connexion_.verifier("connexion");
+  std::vector<Zone> ecrans = moniteurs_randr(connexion_);
+  if (ecrans.empty()) ecrans.push_back(racine_entiere(connexion_));
+  ecrans.insert(ecrans.begin(), englobante(ecrans));
+  return ecrans;
+}
+
+Saisie SaisisseurX11::saisir(const Zone& demandee) {
+  // Also the proof that the server still answers before XShm is touched.
+  const Zone zone = intersection(demandee, racine_entiere(connexion_));
+  if (zone.largeur == 0 || zone.hauteur == 0) throw ErreurSaisisseur("La zone demandée est hors de l'écran.");
+  const Window racine = DefaultRootWindow(connexion_.get());
+  if (transfert_ != Transfert::Simple) {
+    if (auto saisie = saisir_partage(connexion_, racine, zone)) return std::move(*saisie);
+    if (transfert_ == Transfert::Partage) throw ErreurSaisisseur("Le serveur X ne partage pas sa mémoire.");
+  }
+  return saisir_simple(connexion_, racine, zone);
+}
+
+}  // namespace quillax::capture

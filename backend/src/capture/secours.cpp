@@ -1,0 +1,92 @@
+#include "capture/secours.hpp"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "capture/erreurs.hpp"
+#include "services/executer.hpp"
+#include "services/images.hpp"
+
+namespace quillax::capture {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh empty ".png" file for one tool to write, removed whatever happens.
+class FichierTemporaire {
+ public:
+  FichierTemporaire() {
+    std::string modele = (fs::temp_directory_path() / "quillax-ecran-XXXXXX.png").string();
+    const int fd = mkstemps(modele.data(), 4);
+    if (fd < 0) throw ErreurExecution("fichier temporaire impossible");
+    close(fd);
+    chemin_ = modele;
+  }
+  ~FichierTemporaire() {
+    std::error_code ignore;
+    fs::remove(chemin_, ignore);
+  }
+  FichierTemporaire(const FichierTemporaire&) = delete;
+  FichierTemporaire& operator=(const FichierTemporaire&) = delete;
+
+  const fs::path& chemin() const { return chemin_; }
+  bool rempli() const {
+    std::error_code ignore;
+    const auto taille = fs::file_size(chemin_, ignore);
+    return !ignore && taille > 0;
+  }
+
+ private:
+  fs::path chemin_;
+};
+
+std::string joindre(const std::vector<std::string>& notes) {
+  std::string texte;
+  for (const auto& note : notes) texte += (texte.empty() ? "" : "; ") + note;
+  return texte;
+}
+
+}  // namespace
+
+const std::vector<OutilSecours>& OUTILS_SECOURS() {
+  static const std::vector<OutilSecours> outils{
+      {"grim", {"-t", "png"}},
+      {"gnome-screenshot", {"-f"}},
+      {"spectacle", {"-b", "-n", "-o"}},
+      {"import", {"-window", "root"}},
+  };
+  return outils;
+}
+
+std::vector<Ecran> lister_ecrans_secours() {
+  Ecran seul;
+  seul.principal = true;
+  seul.avec_nom = false;
+  return {seul};
+}
+
+Image capturer_plein_secours() {
+  std::vector<std::string> notes;
+  for (const OutilSecours& outil : OUTILS_SECOURS()) {
+    if (!trouver_programme(outil.nom)) continue;
+    const std::string nom(outil.nom);
+    try {
+      const FichierTemporaire fichier;
+      std::vector<std::string> arguments{nom};
+      arguments.insert(arguments.end(), outil.arguments.begin(), outil.arguments.end());
+      arguments.push_back(fichier.chemin().string());
+      const ResultatExecution resultat = executer(arguments, DELAI_OUTIL_SECOURS);
+      if (resultat.code == 0 && fichier.rempli()) return images::charger(fichier.chemin());
+      notes.push_back(nom + ": code " + std::to_string(resultat.code));
+    } catch (const std::exception& e) {
+      notes.push_back(nom + ": " + e.what());
+    }
+  }
+  throw ErreurCapture(std::string(MESSAGE_AUCUN_OUTIL) + (notes.empty() ? "aucun outil trouvé" : joindre(notes)));
+}
+
+}  // namespace quillax::capture

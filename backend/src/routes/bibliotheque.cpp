@@ -1,0 +1,126 @@
+#include "routes/bibliotheque.hpp"
+
+#include <algorithm>
+
+#include "app.hpp"
+#include "stockage.hpp"
+#include "capture/systeme.hpp"
+#include "config.hpp"
+#include "corps.hpp"
+#include "db.hpp"
+#include "erreurs.hpp"
+#include "nombres.hpp"
+#include "routes/capture.hpp"
+#include "routes/reponses.hpp"
+#include "services/images.hpp"
+
+namespace quillax::routes {
+
+namespace {
+
+Json liste(const std::vector<db::Fiche>& fiches) {
+  Json resultat = Json::array();
+  for (const auto& f : fiches) resultat.push_back(db::fiche(f));
+  return resultat;
+}
+
+std::string texte(const Json& valeur) { return valeur.is_string() ? valeur.get<std::string>() : valeur.dump(); }
+
+void capturer(const Requete& requete, httplib::Response& reponse) {
+  const Json corps = requete.corps();
+  const Json mode_donne = membre(corps, "mode");
+  const std::string mode = mode_donne.is_null() ? "plein" : texte(mode_donne);
+  if (mode != "plein" && mode != "fenetre")
+    throw ErreurHttp(400, "Mode inconnu: " + mode + " (plein ou fenetre).");
+  const auto delai = app::_entier(membre(corps, "delai"), 0);
+  const bool ephemere = vrai(membre(corps, "ephemere"));
+
+  capture::ResultatCapture resultat;
+  try {
+    auto& noyau = capture::noyau();
+    noyau.exiger_autorisation();
+    resultat = mode == "fenetre" ? noyau.capturer_fenetre(app::_entier(membre(corps, "fenetre"), 0), delai)
+                                 : noyau.capturer_ecran(app::_entier(membre(corps, "ecran"), 1), delai);
+  } catch (...) {
+    _reponse_erreur_capture(std::current_exception(), reponse);
+    return;
+  }
+  const db::Fiche fiche = _enregistrer_image(resultat.image, mode, resultat.echelle, resultat.source, ephemere);
+  if (!ephemere) copie_automatique(fiche);
+  repondre_json(reponse, db::fiche(fiche), 201);
+}
+
+void importer(const Requete& requete, httplib::Response& reponse) {
+  capture::Image image;
+  if (const auto* fichier = requete.partie("fichier")) {
+    image = images::decoder(fichier->content);
+  } else {
+    const Json donnee = membre(requete.corps(), "image");
+    if (!vrai(donnee)) throw ErreurHttp(400, "Fournissez un fichier ou une image base64.");
+    image = _decoder_png_base64(texte(donnee));
+  }
+  repondre_json(reponse, db::fiche(_enregistrer_image(image, "import", 1.0, "Import")), 201);
+}
+
+void lister(const Requete& requete, httplib::Response& reponse) {
+  const auto& http = requete.http;
+  const Json limite_donnee = http.has_param("limite") ? Json(http.get_param_value("limite")) : Json();
+  const auto limite = std::max<std::int64_t>(1, app::_entier(limite_donnee, 200));
+  const std::string q = rogner(http.get_param_value("q"));
+  repondre_json(reponse, Json{{"captures", liste(db::lister_captures(limite, false, q))}});
+}
+
+void derniere(const Requete&, httplib::Response& reponse) {
+  const auto fiche = db::derniere_capture();
+  if (!fiche) throw ErreurHttp(404, "Aucune capture pour l'instant.");
+  repondre_json(reponse, db::fiche(*fiche));
+}
+
+void image(const Requete& requete, httplib::Response& reponse) {
+  const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  const bool brute = requete.http.get_param_value("version") == "brute";
+  repondre_png(reponse, brute ? config::resoudre(fiche.fichier) : _fichier_final(fiche));
+}
+
+void vignette(const Requete& requete, httplib::Response& reponse) {
+  const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  repondre_png(reponse, config::resoudre(fiche.vignette.value_or(fiche.fichier)));
+}
+
+void epingler(const Requete& requete, httplib::Response& reponse) {
+  const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  const Json voulu = membre(requete.corps(), "epingle");
+  const bool epingle = voulu.is_null() ? !fiche.epingle : vrai(voulu);
+  const auto a_jour = db::maj_capture(fiche.id, Json{{"epingle", epingle}});
+  if (!a_jour) throw ErreurHttp(404, "Capture introuvable.");
+  repondre_json(reponse, db::fiche(*a_jour));
+}
+
+void supprimer(const Requete& requete, httplib::Response& reponse) {
+  const auto fiche = db::supprimer_capture(requete.parametre(0));
+  if (!fiche) throw ErreurHttp(404, "Capture introuvable.");
+  _supprimer_fichiers(*fiche);
+  repondre_json(reponse, Json{{"ok", true}});
+}
+
+}  // namespace
+
+void installer_bibliotheque(Service& service) {
+  service.post("/api/captures", capturer);
+  service.post("/api/captures/importer", importer);
+  service.get("/api/captures", lister);
+  service.get("/api/captures/derniere", derniere);
+  service.get("/api/captures/<int:cid>", [](const Requete& q, httplib::Response& r) {
+    repondre_json(r, db::fiche(_capture_ou_404(q.parametre(0))));
+  });
+  service.get("/api/captures/<int:cid>/image", image);
+  service.get("/api/captures/<int:cid>/vignette", vignette);
+  service.post("/api/captures/<int:cid>/epingler", epingler);
+  service.del("/api/captures/<int:cid>", supprimer);
+  service.get("/api/reglages", [](const Requete&, httplib::Response& r) { repondre_json(r, db::lire_reglages()); });
+  service.put("/api/reglages", [](const Requete& q, httplib::Response& r) {
+    repondre_json(r, db::ecrire_reglages(q.corps()));
+  });
+}
+
+}  // namespace quillax::routes

@@ -1,0 +1,68 @@
+#include "routes/capture.hpp"
+
+#include "capture/erreurs.hpp"
+#include "capture/systeme.hpp"
+#include "config.hpp"
+#include "services/images.hpp"
+
+namespace quillax::routes {
+
+namespace {
+
+constexpr int COTE_APERCU = 440;
+
+Json en_json(const std::optional<bool>& reponse) { return reponse ? Json(*reponse) : Json(nullptr); }
+
+void apercu(const Requete& requete, httplib::Response& reponse) {
+  capture::Image image;
+  try {
+    capture::noyau().exiger_autorisation();
+    image = capture::noyau().capturer_fenetre(requete.parametre(0)).image;
+  } catch (...) {
+    _reponse_erreur_capture(std::current_exception(), reponse);
+    return;
+  }
+  reponse.set_content(images::encoder_png(images::ajuster(image, COTE_APERCU, COTE_APERCU)), "image/png");
+  reponse.set_header("Cache-Control", "no-store, max-age=0");
+}
+
+}  // namespace
+
+void _reponse_erreur_capture(std::exception_ptr echec, httplib::Response& reponse) {
+  try {
+    std::rethrow_exception(echec);
+  } catch (const capture::CaptureRefusee& e) {
+    repondre_json(reponse, Json{{"erreur", e.what()}, {"autorisation", false}}, 403);
+  } catch (const capture::CaptureIntrouvable& e) {
+    repondre_json(reponse, Json{{"erreur", e.what()}}, 404);
+  } catch (const capture::ErreurCapture& e) {
+    repondre_json(reponse, Json{{"erreur", e.what()}}, 409);
+  }
+}
+
+void installer_capture(Service& service) {
+  service.get("/api/autorisations", [](const Requete&, httplib::Response& r) {
+    repondre_json(r, Json{{"ecran", en_json(capture::noyau().autorisation_ecran())},
+                          {"plateforme", config::plateforme()}});
+  });
+  service.post("/api/autorisations/demander", [](const Requete&, httplib::Response& r) {
+    repondre_json(r, Json{{"ecran", en_json(capture::noyau().demander_autorisation_ecran())}});
+  });
+  service.get("/api/ecrans", [](const Requete&, httplib::Response& r) {
+    const auto ecrans = capture::noyau().lister_ecrans();
+    const auto souris = capture::noyau().position_souris();
+    Json liste = Json::array();
+    for (const auto& ecran : ecrans) liste.push_back(capture::en_json(ecran));
+    repondre_json(r, Json{{"ecrans", liste},
+                          {"souris", capture::en_json(souris)},
+                          {"ecran_souris", capture::ecran_de_la_souris(ecrans, souris)}});
+  });
+  service.get("/api/fenetres", [](const Requete&, httplib::Response& r) {
+    Json liste = Json::array();
+    for (const auto& fenetre : capture::noyau().lister_fenetres()) liste.push_back(capture::en_json(fenetre));
+    repondre_json(r, Json{{"fenetres", liste}});
+  });
+  service.get("/api/fenetres/<int:fid>/apercu", apercu);
+}
+
+}  // namespace quillax::routes

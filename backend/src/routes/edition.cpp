@@ -1,0 +1,172 @@
+#include "routes/edition.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <optional>
+#include <regex>
+#include <system_error>
+
+#include "app.hpp"
+#include "stockage.hpp"
+#include "config.hpp"
+#include "corps.hpp"
+#include "db.hpp"
+#include "erreurs.hpp"
+#include "nombres.hpp"
+#include "routes/reponses.hpp"
+#include "services/images.hpp"
+#include "services/presse_papiers.hpp"
+
+namespace quillax::routes {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* ZONE_ATTENDUE = "Zone attendue: x, y, largeur, hauteur.";
+
+// A JSON number (fraction dropped) or a text holding a whole number.
+std::optional<double> membre_de_zone(const Json& valeur) {
+  static const std::regex entier(R"(\s*[+-]?\d+\s*)");
+  if (valeur.is_number()) return std::trunc(valeur.get<double>());
+  if (valeur.is_string() && std::regex_match(valeur.get_ref<const std::string&>(), entier))
+    return std::strtod(valeur.get_ref<const std::string&>().c_str(), nullptr);
+  return std::nullopt;
+}
+
+int borner(double valeur, int bas, int haut) {
+  if (!(valeur > bas)) return bas;  // NaN included
+  if (valeur > haut) return haut;
+  return static_cast<int>(valeur);
+}
+
+fs::path developper_maison(const std::string& chemin) {
+  if (chemin == "~") return config::dossier_maison();
+  if (chemin.rfind("~/", 0) == 0) return config::dossier_maison() / chemin.substr(2);
+  return fs::path(chemin);
+}
+
+void recadrer(const Requete& requete, httplib::Response& reponse) {
+  const db::Fiche source = _capture_ou_404(requete.parametre(0));
+  const Json corps = Json::parse(requete.brut, nullptr, false);
+  if (!corps.is_object()) throw ErreurHttp(400, ZONE_ATTENDUE);
+  double zone[4];
+  const char* noms[] = {"x", "y", "largeur", "hauteur"};
+  for (int i = 0; i < 4; ++i) {
+    const auto valeur = membre_de_zone(membre(corps, noms[i]));
+    if (!valeur) throw ErreurHttp(400, ZONE_ATTENDUE);
+    zone[i] = *valeur;
+  }
+
+  const capture::Image image = images::charger(_fichier_final(source));
+  const int x = borner(zone[0], 0, image.largeur - 1);
+  const int y = borner(zone[1], 0, image.hauteur - 1);
+  const int largeur = borner(zone[2], 1, image.largeur - x);
+  const int hauteur = borner(zone[3], 1, image.hauteur - y);
+
+  const std::string ecran = source.ecran && !source.ecran->empty() ? *source.ecran : "Zone";
+  const db::Fiche nouvelle =
+      _enregistrer_image(images::recadrer(image, x, y, largeur, hauteur), "zone", source.echelle, ecran);
+  if (source.ephemere)
+    if (const auto retiree = db::supprimer_capture(source.id)) _supprimer_fichiers(*retiree);
+  copie_automatique(nouvelle);
+  repondre_json(reponse, db::fiche(nouvelle), 201);
+}
+
+void annoter(const Requete& requete, httplib::Response& reponse) {
+  const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  const Json corps = requete.corps();
+  const Json donnee = membre(corps, "image");
+  if (donnee.is_null() || (donnee.is_string() && donnee.get_ref<const std::string&>().empty()))
+    throw ErreurHttp(400, "Image base64 manquante.");
+  if (!donnee.is_string()) throw ErreurHttp(400, "Image base64 invalide.");
+  const capture::Image image = _decoder_png_base64(donnee.get_ref<const std::string&>());
+
+  const std::string annote = "captures/" + fiche.uuid + "_annote.png";
+  const std::string vignette = fiche.vignette.value_or("vignettes/" + fiche.uuid + ".png");
+  images::enregistrer_png_et_vignette(image, config::resoudre(annote), config::resoudre(vignette));
+
+  const Json objets = membre(corps, "annotations");
+  const auto a_jour = db::maj_capture(fiche.id, Json{{"fichier_annote", annote},
+                                                     {"vignette", vignette},
+                                                     {"annotations", objets.is_null() ? Json() : Json(objets.dump())},
+                                                     {"ephemere", false}});
+  if (!a_jour) throw ErreurHttp(404, "Capture introuvable.");
+  repondre_json(reponse, db::fiche(*a_jour));
+}
+
+void exporter(const Requete& requete, httplib::Response& reponse) {
+  const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  const Json corps = requete.corps();
+  const Json reglages = db::lire_reglages();
+
+  const Json format_donne = membre(corps, "format");
+  const std::string format = images::format_export(
+      format_donne.is_string() && !format_donne.get_ref<const std::string&>().empty()
+          ? format_donne.get<std::string>()
+          : reglages["format_defaut"].get<std::string>());
+  const auto qualite = entier_tolere(membre(corps, "qualite"))
+                           .value_or(app::_entier(reglages["qualite"], 92));
+
+  const Json chemin_donne = membre(corps, "chemin");
+  const std::string chemin = chemin_donne.is_string() ? rogner(chemin_donne.get<std::string>()) : "";
+  fs::path cible;
+  if (!chemin.empty()) {
+    cible = developper_maison(chemin);
+    if (cible.has_parent_path()) fs::create_directories(cible.parent_path());
+  } else {
+    const std::string dossier = reglages["dossier_export"];
+    const fs::path dossier_cible = dossier.empty() ? config::dossier_exports_defaut() : developper_maison(dossier);
+    fs::create_directories(dossier_cible);
+    cible = _nom_export(format, dossier_cible);
+  }
+  try {
+    images::convertir(_fichier_final(fiche), cible, format, static_cast<int>(std::clamp<std::int64_t>(qualite, 1, 100)));
+  } catch (...) {
+    if (chemin.empty()) {
+      std::error_code ignore;
+      fs::remove(cible, ignore);
+    }
+    throw;
+  }
+  repondre_json(reponse, Json{{"chemin", cible.string()}});
+}
+
+void copier(const Requete& requete, httplib::Response& reponse) {
+  presse_papiers::copier_image(_fichier_final(_capture_ou_404(requete.parametre(0))));
+  repondre_json(reponse, Json{{"ok", true}});
+}
+
+}  // namespace
+
+fs::path _nom_export(std::string_view extension, const fs::path& dossier, std::optional<std::time_t> instant) {
+  const std::time_t maintenant = instant.value_or(std::time(nullptr));
+  std::tm local{};
+  localtime_r(&maintenant, &local);
+  char horodatage[32];
+  std::strftime(horodatage, sizeof horodatage, "%Y%m%d_%H%M%S", &local);
+  const std::string base = std::string("quillax_") + horodatage;
+  for (int compteur = 1;; ++compteur) {
+    const std::string nom = base + (compteur == 1 ? "" : "-" + std::to_string(compteur)) + "." + std::string(extension);
+    const fs::path chemin = dossier / nom;
+    const int fd = open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      close(fd);
+      return chemin;
+    }
+    if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "Export impossible: " + chemin.string());
+  }
+}
+
+void installer_edition(Service& service) {
+  service.post("/api/captures/<int:cid>/recadrer", recadrer);
+  service.post("/api/captures/<int:cid>/annoter", annoter);
+  service.post("/api/captures/<int:cid>/exporter", exporter);
+  service.post("/api/captures/<int:cid>/presse-papiers", copier);
+}
+
+}  // namespace quillax::routes

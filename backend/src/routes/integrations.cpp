@@ -1,0 +1,48 @@
+#include "routes/integrations.hpp"
+
+#include "db.hpp"
+#include "routes/reponses.hpp"
+#include "services/analyse.hpp"
+#include "services/cirrano.hpp"
+#include "services/ocr.hpp"
+#include "stockage.hpp"
+
+namespace quillax::routes {
+
+namespace {
+
+std::string reglage(const Json& reglages, const char* cle) { return reglages.at(cle).get<std::string>(); }
+
+void reconnaitre(const Requete& requete, httplib::Response& reponse) {
+  const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  const ocr::Resultat resultat = ocr::extraire_texte(_fichier_final(fiche), reglage(db::lire_reglages(), "ocr_langues"));
+  if (!resultat.texte.empty()) db::maj_capture(fiche.id, Json{{"ocr_texte", resultat.texte}});
+  repondre_json(reponse, ocr::en_json(resultat));
+}
+
+void analyser(const Requete& requete, httplib::Response& reponse) {
+  const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  const Json question = membre(requete.corps(), "question");
+  const Json reglages = db::lire_reglages();
+  repondre_json(reponse, analyse::en_json(analyse::analyser(_fichier_final(fiche), reglage(reglages, "ollama_url"),
+                                                            reglage(reglages, "ollama_modele"),
+                                                            question.is_string() ? question.get<std::string>() : "")));
+}
+
+void televerser(const Requete& requete, httplib::Response& reponse) {
+  const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  const Json reglages = db::lire_reglages();
+  repondre_json(reponse, cirrano::en_json(cirrano::televerser(
+                             _fichier_final(fiche), reglage(reglages, "cirrano_url"), reglage(reglages, "cirrano_route"),
+                             reglage(reglages, "cirrano_jeton"), cirrano::nom_televerse(fiche.uuid))));
+}
+
+}  // namespace
+
+void installer_integrations(Service& service) {
+  service.post("/api/captures/<int:cid>/ocr", reconnaitre);
+  service.post("/api/captures/<int:cid>/analyse", analyser);
+  service.post("/api/captures/<int:cid>/cirrano", televerser);
+}
+
+}  // namespace quillax::routes

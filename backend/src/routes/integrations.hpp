@@ -1,0 +1,10 @@
+#pragma once
+
+#include "service.hpp"
+
+namespace quillax::routes {
+
+// Text recognition, image analysis and cloud upload of one capture.
+void installer_integrations(Service& service);
+
+}  // namespace quillax::routes

@@ -1,0 +1,50 @@
+#include "services/images.hpp"
+
+#include "services/images_vips.hpp"
+
+#include <algorithm>
+
+namespace quillax::images {
+
+using capture::Image;
+using vips::VImage;
+using namespace vips_pont;
+
+Image ajuster(const Image& image, int largeur_max, int hauteur_max) {
+  if (image.largeur <= largeur_max && image.hauteur <= hauteur_max) return image;
+  return proteger([&] {
+    return copier(emprunter(image).thumbnail_image(
+        largeur_max, VImage::option()->set("height", hauteur_max)->set("size", VIPS_SIZE_DOWN)));
+  });
+}
+
+std::string encoder_png(const Image& image) {
+  return proteger([&] { return encoder(emprunter(image), ".png", nullptr); });
+}
+
+Image charger(const std::filesystem::path& chemin) {
+  return proteger([&] {
+    return copier(normaliser(VImage::new_from_file(chemin.c_str(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL))));
+  });
+}
+
+Image decoder(std::string_view octets) {
+  return proteger([&] {
+    return copier(normaliser(VImage::new_from_buffer(octets.data(), octets.size(), "",
+                                                     VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL))));
+  });
+}
+
+Image recadrer(const Image& image, int x, int y, int largeur, int hauteur) {
+  Image zone{largeur, hauteur, image.canaux, {}};
+  const std::size_t ligne = static_cast<std::size_t>(largeur) * image.canaux;
+  zone.octets.resize(ligne * hauteur);
+  for (int j = 0; j < hauteur; ++j) {
+    const auto debut = (static_cast<std::size_t>(y + j) * image.largeur + x) * image.canaux;
+    std::copy_n(image.octets.begin() + static_cast<std::ptrdiff_t>(debut), ligne,
+                zone.octets.begin() + static_cast<std::ptrdiff_t>(ligne * j));
+  }
+  return zone;
+}
+
+}  // namespace quillax::images

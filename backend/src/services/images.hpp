@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "capture/image.hpp"
+
+namespace quillax::images {
+
+// Any failure of the image library, its message taken from it.
+class ErreurImage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Larger images are refused before their pixels are decoded (decompression bombs).
+inline constexpr std::int64_t PIXELS_MAX = 178'956'970;
+
+// The image scaled down, proportions kept, to fit within the box; an image
+// that already fits comes back unchanged.
+capture::Image ajuster(const capture::Image& image, int largeur_max, int hauteur_max);
+
+// PNG file bytes of the image.
+std::string encoder_png(const capture::Image& image);
+
+// An image file, or file bytes, of any format the library reads, decoded in
+// full as 8-bit RGB, or RGBA when it has transparency.
+capture::Image charger(const std::filesystem::path& chemin);
+capture::Image decoder(std::string_view octets);
+
+// The area, which must lie inside the image.
+capture::Image recadrer(const capture::Image& image, int x, int y, int largeur, int hauteur);
+
+// A capture's source PNG (fast settings, same pixels) and its thumbnail, made
+// side by side from the pixels in memory. Files are replaced whole or not at all.
+void enregistrer_png_et_vignette(const capture::Image& image, const std::filesystem::path& png,
+                                 const std::filesystem::path& vignette);
+
+// The thumbnail of an image file: within COTE_VIGNETTE on each side, never enlarged.
+void creer_vignette(const std::filesystem::path& source, const std::filesystem::path& destination);
+void creer_vignette(const capture::Image& image, const std::filesystem::path& destination);
+
+// "png", "jpg" or "webp" from a format as given (case and leading dots ignored);
+// std::invalid_argument "Format inconnu: {format} (png, jpg ou webp)" otherwise.
+std::string format_export(std::string_view format);
+
+// Writes the image file source to destination in the format; quality clamped to 1…100.
+std::filesystem::path convertir(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                std::string_view format_sortie, int qualite = 92);
+
+}  // namespace quillax::images

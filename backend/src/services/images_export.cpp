@@ -1,0 +1,109 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <future>
+#include <system_error>
+
+#include "config.hpp"
+#include "services/images.hpp"
+#include "services/images_vips.hpp"
+
+namespace quillax::images {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+using namespace vips_pont;
+
+namespace {
+
+// Written under a temporary name beside the target, then renamed over it.
+void ecrire_atomique(const fs::path& destination, const std::string& octets) {
+  std::string provisoire = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(provisoire.data());
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "Écriture impossible: " + destination.string());
+  fchmod(fd, 0644);
+  std::size_t ecrit = 0;
+  while (ecrit < octets.size()) {
+    const ssize_t n = write(fd, octets.data() + ecrit, octets.size() - ecrit);
+    if (n <= 0) break;
+    ecrit += static_cast<std::size_t>(n);
+  }
+  const int erreur = errno;
+  close(fd);
+  if (ecrit != octets.size() || rename(provisoire.c_str(), destination.c_str()) != 0) {
+    const int cause = ecrit != octets.size() ? erreur : errno;
+    unlink(provisoire.c_str());
+    throw std::system_error(cause, std::generic_category(), "Écriture impossible: " + destination.string());
+  }
+}
+
+std::string png_compact(const VImage& image) {
+  // The strongest zlib level with every row filter tried.
+  return encoder(image, ".png", VImage::option()->set("compression", 9)->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL));
+}
+
+std::string png_vignette(VImage image) {
+  image = image.thumbnail_image(config::COTE_VIGNETTE, VImage::option()
+                                                           ->set("height", config::COTE_VIGNETTE)
+                                                           ->set("size", VIPS_SIZE_DOWN));
+  return png_compact(image);
+}
+
+}  // namespace
+
+void enregistrer_png_et_vignette(const capture::Image& image, const fs::path& png, const fs::path& vignette) {
+  proteger([&] {
+    // On two cores the thumbnail costs nothing beside the full image.
+    auto petite = std::async(std::launch::async, [&] { return proteger([&] { return png_vignette(emprunter(image)); }); });
+    // zlib level 2 with the Up filter: about scrot's size at a fraction of level 6's cost.
+    const std::string source =
+        encoder(emprunter(image), ".png", VImage::option()->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP));
+    ecrire_atomique(png, source);
+    ecrire_atomique(vignette, petite.get());
+    return 0;
+  });
+}
+
+void creer_vignette(const capture::Image& image, const fs::path& destination) {
+  proteger([&] {
+    ecrire_atomique(destination, png_vignette(emprunter(image)));
+    return 0;
+  });
+}
+
+void creer_vignette(const fs::path& source, const fs::path& destination) { creer_vignette(charger(source), destination); }
+
+std::string format_export(std::string_view format) {
+  std::string propre(format);
+  std::transform(propre.begin(), propre.end(), propre.begin(), [](unsigned char c) { return std::tolower(c); });
+  propre.erase(0, propre.find_first_not_of('.'));
+  for (std::string_view connu : config::FORMATS_EXPORT)
+    if (propre == connu) return propre;
+  throw std::invalid_argument("Format inconnu: " + propre + " (png, jpg ou webp)");
+}
+
+fs::path convertir(const fs::path& source, const fs::path& destination, std::string_view format_sortie, int qualite) {
+  const std::string format = format_export(format_sortie);
+  qualite = std::clamp(qualite, 1, 100);
+  const capture::Image image = charger(source);
+  proteger([&] {
+    VImage vue = emprunter(image);
+    std::string octets;
+    if (format == "png") {
+      octets = png_compact(vue);
+    } else if (format == "jpg") {
+      if (vue.has_alpha()) vue = vue.flatten(VImage::option()->set("background", std::vector<double>{255, 255, 255}));
+      octets = encoder(vue, ".jpg", VImage::option()->set("Q", qualite)->set("optimize_coding", true));
+    } else {
+      octets = encoder(vue, ".webp", VImage::option()->set("Q", qualite)->set("effort", 4)->set("lossless", false));
+    }
+    ecrire_atomique(destination, octets);
+    return 0;
+  });
+  return destination;
+}
+
+}  // namespace quillax::images

@@ -1,0 +1,134 @@
+#include "services/ocr.hpp"
+
+#include <dlfcn.h>
+#include <tesseract/capi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "nombres.hpp"
+#include "services/images.hpp"
+
+namespace quillax::ocr {
+
+namespace {
+
+struct Fermer {
+  void operator()(void* bibliotheque) const { dlclose(bibliotheque); }
+};
+
+// The few functions of Tesseract's C API that a recognition needs, found in
+// the shared library at run time so that the engine starts without it.
+class Tesseract {
+ public:
+  static std::optional<Tesseract> charger() {
+    const char* choisie = std::getenv(VARIABLE_BIBLIOTHEQUE);
+    Tesseract t;
+    t.bibliotheque_.reset(dlopen(choisie && *choisie ? choisie : BIBLIOTHEQUE, RTLD_NOW | RTLD_LOCAL));
+    const bool complete = t.bibliotheque_ && t.trouver(t.creer, "TessBaseAPICreate") &&
+                          t.trouver(t.supprimer, "TessBaseAPIDelete") && t.trouver(t.initialiser, "TessBaseAPIInit3") &&
+                          t.trouver(t.fixer_image, "TessBaseAPISetImage") &&
+                          t.trouver(t.texte_utf8, "TessBaseAPIGetUTF8Text") &&
+                          t.trouver(t.liberer_texte, "TessDeleteText") && t.trouver(t.terminer, "TessBaseAPIEnd") &&
+                          t.trouver(t.langues_chargees, "TessBaseAPIGetLoadedLanguagesAsVector") &&
+                          t.trouver(t.liberer_liste, "TessDeleteTextArray");
+    if (!complete) return std::nullopt;
+    return t;
+  }
+
+  // The first entry is the main language's name, empty when none was loaded.
+  bool langue_chargee(TessBaseAPI* api) const {
+    char** liste = langues_chargees(api);
+    const bool une = liste && liste[0] && *liste[0];
+    if (liste) liberer_liste(liste);
+    return une;
+  }
+
+  decltype(&TessBaseAPICreate) creer = nullptr;
+  decltype(&TessBaseAPIDelete) supprimer = nullptr;
+  decltype(&TessBaseAPIInit3) initialiser = nullptr;
+  decltype(&TessBaseAPISetImage) fixer_image = nullptr;
+  decltype(&TessBaseAPIGetUTF8Text) texte_utf8 = nullptr;
+  decltype(&TessDeleteText) liberer_texte = nullptr;
+  decltype(&TessBaseAPIEnd) terminer = nullptr;
+  decltype(&TessBaseAPIGetLoadedLanguagesAsVector) langues_chargees = nullptr;
+  decltype(&TessDeleteTextArray) liberer_liste = nullptr;
+
+ private:
+  template <typename Fonction>
+  bool trouver(Fonction& fonction, const char* nom) {
+    fonction = reinterpret_cast<Fonction>(dlsym(bibliotheque_.get(), nom));
+    return fonction != nullptr;
+  }
+
+  std::unique_ptr<void, Fermer> bibliotheque_;
+};
+
+struct Essai {
+  std::optional<std::string> texte;
+  std::string erreur;
+};
+
+// What Tesseract reads when given no language list. Named here because the
+// C API, given none at all, loads no language and then crashes in recognition.
+constexpr const char* LANGUE_PAR_DEFAUT = "eng";
+
+// One try on a Tesseract instance of its own.
+Essai reconnaitre(const Tesseract& t, const capture::Image& image, const std::string& langues) {
+  const auto fin = [&t](TessBaseAPI* api) {
+    t.terminer(api);
+    t.supprimer(api);
+  };
+  const std::unique_ptr<TessBaseAPI, decltype(fin)> api(t.creer(), fin);
+  if (!api) return {std::nullopt, "Tesseract ne démarre pas"};
+  // A list such as "~eng" initialises without error yet loads nothing, and
+  // recognising with no language at all crashes the whole process.
+  if (t.initialiser(api.get(), nullptr, langues.c_str()) != 0 || !t.langue_chargee(api.get()))
+    return {std::nullopt, "Tesseract ne peut pas charger « " + langues + " »"};
+  t.fixer_image(api.get(), image.octets.data(), image.largeur, image.hauteur, image.canaux,
+                image.largeur * image.canaux);
+  char* texte = t.texte_utf8(api.get());
+  if (!texte) return {std::nullopt, "reconnaissance échouée"};
+  std::string resultat(texte);
+  t.liberer_texte(texte);
+  return {std::move(resultat), ""};
+}
+
+// Grey or RGB without transparency: transparent pixels become white paper,
+// whatever colour they carry underneath.
+capture::Image sur_fond_blanc(capture::Image image) {
+  if (image.canaux != 2 && image.canaux != 4) return image;
+  const int couleurs = image.canaux - 1;
+  capture::Image opaque{image.largeur, image.hauteur, couleurs, {}};
+  opaque.octets.reserve(image.octets.size() / image.canaux * couleurs);
+  for (std::size_t i = 0; i < image.octets.size(); i += image.canaux) {
+    const int alpha = image.octets[i + couleurs];
+    for (int c = 0; c < couleurs; ++c)
+      opaque.octets.push_back(static_cast<std::uint8_t>((image.octets[i + c] * alpha + 255 * (255 - alpha) + 127) / 255));
+  }
+  return opaque;
+}
+
+}  // namespace
+
+Json en_json(const Resultat& resultat) {
+  return Json{{"disponible", resultat.disponible}, {"texte", resultat.texte}, {"message", resultat.message}};
+}
+
+Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues) {
+  const std::optional<Tesseract> tesseract = Tesseract::charger();
+  if (!tesseract) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
+  const capture::Image image = sur_fond_blanc(images::charger(chemin));
+  const std::string liste = langues.empty() ? std::string(LANGUES_DEFAUT) : langues;
+
+  Essai essai = reconnaitre(*tesseract, image, liste);
+  if (!essai.texte) {
+    const std::string premiere_erreur = essai.erreur;
+    essai = reconnaitre(*tesseract, image, LANGUE_PAR_DEFAUT);
+    if (!essai.texte) return Resultat{true, "", "OCR impossible: " + premiere_erreur};
+  }
+  return Resultat{true, rogner(*essai.texte), ""};
+}
+
+}  // namespace quillax::ocr

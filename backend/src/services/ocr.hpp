@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "json.hpp"
+
+namespace quillax::ocr {
+
+inline constexpr std::string_view MESSAGE_INSTALLATION =
+    "Tesseract n'est pas installé. macOS: brew install tesseract tesseract-lang. "
+    "Debian/Ubuntu: apt install tesseract-ocr tesseract-ocr-fra. "
+    "Windows: https://github.com/UB-Mannheim/tesseract/wiki";
+inline constexpr std::string_view LANGUES_DEFAUT = "fra+eng";
+
+// The shared library loaded at run time; the environment variable names
+// another one (tests point it at a missing file).
+inline constexpr const char* BIBLIOTHEQUE = "libtesseract.so.5";
+inline constexpr const char* VARIABLE_BIBLIOTHEQUE = "QUILLAX_TESSERACT";
+
+struct Resultat {
+  bool disponible = true;
+  std::string texte;
+  std::string message;
+};
+
+Json en_json(const Resultat& resultat);
+
+// Text of the image file with Tesseract's language list ("fra+eng" when
+// empty). Throws only when the image cannot be read; each call has its own
+// Tesseract instance, so calls may run on several threads at once.
+Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues = std::string(LANGUES_DEFAUT));
+
+}  // namespace quillax::ocr

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillax::presse_papiers {
+
+// A clipboard command that ran and failed.
+class CopieEchouee : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Puts the PNG file on the system clipboard as an image.
+void copier_image(const std::filesystem::path& chemin);
+
+// Runs a clipboard command (30 s); CopieEchouee with its error output on a non-zero status.
+void _executer(const std::vector<std::string>& commande);
+
+// The osascript and powershell command lines for a path, quotes escaped.
+std::vector<std::string> commande_mac(std::string_view chemin);
+std::vector<std::string> commande_windows(std::string_view chemin);
+
+void _copier_mac(const std::filesystem::path& chemin);
+void _copier_windows(const std::filesystem::path& chemin);
+void _copier_linux(const std::filesystem::path& chemin);
+
+}  // namespace quillax::presse_papiers

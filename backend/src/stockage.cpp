@@ -1,0 +1,84 @@
+#include "stockage.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <system_error>
+
+#include "base64.hpp"
+#include "config.hpp"
+#include "erreurs.hpp"
+#include "nombres.hpp"
+#include "securite.hpp"
+#include "services/images.hpp"
+#include "services/presse_papiers.hpp"
+
+namespace quillax {
+
+namespace fs = std::filesystem;
+
+db::Fiche _capture_ou_404(std::int64_t cid) {
+  auto fiche = db::obtenir_capture(cid);
+  if (!fiche) throw ErreurHttp(404, "Capture introuvable.");
+  return *fiche;
+}
+
+fs::path _fichier_final(const db::Fiche& fiche) {
+  return config::resoudre(fiche.annote() ? *fiche.fichier_annote : fiche.fichier);
+}
+
+void _supprimer_fichiers(const db::Fiche& fiche) {
+  for (const auto* relatif : {&fiche.fichier, fiche.fichier_annote ? &*fiche.fichier_annote : nullptr,
+                              fiche.vignette ? &*fiche.vignette : nullptr}) {
+    if (!relatif || relatif->empty()) continue;
+    std::error_code deja_absent;
+    fs::remove(config::resoudre(*relatif), deja_absent);
+  }
+}
+
+db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mode, double echelle,
+                             const std::string& ecran, bool ephemere) {
+  const std::string uuid = uuid_hex();
+  const std::string fichier = "captures/" + uuid + ".png";
+  const std::string vignette = "vignettes/" + uuid + ".png";
+  images::enregistrer_png_et_vignette(image, config::resoudre(fichier), config::resoudre(vignette));
+  const double arrondie = std::round(echelle * 10000.0) / 10000.0;
+  db::Fiche fiche;
+  try {
+    fiche = db::inserer_capture(uuid, mode, fichier, vignette, image.largeur, image.hauteur, arrondie, ecran, ephemere);
+  } catch (...) {
+    // Without a record nothing would ever delete these files.
+    std::error_code ignore;
+    fs::remove(config::resoudre(fichier), ignore);
+    fs::remove(config::resoudre(vignette), ignore);
+    throw;
+  }
+  if (!ephemere) {
+    const auto limite = entier_tolere(db::lire_reglages()["limite_historique"]).value_or(200);
+    for (const db::Fiche& retiree : db::purger_historique(limite)) _supprimer_fichiers(retiree);
+  }
+  return fiche;
+}
+
+capture::Image _decoder_png_base64(std::string_view donnee) {
+  static const std::regex prefixe("^data:image/[a-z+]+;base64,");
+  std::string texte = rogner(donnee);
+  std::smatch trouve;
+  if (std::regex_search(texte, trouve, prefixe)) texte.erase(0, static_cast<std::size_t>(trouve.length(0)));
+  const auto octets = decoder_base64_strict(texte);
+  if (!octets) throw ErreurHttp(400, "Image base64 invalide.");
+  return images::decoder(*octets);
+}
+
+void copie_automatique(const db::Fiche& fiche) {
+  if (db::lire_reglages()["copie_auto"] != "1") return;
+  try {
+    presse_papiers::copier_image(_fichier_final(fiche));
+  } catch (const std::exception& e) {
+    // The capture is stored already: a clipboard that cannot take it must not
+    // make the capture look failed.
+    std::fprintf(stderr, "Copie automatique ignorée: %s\n", e.what());
+  }
+}
+
+}  // namespace quillax

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "capture/image.hpp"
+#include "db.hpp"
+
+namespace quillax {
+
+// Steps shared by every route that works on a capture.
+
+// The record of capture cid, ephemeral or not; 404 "Capture introuvable." otherwise.
+db::Fiche _capture_ou_404(std::int64_t cid);
+
+// The annotated image when there is one, else the source image.
+std::filesystem::path _fichier_final(const db::Fiche& fiche);
+
+// Deletes the capture's source, annotated and thumbnail files; files already gone are fine.
+void _supprimer_fichiers(const db::Fiche& fiche);
+
+// Stores a new capture (image, thumbnail, record) and, unless it is ephemeral,
+// trims the history to the user's limit.
+db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mode, double echelle,
+                             const std::string& ecran, bool ephemere = false);
+
+// An image from Base64 text, with or without a data address prefix; 400
+// "Image base64 invalide." when the text is not strict Base64.
+capture::Image _decoder_png_base64(std::string_view donnee);
+
+// Copies the capture's final image when the user asked for it (copie_auto);
+// a clipboard that fails does not fail the route.
+void copie_automatique(const db::Fiche& fiche);
+
+}  // namespace quillax

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "base64.hpp"
+#include "config.hpp"
+#include "services/executer.hpp"
+#include "services/images.hpp"
+#include "support/bibliotheque.hpp"
+#include "support/xvfb.hpp"
+
+namespace quillax {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+Json json(const httplib::Result& r) { return Json::parse(r->body); }
+
+std::string chemin(const Json& fiche, const std::string& suite = "") {
+  return "/api/captures/" + std::to_string(fiche["id"].get<int>()) + suite;
+}
+
+std::string lire(const fs::path& p) {
+  std::ifstream flux(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(flux), {});
+}
+
+// An engine serving a private X display of 640 x 480.
+class CaptureX11 : public ::testing::Test {
+ protected:
+  test::Xvfb xvfb_{test::OptionsXvfb{640, 480}};
+  test::MoteurAuthentifie moteur_;
+};
+
+TEST_F(CaptureX11, CorpsVideCaptureLEcran1) {
+  auto r = moteur_.post_brut("/api/captures", "", "application/json");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 201) << r->body;
+  const Json fiche = json(r);
+  EXPECT_EQ(fiche["mode"], "plein");
+  EXPECT_EQ(fiche["ecran"], "Écran 1 (640x480)");
+  EXPECT_EQ(fiche["largeur"], 640);
+  EXPECT_EQ(fiche["echelle"], 1.0);
+  EXPECT_EQ(fiche["ephemere"], false);
+  EXPECT_EQ(json(moteur_.get("/api/captures/derniere"))["id"], fiche["id"]);
+
+  auto zone = moteur_.post("/api/captures", Json{{"mode", "zone"}});
+  EXPECT_EQ(zone->status, 400);
+  EXPECT_EQ(json(zone)["erreur"], "Mode inconnu: zone (plein ou fenetre).");
+  auto fenetre = moteur_.post("/api/captures", Json{{"mode", "fenetre"}, {"fenetre", 12345}});
+  EXPECT_EQ(fenetre->status, 404);
+  EXPECT_EQ(json(fenetre)["erreur"], "Fenêtre introuvable (elle a peut-être été fermée).");
+  EXPECT_EQ(json(moteur_.get("/api/captures"))["captures"].size(), 1u);
+}
+
+TEST_F(CaptureX11, CaptureTemporaireCacheeJusquALaRetouche) {
+  const Json gardee = json(moteur_.post("/api/captures", Json::object()));
+  auto r = moteur_.post("/api/captures", Json{{"ephemere", true}, {"ecran", 0}});
+  ASSERT_EQ(r->status, 201);
+  const Json temporaire = json(r);
+  EXPECT_EQ(temporaire["ephemere"], true);
+  EXPECT_EQ(temporaire["ecran"], "Bureau complet");
+  EXPECT_EQ(json(moteur_.get("/api/captures"))["captures"].size(), 1u);
+  EXPECT_EQ(json(moteur_.get("/api/captures/derniere"))["id"], gardee["id"]);
+  EXPECT_EQ(json(moteur_.get(chemin(temporaire)))["id"], temporaire["id"]);
+
+  // Cropping the temporary capture replaces it.
+  auto zone = moteur_.post(chemin(temporaire, "/recadrer"), Json{{"x", 10}, {"y", 20}, {"largeur", 30}, {"hauteur", 40}});
+  ASSERT_EQ(zone->status, 201) << zone->body;
+  EXPECT_EQ(json(zone)["ecran"], "Bureau complet");
+  EXPECT_EQ(json(zone)["largeur"], 30);
+  EXPECT_EQ(moteur_.get(chemin(temporaire))->status, 404);
+  EXPECT_FALSE(fs::exists(config::resoudre(temporaire["fichier"].get<std::string>())));
+  EXPECT_FALSE(fs::exists(config::resoudre(temporaire["vignette"].get<std::string>())));
+
+  // Annotating another temporary capture makes it part of the library.
+  const Json autre = json(moteur_.post("/api/captures", Json{{"ephemere", true}}));
+  const std::string png = lire(config::resoudre(autre["fichier"].get<std::string>()));
+  auto annotee = moteur_.post(chemin(autre, "/annoter"), Json{{"image", encoder_base64(png)}});
+  ASSERT_EQ(annotee->status, 200) << annotee->body;
+  EXPECT_EQ(json(annotee)["ephemere"], false);
+  EXPECT_EQ(json(moteur_.get("/api/captures"))["captures"].size(), 3u);
+}
+
+TEST_F(CaptureX11, PressePapiersTientLeVraiPng) {
+  const Json fiche = moteur_.importer(test::motif(32, 24));
+  auto r = moteur_.post(chemin(fiche, "/presse-papiers"), Json::object());
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(json(r), (Json{{"ok", true}}));
+  const auto lu = executer({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, 10s);
+  ASSERT_EQ(lu.code, 0) << lu.erreurs;
+  EXPECT_EQ(lu.sortie, lire(config::resoudre(fiche["fichier"].get<std::string>())));
+}
+
+TEST(PressePapiersSansOutil, MessageDInstallationEtCopieAutoSansEchec) {
+  test::Xvfb xvfb({320, 200});
+  test::DossierTemporaire vide;
+  test::OptionsMoteur options;
+  options.environnement = {{"PATH", vide.chemin().string()}};
+  test::MoteurAuthentifie moteur(options);
+  const Json fiche = moteur.importer(test::motif(8, 8));
+  auto r = moteur.post(chemin(fiche, "/presse-papiers"), Json::object());
+  EXPECT_EQ(r->status, 500);
+  EXPECT_NE(json(r)["erreur"].get<std::string>().find(
+                "Installez xclip (X11) ou wl-clipboard (Wayland) pour copier les images au presse-papiers."),
+            std::string::npos)
+      << r->body;
+
+  // With the automatic copy on, captures and crops are still stored and answered.
+  moteur.put("/api/reglages", Json{{"copie_auto", "1"}});
+  auto capture = moteur.post("/api/captures", Json::object());
+  ASSERT_EQ(capture->status, 201) << capture->body;
+  EXPECT_EQ(moteur.post(chemin(fiche, "/recadrer"), Json{{"x", 0}, {"y", 0}, {"largeur", 2}, {"hauteur", 2}})->status,
+            201);
+}
+
+}  // namespace
+}  // namespace quillax

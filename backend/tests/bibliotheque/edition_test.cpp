@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "base64.hpp"
+#include "config.hpp"
+#include "db.hpp"
+#include "routes/edition.hpp"
+#include "services/images.hpp"
+#include "support/bibliotheque.hpp"
+
+namespace quillax {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MoteurAuthentifie;
+
+Json json(const httplib::Result& r) { return Json::parse(r->body); }
+
+std::string chemin(const Json& fiche, const std::string& suite = "") {
+  return "/api/captures/" + std::to_string(fiche["id"].get<int>()) + suite;
+}
+
+capture::Image image_de(MoteurAuthentifie& moteur, const Json& fiche) {
+  return images::decoder(moteur.get(chemin(fiche, "/image"))->body);
+}
+
+std::uint8_t pixel(const capture::Image& image, int x, int y, int c) {
+  return image.octets[(static_cast<std::size_t>(y) * image.largeur + x) * image.canaux + c];
+}
+
+class Edition : public ::testing::Test {
+ protected:
+  MoteurAuthentifie moteur_;
+};
+
+TEST_F(Edition, RecadrageBorneLaZoneDansLImage) {
+  const Json source = moteur_.importer(test::motif(1000, 800));
+  struct Cas {
+    const char* nom;
+    Json zone;
+    int x, y, largeur, hauteur;
+  };
+  const Cas cas[] = {
+      {"tout hors bornes", Json{{"x", -50}, {"y", 10}, {"largeur", 5000}, {"hauteur", 0}}, 0, 10, 1000, 1},
+      {"x au-delà du bord", Json{{"x", 1200}, {"y", 0}, {"largeur", 10}, {"hauteur", 10}}, 999, 0, 1, 10},
+      {"nombre à virgule", Json{{"x", 12.5}, {"y", 3.9}, {"largeur", 20}, {"hauteur", 5}}, 12, 3, 20, 5},
+      {"textes entiers", Json{{"x", " 40 "}, {"y", "7"}, {"largeur", "+30"}, {"hauteur", "2"}}, 40, 7, 30, 2},
+      {"en bas à droite", Json{{"x", 990}, {"y", 795}, {"largeur", 100}, {"hauteur", 100}}, 990, 795, 10, 5},
+  };
+  for (const auto& c : cas) {
+    auto r = moteur_.post(chemin(source, "/recadrer"), c.zone);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 201) << c.nom << ": " << r->body;
+    const Json zone = json(r);
+    EXPECT_EQ(zone["mode"], "zone");
+    EXPECT_EQ(zone["ecran"], "Import");
+    EXPECT_EQ(zone["largeur"], c.largeur) << c.nom;
+    EXPECT_EQ(zone["hauteur"], c.hauteur) << c.nom;
+    const capture::Image image = image_de(moteur_, zone);
+    ASSERT_EQ(image.largeur, c.largeur) << c.nom;
+    for (auto [px, py] : {std::pair{0, 0}, std::pair{c.largeur - 1, c.hauteur - 1}})
+      for (int canal = 0; canal < 3; ++canal)
+        EXPECT_EQ(pixel(image, px, py, canal), test::motif_pixel(c.x + px, c.y + py, canal)) << c.nom;
+  }
+  // A kept (non-ephemeral) source stays.
+  EXPECT_EQ(moteur_.get(chemin(source))->status, 200);
+}
+
+TEST_F(Edition, RecadrageRefuseUneZoneIllisible) {
+  const Json source = moteur_.importer(test::motif(10, 10));
+  const Json complet{{"x", 1}, {"y", 1}, {"largeur", 2}, {"hauteur", 2}};
+  std::vector<std::pair<const char*, std::string>> cas = {
+      {"x texte à virgule", Json{{"x", "12.5"}, {"y", 1}, {"largeur", 2}, {"hauteur", 2}}.dump()},
+      {"hauteur absente", Json{{"x", 1}, {"y", 1}, {"largeur", 2}}.dump()},
+      {"booléen", Json{{"x", true}, {"y", 1}, {"largeur", 2}, {"hauteur", 2}}.dump()},
+      {"liste", "[1, 2, 3, 4]"},
+      {"corps vide", ""},
+      {"mot", Json{{"x", "dix"}, {"y", 1}, {"largeur", 2}, {"hauteur", 2}}.dump()},
+  };
+  for (const auto& [nom, corps] : cas) {
+    auto r = moteur_.post_brut(chemin(source, "/recadrer"), corps, "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400) << nom;
+    EXPECT_EQ(json(r)["erreur"], "Zone attendue: x, y, largeur, hauteur.") << nom;
+  }
+  // The capture is looked up before the body is read.
+  auto absente = moteur_.post_brut("/api/captures/999/recadrer", "[1]", "application/json");
+  EXPECT_EQ(absente->status, 404);
+}
+
+TEST_F(Edition, AnnoterPuisRecadrerGardeLesTraits) {
+  const Json source = moteur_.importer(test::unie(100, 80, 0xffffffff, 3));
+  // The editor's flattened image: a red block drawn at (10, 10)-(30, 30).
+  capture::Image dessin = test::unie(100, 80, 0xffffffff, 3);
+  for (int y = 10; y < 30; ++y)
+    for (int x = 10; x < 30; ++x) {
+      auto* p = &dessin.octets[(static_cast<std::size_t>(y) * 100 + x) * 3];
+      p[0] = 255, p[1] = 0, p[2] = 0;
+    }
+  const Json objets = Json::parse(R"([{"type": "texte", "texte": "Été ✓", "couleur": 4294901760}])");
+  auto r = moteur_.post(chemin(source, "/annoter"),
+                        Json{{"image", "data:image/png;base64," + encoder_base64(images::encoder_png(dessin))},
+                             {"annotations", objets}});
+  ASSERT_EQ(r->status, 200) << r->body;
+  const Json annotee = json(r);
+  EXPECT_EQ(annotee["annote"], true);
+  EXPECT_EQ(annotee["fichier_annote"], "captures/" + annotee["uuid"].get<std::string>() + "_annote.png");
+  EXPECT_EQ(annotee["largeur"], 100);
+  const std::string texte = annotee["annotations"];
+  EXPECT_NE(texte.find("Été ✓"), std::string::npos) << texte;  // not escaped
+  EXPECT_EQ(Json::parse(texte), objets);
+
+  EXPECT_EQ(pixel(image_de(moteur_, annotee), 15, 15, 1), 0);
+  EXPECT_EQ(pixel(images::decoder(moteur_.get(chemin(annotee, "/image?version=brute"))->body), 15, 15, 1), 255);
+
+  auto zone = moteur_.post(chemin(annotee, "/recadrer"), Json{{"x", 5}, {"y", 5}, {"largeur", 20}, {"hauteur", 20}});
+  ASSERT_EQ(zone->status, 201);
+  EXPECT_EQ(json(zone)["annote"], false);
+  EXPECT_TRUE(json(zone)["annotations"].is_null());
+  const capture::Image recadree = image_de(moteur_, json(zone));
+  EXPECT_EQ(pixel(recadree, 10, 10, 1), 0);   // drawn pixel (15, 15)
+  EXPECT_EQ(pixel(recadree, 2, 2, 1), 255);   // untouched pixel (7, 7)
+
+  // Saving again without objects clears the stored ones.
+  auto sans = moteur_.post(chemin(source, "/annoter"), Json{{"image", encoder_base64(images::encoder_png(dessin))}});
+  ASSERT_EQ(sans->status, 200);
+  EXPECT_TRUE(json(sans)["annotations"].is_null());
+}
+
+TEST_F(Edition, AnnoterRefuseUneImageAbsenteOuInvalide) {
+  const Json source = moteur_.importer(test::motif(10, 10));
+  struct Cas {
+    Json corps;
+    int statut;
+    const char* erreur;
+  };
+  const Cas cas[] = {
+      {Json::object(), 400, "Image base64 manquante."},
+      {Json{{"image", ""}}, 400, "Image base64 manquante."},
+      {Json{{"image", "pas du base64!"}}, 400, "Image base64 invalide."},
+      {Json{{"image", encoder_base64("pas une image")}}, 500, nullptr},
+  };
+  for (const auto& c : cas) {
+    auto r = moteur_.post(chemin(source, "/annoter"), c.corps);
+    EXPECT_EQ(r->status, c.statut) << c.corps.dump();
+    if (c.erreur) {
+      EXPECT_EQ(json(r)["erreur"], c.erreur);
+    }
+  }
+  EXPECT_EQ(json(moteur_.get(chemin(source)))["annote"], false);
+}
+
+TEST_F(Edition, ExportsNommesFormatsEtTransparence) {
+  const Json fiche = moteur_.importer(test::unie(16, 16, 0x3366cc00, 4));  // fully transparent
+  const fs::path dossier = moteur_.isole().maison() / "exports";
+  moteur_.put("/api/reglages", Json{{"dossier_export", dossier.string()}});
+
+  const std::string premier = json(moteur_.post(chemin(fiche, "/exporter"), Json::object()))["chemin"];
+  const std::string second = json(moteur_.post(chemin(fiche, "/exporter"), Json::object()))["chemin"];
+  const std::regex nom(R"(quillax_(\d{8}_\d{6})(-\d+)?\.png)");
+  std::smatch a, b;
+  const std::string nom_a = fs::path(premier).filename().string(), nom_b = fs::path(second).filename().string();
+  ASSERT_TRUE(std::regex_match(nom_a, a, nom)) << premier;
+  ASSERT_TRUE(std::regex_match(nom_b, b, nom)) << second;
+  EXPECT_NE(premier, second);
+  EXPECT_TRUE(fs::exists(premier) && fs::exists(second));
+  if (a[1] == b[1]) {
+    EXPECT_EQ(b[2], "-2");  // same second
+  }
+  EXPECT_EQ(fs::path(premier).parent_path(), dossier);
+
+  const std::string jpg = json(moteur_.post(chemin(fiche, "/exporter"), Json{{"format", "JPG"}, {"qualite", 0}}))["chemin"];
+  ASSERT_EQ(fs::path(jpg).extension(), ".jpg");
+  const capture::Image blanc = images::charger(jpg);
+  EXPECT_EQ(blanc.canaux, 3);
+  for (int c = 0; c < 3; ++c) EXPECT_GE(pixel(blanc, 8, 8, c), 250);
+
+  const fs::path webp = moteur_.isole().maison() / "sous" / "dossier" / "x.webp";
+  auto r = moteur_.post(chemin(fiche, "/exporter"), Json{{"format", ".webp"}, {"chemin", "  ~/sous/dossier/x.webp "}});
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(json(r)["chemin"], webp.string());
+  const capture::Image transparente = images::charger(webp);
+  ASSERT_EQ(transparente.canaux, 4);
+  EXPECT_EQ(pixel(transparente, 8, 8, 3), 0);
+
+  // Overwritten in place.
+  ASSERT_EQ(moteur_.post(chemin(fiche, "/exporter"), Json{{"format", "png"}, {"chemin", webp.string()}})->status, 200);
+  EXPECT_EQ(images::charger(webp).largeur, 16);
+
+  auto gif = moteur_.post(chemin(fiche, "/exporter"), Json{{"format", "gif"}});
+  EXPECT_EQ(gif->status, 500);
+  EXPECT_NE(json(gif)["erreur"].get<std::string>().find("Format inconnu: gif (png, jpg ou webp)"), std::string::npos);
+  std::size_t fichiers = 0;
+  for (const auto& e : fs::directory_iterator(dossier)) fichiers += e.path().extension() == ".gif";
+  EXPECT_EQ(fichiers, 0u);
+}
+
+TEST(NomExport, CompteurQuandLeNomEstPris) {
+  test::DossierTemporaire dossier;
+  test::VariableTemporaire fuseau("TZ", "UTC");
+  tzset();
+  const std::time_t instant = 1'800'000'000;  // 2027-01-15 08:00:00 UTC
+  std::vector<std::string> noms;
+  for (int i = 0; i < 3; ++i) noms.push_back(routes::_nom_export("png", dossier.chemin(), instant).filename());
+  EXPECT_EQ(noms, (std::vector<std::string>{"quillax_20270115_080000.png", "quillax_20270115_080000-2.png",
+                                            "quillax_20270115_080000-3.png"}));
+  EXPECT_EQ(routes::_nom_export("webp", dossier.chemin(), instant).filename(), "quillax_20270115_080000.webp");
+}
+
+}  // namespace
+}  // namespace quillax

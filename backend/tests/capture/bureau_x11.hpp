@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "capture/image.hpp"
+#include "support/xvfb.hpp"
+
+namespace quillax::test {
+
+// Runs a tool to its end and returns its output; throws, with its error
+// output, when it does not exit 0.
+std::string outil(const std::vector<std::string>& arguments);
+
+// A test card where each pixel differs from its neighbours and from every
+// other pixel of a screen up to 4096 × 4096, so that a shift or a channel swap shows.
+capture::Image mire(int largeur, int hauteur);
+
+// Shows the RGB image as the root window's background and waits until
+// `import -window root` sees it.
+void afficher_fond(const capture::Image& image, const std::filesystem::path& dossier);
+
+// The pixel (x, y) of an RGB image.
+std::uint32_t pixel(const capture::Image& image, int x, int y);
+
+struct FenetreTest {
+  pid_t pid = -1;
+  std::int64_t id = 0;
+};
+
+// An xmessage window with the title and X geometry, listed by the window
+// manager, its _NET_WM_PID set to `pid_annonce` (its own process by default).
+FenetreTest ouvrir_fenetre(Xvfb& xvfb, const std::string& titre, const std::string& geometrie,
+                           pid_t pid_annonce = 0);
+
+// Closes it and waits until the window manager no longer lists it.
+void fermer_fenetre(const FenetreTest& fenetre);
+
+// Moves it (its frame's top left) and waits until the window manager reports it moved.
+void deplacer_fenetre(const FenetreTest& fenetre, int x, int y);
+
+}  // namespace quillax::test

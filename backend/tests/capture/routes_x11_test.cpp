@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "bureau_x11.hpp"
+#include "config.hpp"
+#include "services/images.hpp"
+#include "support/dossier_temporaire.hpp"
+#include "support/moteur.hpp"
+
+namespace quillax {
+namespace {
+
+namespace fs = std::filesystem;
+using test::outil;
+
+// A display with openbox and the real engine serving it.
+class RoutesX11 : public ::testing::Test {
+ protected:
+  void demarrer(std::map<std::string, std::string> environnement = {}) {
+    test::OptionsMoteur options;
+    options.environnement = std::move(environnement);
+    moteur_.emplace(std::move(options));
+    ASSERT_TRUE(moteur_->attendre_pret()) << moteur_->sortie();
+  }
+
+  httplib::Result get(const std::string& chemin) {
+    return moteur_->client().Get(chemin, {{"X-Quillax-Jeton", config::jeton_local()}});
+  }
+
+  Json get_json(const std::string& chemin) {
+    auto r = get(chemin);
+    if (!r) throw std::runtime_error("pas de réponse: " + chemin);
+    return Json::parse(r->body);
+  }
+
+  capture::Image decoder(const std::string& png) {
+    const fs::path chemin = dossier_.chemin() / "apercu.png";
+    std::ofstream(chemin, std::ios::binary) << png;
+    return images::charger(chemin);
+  }
+
+  Json fenetre_listee(std::int64_t id) {
+    const Json liste = get_json("/api/fenetres");
+    for (const Json& f : liste["fenetres"])
+      if (f["id"] == id) return f;
+    return nullptr;
+  }
+
+  test::EnvironnementIsole isole_;
+  test::Xvfb xvfb_;
+  test::DossierTemporaire dossier_;
+  std::optional<test::Moteur> moteur_;
+};
+
+TEST_F(RoutesX11, DeuxEcrans) {
+  outil({"xrandr", "--setmonitor", "GAUCHE", "640/169x800/211+0+0", "screen"});
+  outil({"xrandr", "--setmonitor", "DROITE", "640/169x800/211+640+0", "none"});
+  demarrer();
+  EXPECT_EQ(get_json("/api/ecrans"), Json::parse(R"({"ecrans":[
+    {"id":0,"gauche":0,"haut":0,"largeur":1280,"hauteur":800,"principal":false,"nom":null},
+    {"id":1,"gauche":0,"haut":0,"largeur":640,"hauteur":800,"principal":true,"nom":null},
+    {"id":2,"gauche":640,"haut":0,"largeur":640,"hauteur":800,"principal":false,"nom":null}],
+    "souris":null,"ecran_souris":1})"));
+}
+
+TEST_F(RoutesX11, ApercuTientDans440SansAgrandirNiRienEcrire) {
+  demarrer();
+  struct Cas {
+    const char* titre;
+    const char* geometrie;
+    int largeur;
+    int hauteur;
+  };
+  const Cas cas[] = {{"grande  fenetre", "900x300+10+10", 440, 147}, {"petite", "200x100+10+400", 200, 100}};
+  for (const auto& c : cas) {
+    const auto ouverte = test::ouvrir_fenetre(xvfb_, c.titre, c.geometrie);
+    const Json listee = fenetre_listee(ouverte.id);
+    ASSERT_FALSE(listee.is_null()) << c.titre;
+    EXPECT_EQ(listee["titre"], c.titre);
+    EXPECT_EQ(listee["application"], "xmessage");
+
+    auto r = get("/api/fenetres/" + std::to_string(ouverte.id) + "/apercu");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200) << r->body;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store, max-age=0");
+    const capture::Image apercu = decoder(r->body);
+    EXPECT_EQ(apercu.largeur, c.largeur) << c.titre;
+    EXPECT_NEAR(apercu.hauteur, c.hauteur, 1) << c.titre;
+  }
+  EXPECT_TRUE(fs::is_empty(isole_.donnees() / "captures"));
+  EXPECT_TRUE(fs::is_empty(isole_.donnees() / "vignettes"));
+}
+
+TEST_F(RoutesX11, ApercuDUneFenetreFermee) {
+  demarrer();
+  const auto ouverte = test::ouvrir_fenetre(xvfb_, "fermee bientot", "300x200+10+10");
+  ASSERT_FALSE(fenetre_listee(ouverte.id).is_null());
+  test::fermer_fenetre(ouverte);
+  auto r = get("/api/fenetres/" + std::to_string(ouverte.id) + "/apercu");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 404);
+  EXPECT_EQ(r->body, R"({"erreur":"Fenêtre introuvable (elle a peut-être été fermée)."})");
+}
+
+TEST_F(RoutesX11, FenetreEnPartieHorsEcranSansArreterLeMoteur) {
+  demarrer();
+  const auto ouverte = test::ouvrir_fenetre(xvfb_, "debordante", "400x300+100+100");
+  test::deplacer_fenetre(ouverte, 1100, 650);
+  const Json listee = fenetre_listee(ouverte.id);
+  ASSERT_FALSE(listee.is_null());
+
+  auto r = get("/api/fenetres/" + std::to_string(ouverte.id) + "/apercu");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  const capture::Image apercu = decoder(r->body);
+  EXPECT_EQ(apercu.largeur, 1280 - listee["gauche"].get<int>());
+  EXPECT_EQ(apercu.hauteur, 800 - listee["haut"].get<int>());
+
+  auto sante = moteur_->client().Get("/api/sante");
+  ASSERT_TRUE(sante);
+  EXPECT_EQ(sante->status, 200);
+}
+
+// XWayland would answer X11 grabs with black pictures: under Wayland the
+// engine uses the fallbacks even with a working X server beside it.
+TEST_F(RoutesX11, SousWaylandMalgreUnServeurX) {
+  demarrer({{"WAYLAND_DISPLAY", "wayland-quillax"}});
+  const auto ouverte = test::ouvrir_fenetre(xvfb_, "sous wayland", "300x200+10+10");
+
+  EXPECT_EQ(get_json("/api/ecrans"), Json::parse(R"({"ecrans":[
+    {"id":0,"gauche":0,"haut":0,"largeur":0,"hauteur":0,"principal":true}],"souris":null,"ecran_souris":0})"));
+  ASSERT_FALSE(fenetre_listee(ouverte.id).is_null());
+  auto r = get("/api/fenetres/" + std::to_string(ouverte.id) + "/apercu");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 409);
+  EXPECT_EQ(Json::parse(r->body)["erreur"],
+            "La capture de fenêtre n'est pas disponible sous Wayland. Utilisez la capture de zone ou le plein écran.");
+}
+
+}  // namespace
+}  // namespace quillax

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "integrations/images_test_texte.hpp"
+#include "services/images.hpp"
+#include "services/ocr.hpp"
+#include "support/dossier_temporaire.hpp"
+
+namespace quillax {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* PHRASE = "Quillax reconnaissance automatique";
+
+class Reconnaissance : public ::testing::Test {
+ protected:
+  fs::path image(const std::string& nom, const std::string& octets) {
+    const fs::path chemin = dossier_.chemin() / nom;
+    test::ecrire_fichier(chemin, octets);
+    return chemin;
+  }
+
+  // The image library may write caches under $HOME: never the user's.
+  test::EnvironnementIsole isole_;
+  test::DossierTemporaire dossier_;
+};
+
+TEST_F(Reconnaissance, TexteRenduEstLu) {
+  const auto resultat = ocr::extraire_texte(image("texte.png", test::png_avec_texte(PHRASE)));
+  EXPECT_TRUE(resultat.disponible);
+  EXPECT_EQ(resultat.texte, PHRASE);
+  EXPECT_EQ(resultat.message, "");
+}
+
+TEST_F(Reconnaissance, ListesDeLangues) {
+  const fs::path chemin = image("texte.png", test::png_avec_texte(PHRASE));
+  // A list with a missing language is retried with Tesseract's default one.
+  // "~eng" and "+" name nothing to load; "xyz+eng" loads what it can.
+  for (const char* langues : {"", "eng", "fra", "fra+eng", "xyz", "zzz+qqq", "xyz+eng", "~eng", "+", " "}) {
+    const auto resultat = ocr::extraire_texte(chemin, langues);
+    EXPECT_TRUE(resultat.disponible) << langues;
+    EXPECT_EQ(resultat.texte, PHRASE) << langues;
+    EXPECT_EQ(resultat.message, "") << langues;
+  }
+}
+
+TEST_F(Reconnaissance, ImageSansTexte) {
+  const auto resultat = ocr::extraire_texte(image("blanc.png", test::png_blanc(400, 200)));
+  EXPECT_TRUE(resultat.disponible);
+  EXPECT_EQ(resultat.texte, "");
+  EXPECT_EQ(resultat.message, "");
+}
+
+TEST_F(Reconnaissance, FondTransparentLuCommeDuPapierBlanc) {
+  const fs::path chemin = image("transparent.png", test::png_texte_transparent(PHRASE));
+  ASSERT_EQ(images::charger(chemin).canaux, 4);
+  EXPECT_EQ(ocr::extraire_texte(chemin).texte, PHRASE);
+}
+
+TEST_F(Reconnaissance, SansDonneesDeLangueDuTout) {
+  test::DossierTemporaire vide;
+  const test::VariableTemporaire donnees("TESSDATA_PREFIX", vide.chemin().string() + "/");
+  const auto resultat = ocr::extraire_texte(image("texte.png", test::png_avec_texte(PHRASE)), "fra+eng");
+  EXPECT_TRUE(resultat.disponible);
+  EXPECT_EQ(resultat.texte, "");
+  EXPECT_EQ(resultat.message, "OCR impossible: Tesseract ne peut pas charger « fra+eng »");
+}
+
+TEST_F(Reconnaissance, TesseractAbsent) {
+  const test::VariableTemporaire bibliotheque(ocr::VARIABLE_BIBLIOTHEQUE,
+                                              (dossier_.chemin() / "libtesseract.so.5").string());
+  // The library is looked for before the image is opened.
+  for (const fs::path& chemin : {image("texte.png", test::png_avec_texte(PHRASE)), dossier_.chemin() / "absente.png"}) {
+    const auto resultat = ocr::extraire_texte(chemin);
+    EXPECT_FALSE(resultat.disponible) << chemin;
+    EXPECT_EQ(resultat.texte, "") << chemin;
+    EXPECT_EQ(resultat.message, ocr::MESSAGE_INSTALLATION) << chemin;
+  }
+}
+
+TEST_F(Reconnaissance, ImageIllisible) {
+  EXPECT_THROW(ocr::extraire_texte(dossier_.chemin() / "absente.png"), images::ErreurImage);
+  EXPECT_THROW(ocr::extraire_texte(image("faux.png", "pas une image")), images::ErreurImage);
+}
+
+TEST_F(Reconnaissance, PlusieursALaFois) {
+  const fs::path premiere = image("un.png", test::png_avec_texte("Premier texte"));
+  const fs::path seconde = image("deux.png", test::png_avec_texte("Second exemple"));
+  auto a = std::async(std::launch::async, [&] { return ocr::extraire_texte(premiere).texte; });
+  auto b = std::async(std::launch::async, [&] { return ocr::extraire_texte(seconde).texte; });
+  auto c = std::async(std::launch::async, [&] { return ocr::extraire_texte(premiere, "eng").texte; });
+  EXPECT_EQ(a.get(), "Premier texte");
+  EXPECT_EQ(b.get(), "Second exemple");
+  EXPECT_EQ(c.get(), "Premier texte");
+}
+
+}  // namespace
+}  // namespace quillax
