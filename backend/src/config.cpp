@@ -8,11 +8,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "fichiers.hpp"
 #include "nombres.hpp"
 #include "securite.hpp"
 
@@ -58,14 +57,6 @@ std::optional<std::string> variable_non_vide(const LireEnv& env, const char* nom
 std::string texte_de(const Json& valeur) {
   if (valeur.is_string()) return valeur.get<std::string>();
   return valeur.dump();
-}
-
-std::string lire_fichier(const fs::path& chemin) {
-  std::ifstream flux(chemin, std::ios::binary);
-  if (!flux) throw std::runtime_error("Lecture impossible: " + chemin.string());
-  std::ostringstream contenu;
-  contenu << flux.rdbuf();
-  return contenu.str();
 }
 
 // Written under a private name with owner-only rights, then linked into place:
@@ -212,7 +203,7 @@ fs::path dossier_exports_defaut() {
 std::string jeton_local() {
   const fs::path chemin = dossier_donnees() / "jeton.txt";
   if (!fs::exists(chemin)) creer_fichier_jeton(chemin);
-  return rogner(lire_fichier(chemin));
+  return rogner(lire_fichier(chemin, "Lecture impossible: "));
 }
 
 }  // namespace quillax::config

@@ -1,13 +1,12 @@
 #include "capture/linux.hpp"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "capture/erreurs.hpp"
 #include "capture/saisisseur_x11.hpp"
 #include "capture/secours.hpp"
 #include "capture/wmctrl.hpp"
+#include "fichiers.hpp"
 #include "nombres.hpp"
 #include "services/executer.hpp"
 
@@ -19,11 +18,7 @@ constexpr std::chrono::seconds DELAI_WMCTRL{10};
 
 // The short command name of a process; empty once the process has gone.
 std::string nom_de_processus(std::int64_t pid) {
-  std::ifstream flux("/proc/" + std::to_string(pid) + "/comm");
-  if (!flux) return "";
-  std::ostringstream contenu;
-  contenu << flux.rdbuf();
-  return rogner(contenu.str());
+  return rogner(lire_fichier("/proc/" + std::to_string(pid) + "/comm").value_or(""));
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "services/analyse.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "base64.hpp"
 #include "nombres.hpp"
+#include "fichiers.hpp"
 #include "services/http_client.hpp"
 
 namespace quillax::analyse {
@@ -14,14 +13,6 @@ namespace {
 
 constexpr std::string_view PAGE_TELECHARGEMENT = "https://ollama.com/download";
 constexpr std::size_t LONGUEUR_EXTRAIT = 200;
-
-std::string lire_fichier(const std::filesystem::path& chemin) {
-  std::ifstream flux(chemin, std::ios::binary);
-  if (!flux) throw std::runtime_error("Image illisible: " + chemin.string());
-  std::ostringstream contenu;
-  contenu << flux.rdbuf();
-  return contenu.str();
-}
 
 std::string sans_barres_finales(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
@@ -45,7 +36,7 @@ Resultat analyser(const std::filesystem::path& chemin, const std::string& url, c
 
   const Json requete{{"model", nom_modele},
                      {"prompt", invite},
-                     {"images", Json::array({encoder_base64(lire_fichier(chemin))})},
+                     {"images", Json::array({encoder_base64(lire_fichier(chemin, "Image illisible: "))})},
                      {"stream", false}};
   http_client::Reponse reponse;
   try {

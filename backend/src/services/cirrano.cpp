@@ -1,10 +1,9 @@
 #include "services/cirrano.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "fichiers.hpp"
 #include "services/http_client.hpp"
 
 namespace quillax::cirrano {
@@ -12,14 +11,6 @@ namespace quillax::cirrano {
 namespace {
 
 constexpr std::size_t LONGUEUR_EXTRAIT = 200;
-
-std::string lire_fichier(const std::filesystem::path& chemin) {
-  std::ifstream flux(chemin, std::ios::binary);
-  if (!flux) throw std::runtime_error("Image illisible: " + chemin.string());
-  std::ostringstream contenu;
-  contenu << flux.rdbuf();
-  return contenu.str();
-}
 
 std::string cible(std::string url, std::string_view route) {
   while (!url.empty() && url.back() == '/') url.pop_back();
@@ -61,7 +52,7 @@ Resultat televerser(const std::filesystem::path& chemin, const std::string& url,
   if (url.empty())
     return Resultat{false, "", "Cirrano n'est pas configuré. Renseignez l'URL et le jeton dans Réglages > Intégrations."};
 
-  const http_client::PartieFichier partie{"fichier", nom, "image/png", lire_fichier(chemin)};
+  const http_client::PartieFichier partie{"fichier", nom, "image/png", lire_fichier(chemin, "Image illisible: ")};
   std::vector<std::string> en_tetes;
   if (!jeton.empty()) en_tetes.push_back("Authorization: Bearer " + jeton);
   http_client::Reponse reponse;

@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "config.hpp"
+#include "fichiers.hpp"
 #include "services/coffre_secret.hpp"
 
 namespace quillax::coffre {
@@ -19,12 +18,9 @@ namespace fs = std::filesystem;
 fs::path CoffreFichier::chemin() { return config::dossier_donnees() / "cirrano_jeton"; }
 
 std::optional<std::string> CoffreFichier::lire() {
-  std::ifstream flux(chemin(), std::ios::binary);
-  if (!flux) return std::nullopt;
-  std::ostringstream contenu;
-  contenu << flux.rdbuf();
-  if (contenu.str().empty()) return std::nullopt;
-  return contenu.str();
+  auto contenu = lire_fichier(chemin());
+  if (!contenu || contenu->empty()) return std::nullopt;
+  return contenu;
 }
 
 void CoffreFichier::ecrire(const std::string& secret) {

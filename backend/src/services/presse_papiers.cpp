@@ -1,11 +1,10 @@
 #include "services/presse_papiers.hpp"
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "capture/linux.hpp"
 #include "config.hpp"
+#include "fichiers.hpp"
 #include "nombres.hpp"
 #include "services/executer.hpp"
 
@@ -45,18 +44,6 @@ std::string remplacer(std::string_view texte, char cherche, std::string_view par
   return resultat;
 }
 
-bool wayland() {
-  const char* valeur = std::getenv("WAYLAND_DISPLAY");
-  return valeur && *valeur;
-}
-
-std::string lire_octets(const fs::path& chemin) {
-  std::ifstream flux(chemin, std::ios::binary);
-  std::ostringstream contenu;
-  contenu << flux.rdbuf();
-  return contenu.str();
-}
-
 }  // namespace
 
 void _executer(const std::vector<std::string>& commande) {
@@ -85,9 +72,9 @@ void _copier_mac(const fs::path& chemin) { _executer(commande_mac(chemin.string(
 void _copier_windows(const fs::path& chemin) { _executer(commande_windows(chemin.string())); }
 
 void _copier_linux(const fs::path& chemin) {
-  if (wayland() && trouver_programme("wl-copy")) {
+  if (capture::_wayland() && trouver_programme("wl-copy")) {
     const ResultatExecution resultat =
-        executer({"wl-copy", "--type", "image/png"}, LIMITE, lire_octets(chemin));
+        executer({"wl-copy", "--type", "image/png"}, LIMITE, lire_fichier(chemin, "Fichier introuvable: "));
     if (resultat.code != 0) throw CopieEchouee("wl-copy a échoué: " + texte_erreur(resultat.erreurs));
     return;
   }

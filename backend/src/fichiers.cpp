@@ -1,0 +1,23 @@
+#include "fichiers.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quillax {
+
+std::optional<std::string> lire_fichier(const std::filesystem::path& chemin) {
+  std::ifstream flux(chemin, std::ios::binary);
+  if (!flux) return std::nullopt;
+  std::ostringstream contenu;
+  contenu << flux.rdbuf();
+  return contenu.str();
+}
+
+std::string lire_fichier(const std::filesystem::path& chemin, std::string_view echec) {
+  auto contenu = lire_fichier(chemin);
+  if (!contenu) throw std::runtime_error(std::string(echec) + chemin.string());
+  return std::move(*contenu);
+}
+
+}  // namespace quillax
