@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,21 +23,30 @@ using Horloge = std::chrono::steady_clock;
 constexpr auto DELAI_DEMARRAGE = 15s;
 constexpr auto INTERVALLE = 20ms;
 
-// Forks a process of its own group running the arguments; `garder` is an
-// inherited descriptor (the display number pipe), -1 for none.
-pid_t demarrer(const std::vector<std::string>& arguments, int garder = -1) {
+// The descriptor on which Xvfb writes its display number.
+constexpr int FD_NUMERO = 3;
+
+// Forks a process of its own group running the arguments, with nothing of
+// the test's descriptors but `numero` (moved to FD_NUMERO) when given. It ends
+// with the test even when the test dies before its destructors run.
+pid_t demarrer(const std::vector<std::string>& arguments, int numero = -1) {
   std::vector<char*> argv;
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork a échoué");
   if (pid == 0) {
     setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
     const int nul = open("/dev/null", O_RDWR);
     dup2(nul, STDIN_FILENO);
     dup2(nul, STDOUT_FILENO);
     dup2(nul, STDERR_FILENO);
-    if (garder >= 0) fcntl(garder, F_SETFD, 0);
+    if (numero == FD_NUMERO) fcntl(numero, F_SETFD, 0);
+    else if (numero >= 0) dup2(numero, FD_NUMERO);
+    close_range(numero >= 0 ? FD_NUMERO + 1 : FD_NUMERO, ~0U, 0);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -55,7 +65,9 @@ bool fini_avant(pid_t pid, std::chrono::milliseconds limite) {
 
 // Asks politely, then insists: Xvfb removes its lock file when terminated.
 void terminer(pid_t pid) {
-  if (pid <= 0) return;
+  // Only a child not yet reaped (a test may have closed a window itself): the
+  // number of a reaped process may already name someone else's process group.
+  if (pid <= 0 || waitpid(pid, nullptr, WNOHANG) != 0) return;
   kill(-pid, SIGTERM);
   if (!fini_avant(pid, 3s)) {
     kill(-pid, SIGKILL);
@@ -99,8 +111,8 @@ void Xvfb::demarrer_serveur(const OptionsXvfb& options) {
   if (pipe2(tube, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 a échoué");
   const std::string taille = std::to_string(options.largeur) + "x" + std::to_string(options.hauteur) + "x24";
   // -noreset: logical monitors made with xrandr --setmonitor would vanish with the last client.
-  serveur_ = demarrer({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", taille, "-noreset", "-nolisten",
-                       "tcp"},
+  serveur_ = demarrer({"Xvfb", "-displayfd", std::to_string(FD_NUMERO), "-screen", "0", taille, "-noreset",
+                       "-nolisten", "tcp"},
                       tube[1]);
   close(tube[1]);
   std::string numero;

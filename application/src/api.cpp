@@ -1,0 +1,347 @@
+#include "api.hpp"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrl>
+
+namespace quillax {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto LIMITE_SANTE = 900ms;
+
+QString texteDe(const Json& valeur) {
+  if (valeur.is_string()) return QString::fromStdString(valeur.get<std::string>());
+  return QString::fromStdString(valeur.dump());
+}
+
+QByteArray versOctets(const Json& valeur) {
+  const std::string texte = valeur.dump();
+  return QByteArray(texte.data(), static_cast<qsizetype>(texte.size()));
+}
+
+std::optional<bool> booleenEcran(const Json& objet) {
+  auto it = objet.find("ecran");
+  if (it == objet.end() || !it->is_boolean()) return std::nullopt;
+  return it->get<bool>();
+}
+
+// application/x-www-form-urlencoded: a blank becomes "+", anything but the unreserved
+// characters is percent-encoded in UTF-8.
+QString encoderFormulaire(const QString& texte) {
+  return QString::fromLatin1(texte.toUtf8().toPercentEncoding(" ", "").replace(' ', '+'));
+}
+
+// A file name goes into a quoted header parameter: quotes and line breaks must not end it.
+QString nomDansEntete(const QString& nom) {
+  QString sur = nom;
+  sur.replace('"', QLatin1String("%22")).replace('\r', QLatin1String("%0D")).replace('\n', QLatin1String("%0A"));
+  return sur;
+}
+
+}  // namespace
+
+QString texteErreur(std::exception_ptr echec) {
+  try {
+    std::rethrow_exception(echec);
+  } catch (const ApiException& e) {
+    return e.erreur;
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("erreur inconnue");
+  }
+}
+
+ApiQuillax::ApiQuillax(QString adresse, QObject* parent) : QObject(parent), adresse_(std::move(adresse)) {
+  // The engine is local: no proxy may see its token.
+  reseau_.setProxy(QNetworkProxy::NoProxy);
+}
+
+QString ApiQuillax::lireJeton(bool forcer) {
+  if (_jeton && !_jeton->isEmpty() && !forcer) return *_jeton;
+  QFile fichier(dossierDonnees() + "/jeton.txt");
+  _jeton = fichier.open(QIODevice::ReadOnly) ? QString::fromUtf8(fichier.readAll()).trimmed() : QString();
+  return *_jeton;
+}
+
+Entetes ApiQuillax::_entetes(bool json) {
+  QByteArray jeton = lireJeton().toUtf8();
+  // A null value would drop the header; an empty token is still sent.
+  if (jeton.isNull()) jeton = QByteArray("");
+  Entetes entetes{{"X-Quillax-Jeton", jeton}};
+  if (json) entetes.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+  return entetes;
+}
+
+Tache<ApiQuillax::Reponse> ApiQuillax::_envoyer(const QString& chemin, const QByteArray& verbe,
+                                               const Entetes& entetes, QByteArray corps, QHttpMultiPart* parties,
+                                               std::optional<std::chrono::milliseconds> limite) {
+  QNetworkRequest requete(QUrl(adresse_ + chemin));
+  for (const auto& [nom, valeur] : entetes) requete.setRawHeader(nom, valeur);
+  // A reused connection closed by the engine makes Qt send the request again: a crop or a
+  // capture would then act twice.
+  requete.setRawHeader("Connection", "close");
+  requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+  QNetworkReply* reponse = parties ? reseau_.sendCustomRequest(requete, verbe, parties)
+                                   : reseau_.sendCustomRequest(requete, verbe, corps);
+  if (parties) parties->setParent(reponse);
+  if (limite) QTimer::singleShot(*limite, reponse, [reponse] { reponse->abort(); });
+
+  Promesse<Reponse> promesse;
+  connect(reponse, &QNetworkReply::finished, reponse, [reponse, promesse]() mutable {
+    Reponse lue;
+    const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (statut.isValid()) lue.statut = statut.toInt();
+    if (reponse->isOpen()) lue.corps = reponse->readAll();
+    lue.erreurReseau = reponse->errorString();
+    reponse->deleteLater();
+    promesse.tenir(std::move(lue));
+  });
+  return promesse.tache();
+}
+
+Json ApiQuillax::_decoder(const Reponse& reponse) {
+  if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau.toStdString());
+  Json objet = Json::object();
+  try {
+    Json lu = Json::parse(reponse.corps.constBegin(), reponse.corps.constEnd());
+    if (lu.is_object()) objet = std::move(lu);
+  } catch (const Json::exception&) {
+  }
+  const int statut = *reponse.statut;
+  if (statut == 401) {
+    lireJeton(true);
+    throw ApiException(QStringLiteral("Accès refusé par le backend (jeton)."), 401);
+  }
+  if (statut < 400) return objet;
+  auto erreur = objet.find("erreur");
+  throw ApiException(erreur != objet.end() && !erreur->is_null() ? texteDe(*erreur)
+                                                                  : QStringLiteral("Erreur %1").arg(statut),
+                     statut);
+}
+
+Tache<Json> ApiQuillax::_get(QString chemin) {
+  const Reponse reponse = co_await _envoyer(chemin, "GET", _entetes());
+  co_return _decoder(reponse);
+}
+
+Tache<Json> ApiQuillax::_post(QString chemin, Json corps) {
+  const Reponse reponse = co_await _envoyer(chemin, "POST", _entetes(true), versOctets(corps));
+  co_return _decoder(reponse);
+}
+
+Tache<Json> ApiQuillax::_put(Reglages reglages) {
+  Json corps = Json::object();
+  for (auto it = reglages.cbegin(); it != reglages.cend(); ++it) corps[it.key().toStdString()] = it.value().toStdString();
+  const Reponse reponse = co_await _envoyer(QStringLiteral("/api/reglages"), "PUT", _entetes(true), versOctets(corps));
+  co_return _decoder(reponse);
+}
+
+Tache<ApiQuillax::Reponse> ApiQuillax::_telecharger(QString chemin) {
+  const Reponse reponse = co_await _envoyer(chemin, "GET", _entetes());
+  if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau.toStdString());
+  co_return reponse;
+}
+
+Tache<std::optional<Json>> ApiQuillax::sante() {
+  const Reponse reponse = co_await _envoyer(QStringLiteral("/api/sante"), "GET", {}, {}, nullptr, LIMITE_SANTE);
+  if (reponse.statut != 200) co_return std::nullopt;
+  try {
+    Json objet = Json::parse(reponse.corps.constBegin(), reponse.corps.constEnd());
+    if (objet.is_object()) co_return objet;
+  } catch (const Json::exception&) {
+  }
+  co_return std::nullopt;
+}
+
+Tache<std::optional<bool>> ApiQuillax::autorisationEcran() {
+  co_return booleenEcran(co_await _get(QStringLiteral("/api/autorisations")));
+}
+
+Tache<std::optional<bool>> ApiQuillax::demanderAutorisationEcran() {
+  co_return booleenEcran(co_await _post(QStringLiteral("/api/autorisations/demander")));
+}
+
+Tache<InfosEcrans> ApiQuillax::infosEcrans() { co_return InfosEcrans::fromJson(co_await _get(QStringLiteral("/api/ecrans"))); }
+
+Tache<std::vector<Ecran>> ApiQuillax::ecrans() { co_return (co_await infosEcrans()).ecrans; }
+
+Tache<std::vector<Fenetre>> ApiQuillax::fenetres() {
+  const Json objet = co_await _get(QStringLiteral("/api/fenetres"));
+  std::vector<Fenetre> fenetres;
+  for (const Json& element : tableauRequis(objet, "fenetres")) fenetres.push_back(Fenetre::fromJson(element));
+  co_return fenetres;
+}
+
+Tache<QByteArray> ApiQuillax::apercuFenetre(std::int64_t id) {
+  const Reponse reponse = co_await _telecharger(QStringLiteral("/api/fenetres/%1/apercu").arg(id));
+  const int statut = *reponse.statut;
+  if (statut < 400) co_return reponse.corps;
+  QString message = QStringLiteral("Aperçu indisponible (%1).").arg(statut);
+  try {
+    const Json objet = Json::parse(reponse.corps.constBegin(), reponse.corps.constEnd());
+    if (objet.is_object())
+      if (auto erreur = objet.find("erreur"); erreur != objet.end() && !erreur->is_null()) message = texteDe(*erreur);
+  } catch (const Json::exception&) {
+  }
+  throw ApiException(message, statut);
+}
+
+namespace {
+
+Reglages versReglages(const Json& objet) {
+  Reglages reglages;
+  for (const auto& [cle, valeur] : objet.items()) reglages.insert(QString::fromStdString(cle), texteDe(valeur));
+  return reglages;
+}
+
+}  // namespace
+
+Tache<Reglages> ApiQuillax::lireReglages() { co_return versReglages(co_await _get(QStringLiteral("/api/reglages"))); }
+
+Tache<Reglages> ApiQuillax::ecrireReglages(Reglages reglages) {
+  co_return versReglages(co_await _put(std::move(reglages)));
+}
+
+Tache<Capture> ApiQuillax::capturer(QString mode, int delai, OptionsCapture options) {
+  Json corps = Json::object();
+  corps["mode"] = mode.toStdString();
+  corps["ecran"] = options.ecran;
+  corps["fenetre"] = options.fenetre;
+  corps["delai"] = delai;
+  corps["ephemere"] = options.ephemere;
+  co_return Capture::fromJson(co_await _post(QStringLiteral("/api/captures"), std::move(corps)));
+}
+
+Tache<Capture> ApiQuillax::importerFichier(QString fichier) {
+  auto* parties = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  auto* source = new QFile(fichier, parties);
+  if (!source->open(QIODevice::ReadOnly)) {
+    const std::string erreur = source->errorString().toStdString();
+    delete parties;
+    throw std::runtime_error(erreur);
+  }
+  QHttpPart partie;
+  partie.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"fichier\"; filename=\"%1\"")
+                       .arg(nomDansEntete(QFileInfo(fichier).fileName())));
+  partie.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+  partie.setBodyDevice(source);
+  parties->append(partie);
+  const Reponse reponse =
+      co_await _envoyer(QStringLiteral("/api/captures/importer"), "POST", _entetes(), {}, parties);
+  co_return Capture::fromJson(_decoder(reponse));
+}
+
+Tache<std::vector<Capture>> ApiQuillax::lister(int limite, QString q) {
+  QString chemin = QStringLiteral("/api/captures?limite=") + encoderFormulaire(QString::number(limite));
+  if (!q.isEmpty()) chemin += QStringLiteral("&q=") + encoderFormulaire(q);
+  const Json objet = co_await _get(chemin);
+  std::vector<Capture> captures;
+  for (const Json& element : tableauRequis(objet, "captures")) captures.push_back(Capture::fromJson(element));
+  co_return captures;
+}
+
+Tache<std::optional<Capture>> ApiQuillax::derniere() {
+  Json objet;
+  try {
+    objet = co_await _get(QStringLiteral("/api/captures/derniere"));
+  } catch (const ApiException& e) {
+    if (e.statut != 404) throw;
+    objet = nullptr;
+  }
+  if (objet.is_null()) co_return std::nullopt;
+  co_return Capture::fromJson(objet);
+}
+
+Tache<QByteArray> ApiQuillax::imageBytes(std::int64_t id, bool brute) {
+  QString chemin = QStringLiteral("/api/captures/%1/image").arg(id);
+  if (brute) chemin += QStringLiteral("?version=brute");
+  const Reponse reponse = co_await _telecharger(chemin);
+  if (*reponse.statut >= 400)
+    throw ApiException(QStringLiteral("Image indisponible (%1).").arg(*reponse.statut), std::nullopt);
+  co_return reponse.corps;
+}
+
+Tache<Capture> ApiQuillax::epingler(std::int64_t id) {
+  co_return Capture::fromJson(co_await _post(QStringLiteral("/api/captures/%1/epingler").arg(id)));
+}
+
+Tache<void> ApiQuillax::supprimer(std::int64_t id) {
+  const Reponse reponse = co_await _envoyer(QStringLiteral("/api/captures/%1").arg(id), "DELETE", _entetes());
+  _decoder(reponse);
+}
+
+Tache<Capture> ApiQuillax::recadrer(std::int64_t id, int x, int y, int largeur, int hauteur) {
+  Json corps = Json::object();
+  corps["x"] = x;
+  corps["y"] = y;
+  corps["largeur"] = largeur;
+  corps["hauteur"] = hauteur;
+  co_return Capture::fromJson(co_await _post(QStringLiteral("/api/captures/%1/recadrer").arg(id), std::move(corps)));
+}
+
+Tache<Capture> ApiQuillax::annoter(std::int64_t id, QByteArray png, Json annotations) {
+  Json corps = Json::object();
+  corps["image"] = png.toBase64().toStdString();
+  corps["annotations"] = std::move(annotations);
+  co_return Capture::fromJson(co_await _post(QStringLiteral("/api/captures/%1/annoter").arg(id), std::move(corps)));
+}
+
+Tache<QString> ApiQuillax::exporter(std::int64_t id, std::optional<QString> format, std::optional<QString> chemin) {
+  Json corps = Json::object();
+  if (format) corps["format"] = format->toStdString();
+  if (chemin && !chemin->isEmpty()) corps["chemin"] = chemin->toStdString();
+  const Json objet = co_await _post(QStringLiteral("/api/captures/%1/exporter").arg(id), std::move(corps));
+  auto resultat = texteOuAbsent(objet, "chemin");
+  if (!resultat) throw ErreurType("« chemin » manque");
+  co_return *resultat;
+}
+
+Tache<void> ApiQuillax::copierPressePapiers(std::int64_t id) {
+  co_await _post(QStringLiteral("/api/captures/%1/presse-papiers").arg(id));
+}
+
+Tache<Json> ApiQuillax::ocr(std::int64_t id) { return _post(QStringLiteral("/api/captures/%1/ocr").arg(id)); }
+
+Tache<Json> ApiQuillax::analyser(std::int64_t id, QString question) {
+  Json corps = Json::object();
+  corps["question"] = question.toStdString();
+  return _post(QStringLiteral("/api/captures/%1/analyse").arg(id), std::move(corps));
+}
+
+Tache<Json> ApiQuillax::cirrano(std::int64_t id) { return _post(QStringLiteral("/api/captures/%1/cirrano").arg(id)); }
+
+QString ApiQuillax::urlVignette(std::int64_t id) const {
+  return adresse_ + QStringLiteral("/api/captures/%1/vignette").arg(id);
+}
+
+Tache<QImage> ApiQuillax::vignette(std::int64_t id) {
+  const QString url = urlVignette(id);
+  if (auto it = vignettes_.constFind(url); it != vignettes_.constEnd()) co_return *it;
+  const Reponse reponse = co_await _telecharger(url.mid(adresse_.size()));
+  if (*reponse.statut >= 400)
+    throw ApiException(QStringLiteral("Image indisponible (%1).").arg(*reponse.statut), *reponse.statut);
+  const QImage image = QImage::fromData(reponse.corps);
+  if (image.isNull()) throw std::runtime_error("Vignette illisible.");
+  vignettes_.insert(url, image);
+  co_return image;
+}
+
+void ApiQuillax::oublierVignette(std::int64_t id) { vignettes_.remove(urlVignette(id)); }
+
+ApiQuillax& api() {
+  // Never destroyed: requests may still be in flight when the application ends.
+  static auto* instance = new ApiQuillax();
+  return *instance;
+}
+
+}  // namespace quillax

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "dossier_donnees.hpp"
+#include "modeles.hpp"
+#include "tache.hpp"
+
+class QHttpMultiPart;
+
+namespace quillax {
+
+// An engine error answer: the message to show, and the HTTP status when there is one.
+// It has no text of its own: what a screen shows is `erreur`.
+class ApiException : public std::exception {
+ public:
+  ApiException(QString erreur, std::optional<int> statut) : erreur(std::move(erreur)), statut(statut) {}
+  QString erreur;
+  std::optional<int> statut;
+};
+
+// A failure below HTTP (nothing listening, connection reset), with the network layer's text.
+class ErreurReseau : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a screen shows for a failure: `erreur` of an engine error, else the failure's own text.
+QString texteErreur(std::exception_ptr echec);
+
+struct OptionsCapture {
+  std::int64_t ecran = 1;
+  std::int64_t fenetre = 0;
+  bool ephemere = false;
+};
+
+using Reglages = QMap<QString, QString>;
+using Entetes = QList<QPair<QByteArray, QByteArray>>;
+
+// The application's one client of the engine: every call is asynchronous, on a connection
+// of its own (`Connection: close`), never retried.
+class ApiQuillax : public QObject {
+  Q_OBJECT
+
+ public:
+  static inline const QString adresseParDefaut = QStringLiteral("http://127.0.0.1:5097");
+
+  explicit ApiQuillax(QString adresse = adresseParDefaut, QObject* parent = nullptr);
+
+  QString lireJeton(bool forcer = false);
+
+  // Absent when nothing healthy answers within 900 ms; never fails.
+  Tache<std::optional<Json>> sante();
+  Tache<std::optional<bool>> autorisationEcran();
+  Tache<std::optional<bool>> demanderAutorisationEcran();
+  Tache<InfosEcrans> infosEcrans();
+  Tache<std::vector<Ecran>> ecrans();
+  Tache<std::vector<Fenetre>> fenetres();
+  Tache<QByteArray> apercuFenetre(std::int64_t id);
+  Tache<Reglages> lireReglages();
+  Tache<Reglages> ecrireReglages(Reglages reglages);
+  Tache<Capture> capturer(QString mode, int delai, OptionsCapture options = {});
+  Tache<Capture> importerFichier(QString fichier);
+  Tache<std::vector<Capture>> lister(int limite = 200, QString q = {});
+  // Absent when the library is empty.
+  Tache<std::optional<Capture>> derniere();
+  Tache<QByteArray> imageBytes(std::int64_t id, bool brute = false);
+  Tache<Capture> epingler(std::int64_t id);
+  Tache<void> supprimer(std::int64_t id);
+  Tache<Capture> recadrer(std::int64_t id, int x, int y, int largeur, int hauteur);
+  Tache<Capture> annoter(std::int64_t id, QByteArray png, Json annotations);
+  Tache<QString> exporter(std::int64_t id, std::optional<QString> format = {}, std::optional<QString> chemin = {});
+  Tache<void> copierPressePapiers(std::int64_t id);
+  Tache<Json> ocr(std::int64_t id);
+  Tache<Json> analyser(std::int64_t id, QString question);
+  Tache<Json> cirrano(std::int64_t id);
+
+  QString urlVignette(std::int64_t id) const;
+  // The thumbnail, from the cache keyed by its address, else fetched with the token.
+  Tache<QImage> vignette(std::int64_t id);
+  void oublierVignette(std::int64_t id);
+
+ private:
+  struct Reponse {
+    std::optional<int> statut;
+    QByteArray corps;
+    QString erreurReseau;
+  };
+
+  Entetes _entetes(bool json = false);
+  Tache<Reponse> _envoyer(const QString& chemin, const QByteArray& verbe, const Entetes& entetes,
+                          QByteArray corps = {}, QHttpMultiPart* parties = nullptr,
+                          std::optional<std::chrono::milliseconds> limite = {});
+  Tache<Json> _get(QString chemin);
+  Tache<Json> _post(QString chemin, Json corps = Json::object());
+  Tache<Json> _put(Reglages reglages);
+  Json _decoder(const Reponse& reponse);
+  Tache<Reponse> _telecharger(QString chemin);
+
+  QString adresse_;
+  std::optional<QString> _jeton;
+  QNetworkAccessManager reseau_;
+  QHash<QString, QImage> vignettes_;
+};
+
+// The application-wide client, talking to the engine's fixed address.
+ApiQuillax& api();
+
+}  // namespace quillax

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "api.hpp"
+#include "horloge.hpp"
+#include "moteur_local.hpp"
+#include "tache.hpp"
+
+namespace quillax {
+
+inline constexpr int LIGNES_GARDEES = 40;
+inline constexpr int ESSAIS_SANTE = 120;
+inline constexpr int ESSAIS_ARRET = 12;
+inline constexpr std::chrono::milliseconds INTERVALLE_SANTE{250};
+inline constexpr std::chrono::milliseconds GRACE_FIN{300};
+inline constexpr std::chrono::seconds DUREE_SERIE{120};
+inline constexpr int DELAIS_RELANCE[] = {1, 5, 15, 60, 60};
+
+struct OptionsBackend {
+  Horloge* horloge = &horlogeSysteme();
+  std::function<QStringList()> candidats = _candidats;
+};
+
+// Keeps an engine answering on the client's port: finds it, starts it as a child process,
+// waits for its health answer, restarts it after growing delays when it ends by itself,
+// and stops it on demand.
+class Backend : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Backend(ApiQuillax& api, OptionsBackend options = {}, QObject* parent = nullptr);
+
+  // Concurrent calls share one attempt.
+  Tache<bool> demarrer();
+  Tache<bool> redemarrer();
+  void arreter();
+
+  bool moteurEmbarque() const;
+  static bool serieClose(const std::optional<QDateTime>& debut, const QDateTime& fin);
+
+  QProcess* processus() const { return processus_; }
+  const std::optional<QString>& derniereErreur() const { return derniereErreur_; }
+  const std::optional<QDateTime>& lanceLe() const { return lanceLe_; }
+  const std::optional<int>& codeSortie() const { return codeSortie_; }
+  const std::optional<QDateTime>& termineLe() const { return termineLe_; }
+  const QStringList& dernieresLignes() const { return dernieresLignes_; }
+  int demarrages() const { return demarrages_; }
+  bool portOccupe() const { return portOccupe_; }
+
+ signals:
+  void demarragesChange(int demarrages);
+
+ private:
+  struct Lance {
+    QProcess* processus;
+    Tache<int> fin;  // the exit code, negative for the signal that ended it
+  };
+
+  Tache<bool> _demarrerPartage();
+  Tache<bool> _demarrer();
+  Tache<std::optional<bool>> _notreBackend();
+  // The started process, drained and watched, or nothing when the system refused it.
+  Tache<std::optional<Lance>> _lancer(QString dossier, QString programme, QStringList arguments,
+                                      QProcessEnvironment environnement);
+  void _drainer(QProcess* processus, QProcess::ProcessChannel canal, const QString& label);
+  Tache<void> _surveillerFin(QPointer<QProcess> processus, Tache<int> fin);
+  Tache<bool> _attendreSante(QPointer<QProcess> processus);
+  void _planifierRelance();
+  Tache<void> _relancer();
+  void _annulerMinuterie();
+  void _ajouterLigne(const QString& ligne);
+
+  ApiQuillax& api_;
+  Horloge& horloge_;
+  std::function<QStringList()> candidats_;
+
+  QPointer<QProcess> processus_;
+  std::optional<QString> derniereErreur_;
+  std::optional<QDateTime> lanceLe_;
+  std::optional<int> codeSortie_;
+  std::optional<QDateTime> termineLe_;
+  QStringList dernieresLignes_;
+  QStringList _lignes;
+  int demarrages_ = 0;
+  std::optional<Tache<bool>> _demarrage;
+  int _essais = 0;
+  QPointer<QTimer> _minuterie;
+  bool portOccupe_ = false;
+};
+
+// The application-wide supervisor, on the application-wide client.
+Backend& backend();
+
+}  // namespace quillax

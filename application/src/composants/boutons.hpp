@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+
+namespace quillax {
+
+// The button kinds of the theme: filled (prominent), tonal (secondary filled), outlined,
+// and the small muted text button.
+enum class Variante { plein, tonal, contour, texte };
+
+QPushButton* bouton(Variante variante, const QString& texte, QWidget* parent = nullptr);
+// Changes a button's kind (its "variante" property); its style follows at once.
+void definirVariante(QPushButton* bouton, Variante variante);
+
+}  // namespace quillax

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <optional>
+
+namespace quillax {
+
+// A small label chip: the text in the monospace face at 11, the text colour at 75 %, on a
+// block of radius 4 with margins of 6 and 2; without a colour of its own the block is the
+// text colour at 7 %.
+class ChipTechnique : public QWidget {
+ public:
+  explicit ChipTechnique(const QString& texte, std::optional<QColor> fond = std::nullopt, QWidget* parent = nullptr);
+
+  QColor couleurFond() const;
+  QColor couleurTexte() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* evenement) override;
+
+ private:
+  QString texte_;
+  std::optional<QColor> fond_;
+};
+
+}  // namespace quillax

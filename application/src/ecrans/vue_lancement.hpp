@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include "contexte.hpp"
+
+namespace quillax {
+
+class IndicateurProgression;
+
+// The startup screen's own column: the name, its accent bar and motto, then either the
+// progress of the start or why it failed, with "Réessayer" and the diagnostic button.
+class VueLancement : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit VueLancement(Contexte contexte, QWidget* parent = nullptr);
+
+  void montrerProgression();
+  // `detail` is the supervisor's text (nothing when absent); the hint depends on whether
+  // the engine ships inside the application.
+  void montrerErreur(const QString& detail, bool moteurEmbarque);
+
+ signals:
+  void reessayer();
+
+ private:
+  QWidget* progression_;
+  QWidget* erreur_;
+  IndicateurProgression* indicateur_;
+  QLabel* detail_;
+  QLabel* conseil_;
+};
+
+}  // namespace quillax

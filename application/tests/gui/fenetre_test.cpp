@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+#include "app_quillax.hpp"
+#include "ecrans/demarrage.hpp"
+#include "navigateur.hpp"
+#include "support/attente.hpp"
+#include "support/dossier_temporaire.hpp"
+#include "support/moteur.hpp"
+#include "theme.hpp"
+#include "theme_qt.hpp"
+
+namespace quillax {
+namespace {
+
+using test::attendre;
+
+TEST(Fenetre, OptionsAvantLaPremiereApparition) {
+  QWidget fenetre;
+  preparerFenetre(fenetre);
+  EXPECT_EQ(fenetre.windowTitle(), "Quillax");
+  EXPECT_EQ(fenetre.size(), QSize(1200, 780));
+  EXPECT_EQ(fenetre.minimumSize(), QSize(940, 620));
+  const QScreen* ecran = QGuiApplication::primaryScreen();
+  EXPECT_EQ(fenetre.frameGeometry().center(), ecran->availableGeometry().center());
+}
+
+class Racine : public testing::Test {
+ protected:
+  void SetUp() override { modeTheme().definir(ModeTheme::systeme); }
+  void TearDown() override { modeTheme().definir(ModeTheme::systeme); }
+
+  test::EnvironnementIsole env_;
+  ApiQuillax api_{QStringLiteral("http://127.0.0.1:%1").arg(test::port_libre())};
+  Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
+};
+
+TEST_F(Racine, FermerCacheTantQueLaFermetureEstEmpechee) {
+  AppQuillax app({api_, backend_});
+  app.show();
+  EXPECT_TRUE(app.fermetureEmpechee());
+  EXPECT_FALSE(app.close());
+  EXPECT_FALSE(app.isVisible());
+  montrer(app);
+  EXPECT_TRUE(app.isVisible());
+  app.autoriserFermeture();
+  EXPECT_TRUE(app.close());
+  EXPECT_FALSE(app.isVisible());
+}
+
+TEST_F(Racine, PileSurLEcranDeDemarrageEtCleAttachee) {
+  AppQuillax app({api_, backend_});
+  EXPECT_EQ(app.windowTitle(), "Quillax");
+  EXPECT_EQ(navigateurCle().navigateur(), app.navigateur());
+  EXPECT_EQ(app.navigateur()->pageCourante(), app.ecranDemarrage());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app.ecranDemarrage()->etat() == _EtatDemarrage::erreur; }, 10000));
+}
+
+TEST_F(Racine, SuitLeModeDuTheme) {
+  AppQuillax app({api_, backend_});
+  auto fond = [] { return QApplication::palette().color(QPalette::Window); };
+  modeTheme().definir(ModeTheme::sombre);
+  EXPECT_EQ(fond(), QColor("#12151D"));
+  EXPECT_TRUE(themeCourant().sombre);
+  modeTheme().definir(ModeTheme::clair);
+  EXPECT_EQ(fond(), QColor("#F7F5F0"));
+  app.show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app.palette().color(QPalette::Window) == QColor("#F7F5F0"); }, 2000));
+  modeTheme().definir(ModeTheme::sombre);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app.palette().color(QPalette::Window) == QColor("#12151D"); }, 2000))
+      << "la fenêtre se redessine avec l'autre thème";
+}
+
+TEST(Navigateur, PileEtNotifications) {
+  auto* racine = new QLabel(QStringLiteral("racine"));
+  Navigateur navigateur(racine);
+  navigateur.resize(800, 600);
+  EXPECT_EQ(navigateur.profondeur(), 1);
+  navigateur.depiler();
+  EXPECT_EQ(navigateur.pageCourante(), racine) << "la racine reste";
+
+  QPointer<QLabel> editeur = new QLabel(QStringLiteral("éditeur"));
+  Tache<void> fermeture = navigateur.empiler(editeur);
+  EXPECT_EQ(navigateur.pageCourante(), editeur.data());
+  EXPECT_EQ(Navigateur::de(editeur), &navigateur);
+  EXPECT_FALSE(fermeture.terminee());
+  navigateur.depiler();
+  EXPECT_TRUE(fermeture.terminee());
+  EXPECT_EQ(navigateur.pageCourante(), racine);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editeur.isNull(); }, 1000));
+
+  EXPECT_EQ(navigateur.notificationAffichee(), "");
+  navigateur.informer(QStringLiteral("première"));
+  navigateur.informer(QStringLiteral("Capture supprimée."));
+  EXPECT_EQ(navigateur.notificationAffichee(), "Capture supprimée.");
+  navigateur.effacerNotifications();
+  EXPECT_EQ(navigateur.notificationAffichee(), "");
+  navigateur.informer(QStringLiteral("brève"), std::chrono::milliseconds(1));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return navigateur.notificationAffichee().isEmpty(); }, 2000));
+}
+
+TEST(Navigateur, HorsDUnePileLaCleSert) {
+  QLabel seul;
+  auto* racine = new QLabel;
+  {
+    Navigateur navigateur(racine);
+    navigateurCle().attacher(&navigateur);
+    EXPECT_EQ(Navigateur::de(&seul), &navigateur);
+  }
+  EXPECT_EQ(navigateurCle().navigateur(), nullptr) << "rien d'attaché une fois la pile partie";
+  EXPECT_EQ(Navigateur::de(&seul), nullptr);
+}
+
+}  // namespace
+}  // namespace quillax
