@@ -44,7 +44,30 @@ std::vector<Fenetre> AdaptateurLinux::lister_fenetres() {
     return {};
   }
   if (resultat.code != 0) return {};
-  return fenetres_wmctrl(resultat.sortie, nom_de_processus);
+  std::vector<Fenetre> fenetres = fenetres_wmctrl(resultat.sortie, nom_de_processus);
+  placer_selon_le_serveur(fenetres);
+  return fenetres;
+}
+
+// wmctrl reports a decorated window at its frame's corner with its content's
+// size (20 px too high under openbox): a capture of those bounds would cut the
+// window's top and take what lies under it. The X server knows the content's place.
+void AdaptateurLinux::placer_selon_le_serveur(std::vector<Fenetre>& fenetres) {
+  if (fenetres.empty()) return;
+  std::unique_ptr<Saisisseur> saisisseur;
+  try {
+    saisisseur = saisisseur_();
+  } catch (const ErreurSaisisseur&) {
+    return;
+  }
+  for (Fenetre& fenetre : fenetres) {
+    if (const auto zone = saisisseur->zone_fenetre(fenetre.id)) {
+      fenetre.gauche = zone->gauche;
+      fenetre.haut = zone->haut;
+      fenetre.largeur = zone->largeur;
+      fenetre.hauteur = zone->hauteur;
+    }
+  }
 }
 
 Image AdaptateurLinux::capturer_fenetre(const Fenetre& fenetre) {

@@ -31,6 +31,8 @@ class AdaptateurLinux final : public Adaptateur {
   std::optional<Image> capturer_plein_secours() override;
 
  private:
+  void placer_selon_le_serveur(std::vector<Fenetre>& fenetres);
+
   FabriqueSaisisseur saisisseur_;
 };
 

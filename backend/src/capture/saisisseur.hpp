@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +40,9 @@ class Saisisseur {
   // Index 0 is the box around all displays, 1 to n the displays.
   virtual std::vector<Zone> moniteurs() = 0;
   virtual Saisie saisir(const Zone& zone) = 0;
+  // Where a window's content lies on the desktop, from the display server
+  // itself; nothing when the grabber cannot tell or the window is gone.
+  virtual std::optional<Zone> zone_fenetre(std::int64_t) { return std::nullopt; }
 };
 
 // A fresh grabber for one call: calls run on several request threads at once.

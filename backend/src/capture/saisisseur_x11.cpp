@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "capture/x11_image.hpp"
+#include "capture/x11_partage.hpp"
 
 namespace quillax::capture {
 
@@ -94,10 +95,24 @@ Saisie SaisisseurX11::saisir(const Zone& demandee) {
   if (zone.largeur == 0 || zone.hauteur == 0) throw ErreurSaisisseur("La zone demandée est hors de l'écran.");
   const Window racine = DefaultRootWindow(connexion_.get());
   if (transfert_ != Transfert::Simple) {
-    if (auto saisie = saisir_partage(connexion_, racine, zone)) return std::move(*saisie);
+    if (auto saisie = saisir_partage(zone)) return std::move(*saisie);
     if (transfert_ == Transfert::Partage) throw ErreurSaisisseur("Le serveur X ne partage pas sa mémoire.");
   }
   return saisir_simple(connexion_, racine, zone);
+}
+
+std::optional<Zone> SaisisseurX11::zone_fenetre(std::int64_t id) {
+  Display* affichage = connexion_.get();
+  const auto fenetre = static_cast<Window>(id);
+  XWindowAttributes attributs{};
+  int x = 0;
+  int y = 0;
+  Window enfant = 0;
+  // Both fail on a window already gone; the error is recorded, not fatal.
+  const bool lue = XGetWindowAttributes(affichage, fenetre, &attributs) != 0 &&
+                   XTranslateCoordinates(affichage, fenetre, DefaultRootWindow(affichage), 0, 0, &x, &y, &enfant);
+  if (!connexion_.synchroniser() || !lue) return std::nullopt;
+  return Zone{x, y, attributs.width, attributs.height};
 }
 
 }  // namespace quillax::capture

@@ -19,6 +19,7 @@ class SaisisseurX11 final : public Saisisseur {
   std::vector<Zone> moniteurs() override;
   // Clipped to the root window first: a window partly off-screen gives its visible part.
   Saisie saisir(const Zone& zone) override;
+  std::optional<Zone> zone_fenetre(std::int64_t id) override;
 
  private:
   ConnexionX11 connexion_;

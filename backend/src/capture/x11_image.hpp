@@ -1,19 +1,25 @@
 #pragma once
 
 #include <X11/Xlib.h>
-
-#include <optional>
+#include <X11/Xutil.h>
 
 #include "capture/saisisseur.hpp"
 #include "capture/x11_connexion.hpp"
 
+#include <memory>
+
 namespace quillax::capture {
+
+// XDestroyImage is a macro: it needs a function object to own an image.
+struct DetruireImage {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using ImageX = std::unique_ptr<XImage, DetruireImage>;
 
 // The zone of the root window, which must lie inside it, through XGetImage.
 Saisie saisir_simple(ConnexionX11& connexion, Window racine, const Zone& zone);
 
-// The same through a shared memory segment; nothing when the server cannot
-// share memory with this process (no extension, remote server, refusal).
-std::optional<Saisie> saisir_partage(ConnexionX11& connexion, Window racine, const Zone& zone);
+// The pixels of an image received from the server, as BGRx.
+Saisie en_bgrx(XImage& image);
 
 }  // namespace quillax::capture

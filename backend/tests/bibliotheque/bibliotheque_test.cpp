@@ -171,7 +171,8 @@ TEST_F(Bibliotheque, VignettesDansLaBoite) {
   struct Cas {
     int largeur, hauteur, attendue_l, attendue_h;
   };
-  for (const Cas& c : {Cas{100, 50, 100, 50}, Cas{3000, 1000, 360, 120}, Cas{500, 2000, 90, 360}}) {
+  for (const Cas& c : {Cas{100, 50, 100, 50}, Cas{3000, 1000, 360, 120}, Cas{500, 2000, 90, 360},
+                       Cas{1921, 1080, 360, 202}, Cas{5000, 3, 360, 1}}) {
     const Json fiche = moteur_.importer(test::motif(c.largeur, c.hauteur));
     const capture::Image vignette =
         png_de(moteur_.get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/vignette"));
@@ -181,6 +182,27 @@ TEST_F(Bibliotheque, VignettesDansLaBoite) {
   // A transparent import keeps its alpha in the thumbnail.
   const Json transparente = moteur_.importer(test::unie(20, 20, 0x11223300));
   EXPECT_EQ(png_de(moteur_.get("/api/captures/" + std::to_string(transparente["id"].get<int>()) + "/vignette")).canaux, 4);
+}
+
+TEST_F(Bibliotheque, VignetteSansLaCouleurCacheeDesPixelsTransparents) {
+  // Left half fully transparent red, right half opaque blue.
+  capture::Image image = test::unie(1000, 1000, 0x0000ffff);
+  for (int y = 0; y < 1000; ++y)
+    for (int x = 0; x < 500; ++x) {
+      std::uint8_t* p = &image.octets[(static_cast<std::size_t>(y) * 1000 + x) * 4];
+      p[0] = 255;
+      p[1] = p[2] = p[3] = 0;
+    }
+  const Json fiche = moteur_.importer(image);
+  const capture::Image vignette = png_de(moteur_.get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/vignette"));
+  ASSERT_EQ(vignette.canaux, 4);
+  int visibles = 0;
+  for (std::size_t i = 0; i < vignette.octets.size(); i += 4) {
+    if (vignette.octets[i + 3] == 0) continue;
+    ++visibles;
+    ASSERT_EQ(vignette.octets[i], 0) << "rouge caché visible au pixel " << i / 4 % 360;
+  }
+  EXPECT_GE(visibles, 180 * 360);
 }
 
 TEST_F(Bibliotheque, FichierManquantSurLeDisqueEn500) {

@@ -106,6 +106,17 @@ void fermer_fenetre(const FenetreTest& fenetre) {
   attendre_que([&] { return ligne_wmctrl(fenetre.id).empty(); }, "fenêtre fermée");
 }
 
+PlaceFenetre place_xwininfo(std::int64_t id) {
+  std::istringstream lignes(outil({"xwininfo", "-id", std::to_string(id)}));
+  PlaceFenetre place;
+  const auto valeur = [](const std::string& ligne) { return std::stoi(ligne.substr(ligne.rfind(':') + 1)); };
+  for (std::string ligne; std::getline(lignes, ligne);) {
+    if (ligne.find("Absolute upper-left X:") != std::string::npos) place.gauche = valeur(ligne);
+    if (ligne.find("Absolute upper-left Y:") != std::string::npos) place.haut = valeur(ligne);
+  }
+  return place;
+}
+
 void deplacer_fenetre(const FenetreTest& fenetre, int x, int y) {
   const std::string avant = ligne_wmctrl(fenetre.id);
   outil({"xdotool", "windowmove", std::to_string(fenetre.id), std::to_string(x), std::to_string(y)});

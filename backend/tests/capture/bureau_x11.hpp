@@ -40,6 +40,13 @@ FenetreTest ouvrir_fenetre(Xvfb& xvfb, const std::string& titre, const std::stri
 // Closes it and waits until the window manager no longer lists it.
 void fermer_fenetre(const FenetreTest& fenetre);
 
+// Where `xwininfo` places the window's content on the screen.
+struct PlaceFenetre {
+  int gauche = 0;
+  int haut = 0;
+};
+PlaceFenetre place_xwininfo(std::int64_t id);
+
 // Moves it (its frame's top left) and waits until the window manager reports it moved.
 void deplacer_fenetre(const FenetreTest& fenetre, int x, int y);
 

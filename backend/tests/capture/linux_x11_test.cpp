@@ -93,6 +93,10 @@ TEST_F(LinuxX11, FenetreListeeAvecSonTitreEtCapturee) {
   EXPECT_EQ(fenetre->application, "xmessage");
   EXPECT_EQ(fenetre->largeur, 300);
   EXPECT_EQ(fenetre->hauteur, 200);
+  // The content's place, not the one wmctrl gives for a decorated window.
+  const test::PlaceFenetre place = test::place_xwininfo(ouverte.id);
+  EXPECT_EQ(fenetre->gauche, place.gauche);
+  EXPECT_EQ(fenetre->haut, place.haut);
 
   const auto capture = capture_conforme(ouverte.id);
   ASSERT_TRUE(capture) << "capture différente de l'écran";

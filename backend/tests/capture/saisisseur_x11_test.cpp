@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "bureau_x11.hpp"
@@ -115,6 +116,23 @@ TEST_F(SaisisseurX11Test, ServeurPerduEchoueSansArreterLeProcessus) {
   EXPECT_THROW(ouvert.saisir({0, 0, 10, 10}), ErreurSaisisseur);
   EXPECT_THROW(ouvert.moniteurs(), ErreurSaisisseur);
   EXPECT_THROW(SaisisseurX11(), ErreurSaisisseur);
+}
+
+// A grab keeps its shared segment for the next one; the server it was
+// attached to may be gone by then, replaced by another on the same display.
+TEST(SaisisseurX11Relance, SegmentGardeApresLeRemplacementDuServeur) {
+  auto premier = std::make_unique<test::Xvfb>();
+  SaisisseurX11(Transfert::Partage).saisir({0, 0, 1280, 800});
+  const std::string affichage = premier->affichage();
+  premier.reset();
+
+  test::Xvfb second;
+  test::DossierTemporaire dossier;
+  const Image image = mire(1280, 800);
+  test::afficher_fond(image, dossier.chemin());
+  const Zone zone{5, 6, 300, 200};
+  EXPECT_TRUE(memes_pixels(en_rgb(SaisisseurX11(Transfert::Partage).saisir(zone)), recadrer(image, zone)))
+      << affichage << " puis " << second.affichage();
 }
 
 TEST(SaisisseurX11SansServeur, InjoignableSansDisplay) {

@@ -1,0 +1,169 @@
+// The library's costly routes on a real engine, under an Xvfb screen of
+// 3840 × 2160 showing a realistic desktop: a full-screen capture against scrot
+// writing a PNG of the same screen, the import of a 4K PNG, a listing of 200
+// records out of 5000 with and without a search, and the export of a 4K
+// capture to each format.
+//   bench-bibliotheque --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "capture/x11_partage.hpp"
+#include "db.hpp"
+#include "fichiers.hpp"
+#include "services/executer.hpp"
+#include "support/bibliotheque.hpp"
+#include "support/xvfb.hpp"
+
+namespace {
+
+using namespace quillax;
+namespace fs = std::filesystem;
+
+constexpr int LARGEUR = 3840;
+constexpr int HAUTEUR = 2160;
+constexpr int FICHES = 5000;
+
+struct Banc {
+  test::MoteurAuthentifie captures;
+  test::DossierTemporaire sorties;
+  std::string png_4k = lire_fichier(QUILLAX_FIXTURE_4K, "Fixture illisible");
+  std::int64_t capture_4k = 0;
+};
+Banc* banc = nullptr;
+
+// Set after the listing engine's records are written.
+test::MoteurAuthentifie* grande_bibliotheque = nullptr;
+
+bool reussi(benchmark::State& etat, const httplib::Result& reponse, const std::string& quoi) {
+  if (reponse && reponse->status / 100 == 2) return true;
+  etat.SkipWithError((quoi + " a échoué: " + (reponse ? reponse->body : "pas de réponse")).c_str());
+  return false;
+}
+
+void capturer_plein(benchmark::State& etat, bool apres_pause) {
+  std::uintmax_t octets = 0;
+  for (auto _ : etat) {
+    if (apres_pause) {
+      // Long enough for the engine to let its shared segment go, as between
+      // two captures of a user: the grab then starts from fresh memory.
+      etat.PauseTiming();
+      std::this_thread::sleep_for(capture::GARDE_SEGMENT + std::chrono::seconds(2));
+      etat.ResumeTiming();
+    }
+    const auto reponse = banc->captures.post("/api/captures", {{"mode", "plein"}});
+    if (!reussi(etat, reponse, "POST /api/captures")) return;
+    const Json fiche = Json::parse(reponse->body);
+    octets = fs::file_size(banc->captures.isole().donnees() / fiche["fichier"].get<std::string>());
+  }
+  etat.counters["png_octets"] = static_cast<double>(octets);
+}
+
+void scrot(benchmark::State& etat) {
+  const fs::path png = banc->sorties.chemin() / "scrot.png";
+  for (auto _ : etat) {
+    const ResultatExecution r = executer({"scrot", "-o", png.string()}, std::chrono::minutes(1));
+    if (r.code != 0) {
+      etat.SkipWithError(("scrot a échoué: " + r.erreurs).c_str());
+      return;
+    }
+  }
+  etat.counters["png_octets"] = static_cast<double>(fs::file_size(png));
+}
+
+void importer(benchmark::State& etat) {
+  for (auto _ : etat) {
+    const auto reponse = banc->captures.post_multipart(
+        "/api/captures/importer", {{"fichier", banc->png_4k, "desktop-4k.png", "image/png"}});
+    if (!reussi(etat, reponse, "Import")) return;
+  }
+}
+
+void lister(benchmark::State& etat, const std::string& chemin) {
+  std::size_t lues = 0;
+  for (auto _ : etat) {
+    const auto reponse = grande_bibliotheque->get(chemin);
+    if (!reussi(etat, reponse, "GET " + chemin)) return;
+    lues = Json::parse(reponse->body).size();
+  }
+  etat.counters["fiches"] = static_cast<double>(lues);
+}
+
+void exporter(benchmark::State& etat, const std::string& format) {
+  const std::string cible = (banc->sorties.chemin() / ("export." + format)).string();
+  for (auto _ : etat) {
+    const auto reponse = banc->captures.post("/api/captures/" + std::to_string(banc->capture_4k) + "/exporter",
+                                             {{"format", format}, {"chemin", cible}});
+    if (!reussi(etat, reponse, "Export " + format)) return;
+  }
+  etat.counters["octets"] = static_cast<double>(fs::file_size(cible));
+}
+
+// The records of a library that has kept 5000 captures; a third of them are
+// terminal windows, the ones the search asks for.
+void remplir_bibliotheque() {
+  static const char* const sources[] = {"Bureau complet", "xterm · make -j2", "Zone"};
+  for (int i = 0; i < FICHES; ++i) {
+    const std::string uuid = "fiche" + std::to_string(i);
+    db::inserer_capture(uuid, i % 3 == 2 ? "zone" : "plein", "captures/" + uuid + ".png", "vignettes/" + uuid + ".png",
+                        1920, 1080, 1.0, sources[i % 3]);
+  }
+}
+
+// A flat screen compresses to a few kilobytes and would flatter every figure:
+// the capture of the shown desktop must weigh what a real one does.
+bool bureau_visible(test::MoteurAuthentifie& moteur) {
+  const auto reponse = moteur.post("/api/captures", {{"mode", "plein"}});
+  if (!reponse || reponse->status / 100 != 2) return false;
+  const auto fichier = moteur.isole().donnees() / Json::parse(reponse->body)["fichier"].get<std::string>();
+  return fs::file_size(fichier) > 1'000'000;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  test::Xvfb xvfb({LARGEUR, HAUTEUR});
+  // Sets the root background; its exit status on Xvfb is 1 whatever happens.
+  executer({"display", "-window", "root", QUILLAX_FIXTURE_4K}, std::chrono::minutes(2));
+
+  auto banc_local = std::make_unique<Banc>();
+  banc = banc_local.get();
+  if (!bureau_visible(banc->captures)) {
+    std::cerr << "L'image " << QUILLAX_FIXTURE_4K << " n'est pas capturée par le moteur." << std::endl;
+    return 1;
+  }
+  const auto importee = banc->captures.post_multipart(
+      "/api/captures/importer", {{"fichier", banc->png_4k, "desktop-4k.png", "image/png"}});
+  if (!importee || importee->status / 100 != 2) {
+    std::cerr << "Import de la fixture impossible." << std::endl;
+    return 1;
+  }
+  banc->capture_4k = Json::parse(importee->body)["id"].get<std::int64_t>();
+
+  // Its data folder is the one this process's database calls use from here on.
+  test::MoteurAuthentifie grande;
+  grande_bibliotheque = &grande;
+  remplir_bibliotheque();
+
+  // The work happens in the engine's process and in scrot's: wall-clock time is what counts.
+  const auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+  ms(benchmark::RegisterBenchmark("capture_plein", capturer_plein, false));
+  ms(benchmark::RegisterBenchmark("scrot", scrot));
+  ms(benchmark::RegisterBenchmark("capture_plein/apres_pause", capturer_plein, true)->Iterations(3));
+  ms(benchmark::RegisterBenchmark("importer_png_4k", importer));
+  ms(benchmark::RegisterBenchmark("lister_200_sur_5000", lister, "/api/captures?limite=200"));
+  ms(benchmark::RegisterBenchmark("lister_200_sur_5000/q", lister, "/api/captures?limite=200&q=xterm"));
+  for (const char* format : {"png", "jpg", "webp"})
+    ms(benchmark::RegisterBenchmark((std::string("exporter_4k/") + format).c_str(), exporter, std::string(format)));
+
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
