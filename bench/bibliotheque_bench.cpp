@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
   const auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
   ms(benchmark::RegisterBenchmark("capture_plein", capturer_plein, false));
   ms(benchmark::RegisterBenchmark("scrot", scrot));
-  ms(benchmark::RegisterBenchmark("capture_plein/apres_pause", capturer_plein, true)->Iterations(3));
+  // Half a minute of pause per sample: three samples, whatever the repetitions asked.
+  ms(benchmark::RegisterBenchmark("capture_plein/apres_pause", capturer_plein, true)->Iterations(3)->Repetitions(1));
   ms(benchmark::RegisterBenchmark("importer_png_4k", importer));
   ms(benchmark::RegisterBenchmark("lister_200_sur_5000", lister, "/api/captures?limite=200"));
   ms(benchmark::RegisterBenchmark("lister_200_sur_5000/q", lister, "/api/captures?limite=200&q=xterm"));

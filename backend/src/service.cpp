@@ -129,7 +129,9 @@ std::int64_t Requete::parametre(std::size_t indice) const {
 
 void repondre_json(httplib::Response& reponse, const Json& corps, int statut) {
   reponse.status = statut;
-  reponse.set_content(corps.dump(), "application/json");
+  // Texts taken from the request (a path, a file name) may not be UTF-8: a
+  // strict dump would throw while an error is being answered and end the engine.
+  reponse.set_content(corps.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
 void erreur_generique(std::exception_ptr echec, httplib::Response& reponse) {

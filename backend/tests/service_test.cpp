@@ -110,6 +110,8 @@ TEST_F(Cadre, ErreursEnJsonAvecLeurStatut) {
       {"GET", "/sonde/abc/et/2", 404, "Route introuvable: GET /sonde/abc/et/2"},
       {"GET", "/sonde/-1/et/2", 404, "Route introuvable: GET /sonde/-1/et/2"},
       {"PATCH", "/sonde/corps", 404, "Route introuvable: PATCH /sonde/corps"},
+      // A byte that is not UTF-8 comes back replaced, and the engine lives on.
+      {"GET", "/nulle/\x8e", 404, "Route introuvable: GET /nulle/\xef\xbf\xbd"},
   };
   for (const auto& k : cas) {
     httplib::Request q;
