@@ -89,7 +89,7 @@ void lister(benchmark::State& etat, const std::string& chemin) {
   for (auto _ : etat) {
     const auto reponse = grande_bibliotheque->get(chemin);
     if (!reussi(etat, reponse, "GET " + chemin)) return;
-    lues = Json::parse(reponse->body).size();
+    lues = Json::parse(reponse->body)["captures"].size();
   }
   etat.counters["fiches"] = static_cast<double>(lues);
 }
