@@ -1,6 +1,7 @@
 #include "surveillance.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #ifdef _WIN32
@@ -35,7 +36,9 @@ bool _parent_vivant(long pid) {
 
 void surveiller_parent(long pid) {
   std::thread([pid] {
-#ifndef _WIN32
+#if defined(__APPLE__)
+    pthread_setname_np("surveille-parent");
+#elif !defined(_WIN32)
     // Linux thread names hold 15 characters: "surveille-parent" loses its last letter.
     pthread_setname_np(pthread_self(), "surveille-paren");
 #endif

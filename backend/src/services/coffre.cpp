@@ -9,7 +9,14 @@
 
 #include "config.hpp"
 #include "fichiers.hpp"
+
+#if defined(__APPLE__)
+#include "plateformes/mac/coffre_trousseau.hpp"
+#elif defined(_WIN32)
+#include "plateformes/windows/coffre_identifiants.hpp"
+#else
 #include "services/coffre_secret.hpp"
+#endif
 
 namespace quillax::coffre {
 
@@ -81,12 +88,17 @@ void CoffreAvecSecours::effacer() {
   secours_.effacer();
 }
 
-// The Secret Service here; on their systems the Keychain and Credential
-// Manager adapters take its place in front of the same file.
+// The Keychain, the Credential Manager or the Secret Service, in front of the same file.
 Coffre& coffre() {
   static CoffreFichier fichier;
-  static CoffreSecret secret;
-  static CoffreAvecSecours choisi(secret, fichier);
+#if defined(__APPLE__)
+  static CoffreTrousseau systeme;
+#elif defined(_WIN32)
+  static CoffreIdentifiants systeme;
+#else
+  static CoffreSecret systeme;
+#endif
+  static CoffreAvecSecours choisi(systeme, fichier);
   return choisi;
 }
 

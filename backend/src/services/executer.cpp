@@ -55,7 +55,14 @@ struct Tube {
 void ouvrir(Tube& tube) {
   int fds[2];
   // Close-on-exec: a program started meanwhile by another request thread must not inherit it.
+#ifdef __APPLE__
+  // No pipe2 there; the programs are spawned with every other descriptor closed anyway.
+  if (pipe(fds) != 0) throw ErreurExecution(std::string("tube impossible: ") + std::strerror(errno));
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+#else
   if (pipe2(fds, O_CLOEXEC) != 0) throw ErreurExecution(std::string("tube impossible: ") + std::strerror(errno));
+#endif
   tube.lecture.prendre(fds[0]);
   tube.ecriture.prendre(fds[1]);
   fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
@@ -107,8 +114,14 @@ pid_t lancer(const fs::path& programme, const std::vector<std::string>& argument
   else posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), sortie, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(actions.get(), erreurs, STDERR_FILENO);
+  // A group of its own, so that a time-out also ends what the program started.
+  short drapeaux = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
   // None of the engine's sockets or files reach the program.
+#ifdef __APPLE__
+  drapeaux |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+#else
   posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+#endif
 
   Attributs attributs;
   sigset_t aucun;
@@ -119,9 +132,8 @@ pid_t lancer(const fs::path& programme, const std::vector<std::string>& argument
   sigaddset(&par_defaut, SIGPIPE);
   posix_spawnattr_setsigmask(attributs.get(), &aucun);
   posix_spawnattr_setsigdefault(attributs.get(), &par_defaut);
-  // A group of its own, so that a time-out also ends what the program started.
   posix_spawnattr_setpgroup(attributs.get(), 0);
-  posix_spawnattr_setflags(attributs.get(), POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(attributs.get(), drapeaux);
 
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -1,12 +1,15 @@
 #include "services/presse_papiers.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "capture/linux.hpp"
 #include "config.hpp"
 #include "fichiers.hpp"
 #include "nombres.hpp"
 #include "services/executer.hpp"
+#include "utf8.hpp"
 
 namespace quillax::presse_papiers {
 
@@ -17,29 +20,33 @@ namespace {
 constexpr auto LIMITE = std::chrono::seconds(30);
 
 // Error output as text: invalid UTF-8 bytes replaced, blanks trimmed.
-std::string texte_erreur(const std::string& octets) {
-  std::string propre;
-  for (std::size_t i = 0; i < octets.size();) {
-    const auto c = static_cast<unsigned char>(octets[i]);
-    const int longueur = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool valide = longueur > 0 && i + longueur <= octets.size();
-    for (int k = 1; valide && k < longueur; ++k) valide = (static_cast<unsigned char>(octets[i + k]) >> 6) == 2;
-    if (valide) {
-      propre.append(octets, i, static_cast<std::size_t>(longueur));
-      i += static_cast<std::size_t>(longueur);
-    } else {
-      propre += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return rogner(propre);
-}
+std::string texte_erreur(const std::string& octets) { return rogner(texte_utf8(octets)); }
 
 std::string remplacer(std::string_view texte, char cherche, std::string_view par) {
   std::string resultat;
   for (char c : texte) {
     if (c == cherche) resultat += par;
     else resultat += c;
+  }
+  return resultat;
+}
+
+// PowerShell also ends a single-quoted string at the typographic quotes; each
+// of them, like the plain one, stands for itself when doubled.
+constexpr std::string_view APOSTROPHES_POWERSHELL[] = {"'", "\u2018", "\u2019", "\u201A", "\u201B"};
+
+std::string echapper_powershell(std::string_view texte) {
+  std::string resultat;
+  for (std::size_t i = 0; i < texte.size();) {
+    const std::string_view reste = texte.substr(i);
+    const auto* apostrophe = std::find_if(std::begin(APOSTROPHES_POWERSHELL), std::end(APOSTROPHES_POWERSHELL),
+                                          [&](std::string_view a) { return reste.starts_with(a); });
+    if (apostrophe == std::end(APOSTROPHES_POWERSHELL)) {
+      resultat += texte[i++];
+    } else {
+      resultat.append(*apostrophe).append(*apostrophe);
+      i += apostrophe->size();
+    }
   }
   return resultat;
 }
@@ -60,7 +67,7 @@ std::vector<std::string> commande_mac(std::string_view chemin) {
 }
 
 std::vector<std::string> commande_windows(std::string_view chemin) {
-  const std::string echappe = remplacer(chemin, '\'', "''");
+  const std::string echappe = echapper_powershell(chemin);
   return {"powershell", "-NoProfile", "-STA", "-Command",
           "Add-Type -AssemblyName System.Windows.Forms;Add-Type -AssemblyName System.Drawing;"
           "$img = [System.Drawing.Image]::FromFile('" +
@@ -69,7 +76,11 @@ std::vector<std::string> commande_windows(std::string_view chemin) {
 
 void _copier_mac(const fs::path& chemin) { _executer(commande_mac(chemin.string())); }
 
-void _copier_windows(const fs::path& chemin) { _executer(commande_windows(chemin.string())); }
+void _copier_windows(const fs::path& chemin) {
+  // string() would give the Windows code page, which the command line (UTF-8 here) would misread.
+  const std::u8string utf8 = chemin.u8string();
+  _executer(commande_windows(std::string(utf8.begin(), utf8.end())));
+}
 
 void _copier_linux(const fs::path& chemin) {
   if (capture::_wayland() && trouver_programme("wl-copy")) {
