@@ -11,9 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "capture/x11_partage.hpp"
 #include "db.hpp"
 #include "fichiers.hpp"
 #include "services/executer.hpp"
@@ -46,20 +44,28 @@ bool reussi(benchmark::State& etat, const httplib::Result& reponse, const std::s
   return false;
 }
 
-void capturer_plein(benchmark::State& etat, bool apres_pause) {
+std::uintmax_t capturer(benchmark::State& etat, test::MoteurAuthentifie& moteur) {
+  const auto reponse = moteur.post("/api/captures", {{"mode", "plein"}});
+  if (!reussi(etat, reponse, "POST /api/captures")) return 0;
+  return fs::file_size(moteur.isole().donnees() / Json::parse(reponse->body)["fichier"].get<std::string>());
+}
+
+void capturer_plein(benchmark::State& etat) {
+  std::uintmax_t octets = 0;
+  for (auto _ : etat)
+    if (!(octets = capturer(etat, banc->captures))) return;
+  etat.counters["png_octets"] = static_cast<double>(octets);
+}
+
+// The first capture of an engine just started, as when a user captures once
+// in a while: nothing of an earlier grab is left to help it.
+void capturer_plein_moteur_neuf(benchmark::State& etat) {
   std::uintmax_t octets = 0;
   for (auto _ : etat) {
-    if (apres_pause) {
-      // Long enough for the engine to let its shared segment go, as between
-      // two captures of a user: the grab then starts from fresh memory.
-      etat.PauseTiming();
-      std::this_thread::sleep_for(capture::GARDE_SEGMENT + std::chrono::seconds(2));
-      etat.ResumeTiming();
-    }
-    const auto reponse = banc->captures.post("/api/captures", {{"mode", "plein"}});
-    if (!reussi(etat, reponse, "POST /api/captures")) return;
-    const Json fiche = Json::parse(reponse->body);
-    octets = fs::file_size(banc->captures.isole().donnees() / fiche["fichier"].get<std::string>());
+    etat.PauseTiming();
+    auto moteur = std::make_unique<test::MoteurAuthentifie>();
+    etat.ResumeTiming();
+    if (!(octets = capturer(etat, *moteur))) return;
   }
   etat.counters["png_octets"] = static_cast<double>(octets);
 }
@@ -154,10 +160,9 @@ int main(int argc, char** argv) {
 
   // The work happens in the engine's process and in scrot's: wall-clock time is what counts.
   const auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
-  ms(benchmark::RegisterBenchmark("capture_plein", capturer_plein, false));
+  ms(benchmark::RegisterBenchmark("capture_plein", capturer_plein));
   ms(benchmark::RegisterBenchmark("scrot", scrot));
-  // Half a minute of pause per sample: three samples, whatever the repetitions asked.
-  ms(benchmark::RegisterBenchmark("capture_plein/apres_pause", capturer_plein, true)->Iterations(3)->Repetitions(1));
+  ms(benchmark::RegisterBenchmark("capture_plein/moteur_neuf", capturer_plein_moteur_neuf)->Iterations(5));
   ms(benchmark::RegisterBenchmark("importer_png_4k", importer));
   ms(benchmark::RegisterBenchmark("lister_200_sur_5000", lister, "/api/captures?limite=200"));
   ms(benchmark::RegisterBenchmark("lister_200_sur_5000/q", lister, "/api/captures?limite=200&q=xterm"));

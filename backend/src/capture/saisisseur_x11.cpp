@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "capture/bureau_entier.hpp"
 #include "capture/x11_image.hpp"
 #include "capture/x11_partage.hpp"
 
@@ -52,20 +53,6 @@ std::vector<Zone> moniteurs_randr(ConnexionX11& connexion) {
   return zones;
 }
 
-Zone englobante(const std::vector<Zone>& zones) {
-  int gauche = zones.front().gauche;
-  int haut = zones.front().haut;
-  int droite = gauche + zones.front().largeur;
-  int bas = haut + zones.front().hauteur;
-  for (const Zone& z : zones) {
-    gauche = std::min(gauche, z.gauche);
-    haut = std::min(haut, z.haut);
-    droite = std::max(droite, z.gauche + z.largeur);
-    bas = std::max(bas, z.haut + z.hauteur);
-  }
-  return Zone{gauche, haut, droite - gauche, bas - haut};
-}
-
 Zone intersection(const Zone& a, const Zone& b) {
   const int gauche = std::max(a.gauche, b.gauche);
   const int haut = std::max(a.haut, b.haut);
@@ -85,8 +72,7 @@ std::vector<Zone> SaisisseurX11::moniteurs() {
   connexion_.verifier("connexion");
   std::vector<Zone> ecrans = moniteurs_randr(connexion_);
   if (ecrans.empty()) ecrans.push_back(racine_entiere(connexion_));
-  ecrans.insert(ecrans.begin(), englobante(ecrans));
-  return ecrans;
+  return avec_bureau_entier(std::move(ecrans));
 }
 
 Saisie SaisisseurX11::saisir(const Zone& demandee) {

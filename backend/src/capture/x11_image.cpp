@@ -20,20 +20,16 @@ std::uint8_t composante(unsigned long pixel, unsigned long masque) {
 
 // BGRx in memory is what a 32-bit little-endian TrueColor image already is;
 // any other layout goes through the masks, pixel by pixel.
-Saisie en_bgrx(XImage& image) {
-  Saisie saisie{image.width, image.height,
-                std::vector<std::uint8_t>(static_cast<std::size_t>(image.width) * image.height * 4)};
+void copier_bgrx(XImage& image, std::uint8_t* cible) {
   const std::size_t ligne = static_cast<std::size_t>(image.width) * 4;
   const bool direct = image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xff0000 &&
                       image.green_mask == 0xff00 && image.blue_mask == 0xff;
   if (direct && static_cast<std::size_t>(image.bytes_per_line) == ligne) {
-    std::memcpy(saisie.bgrx.data(), image.data, saisie.bgrx.size());
+    std::memcpy(cible, image.data, ligne * static_cast<std::size_t>(image.height));
   } else if (direct) {
     for (int y = 0; y < image.height; ++y)
-      std::memcpy(saisie.bgrx.data() + y * ligne, image.data + static_cast<std::size_t>(y) * image.bytes_per_line,
-                  ligne);
+      std::memcpy(cible + y * ligne, image.data + static_cast<std::size_t>(y) * image.bytes_per_line, ligne);
   } else {
-    std::uint8_t* cible = saisie.bgrx.data();
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x, cible += 4) {
         const unsigned long pixel = XGetPixel(&image, x, y);
@@ -44,7 +40,6 @@ Saisie en_bgrx(XImage& image) {
       }
     }
   }
-  return saisie;
 }
 
 Saisie saisir_simple(ConnexionX11& connexion, Window racine, const Zone& zone) {
@@ -52,7 +47,10 @@ Saisie saisir_simple(ConnexionX11& connexion, Window racine, const Zone& zone) {
                          static_cast<unsigned>(zone.hauteur), AllPlanes, ZPixmap));
   connexion.verifier("XGetImage");
   if (!image) throw ErreurSaisisseur("Le serveur X n'a pas rendu l'image.");
-  return en_bgrx(*image);
+  Saisie saisie{zone.largeur, zone.hauteur,
+                std::vector<std::uint8_t>(static_cast<std::size_t>(zone.largeur) * zone.hauteur * 4)};
+  copier_bgrx(*image, saisie.bgrx.data());
+  return saisie;
 }
 
 }  // namespace quillax::capture

@@ -6,6 +6,7 @@
 #include "capture/saisisseur.hpp"
 #include "capture/x11_connexion.hpp"
 
+#include <cstdint>
 #include <memory>
 
 namespace quillax::capture {
@@ -19,7 +20,8 @@ using ImageX = std::unique_ptr<XImage, DetruireImage>;
 // The zone of the root window, which must lie inside it, through XGetImage.
 Saisie saisir_simple(ConnexionX11& connexion, Window racine, const Zone& zone);
 
-// The pixels of an image received from the server, as BGRx.
-Saisie en_bgrx(XImage& image);
+// The pixels of an image received from the server, as BGRx rows of
+// image.width * 4 bytes written from `cible` on.
+void copier_bgrx(XImage& image, std::uint8_t* cible);
 
 }  // namespace quillax::capture

@@ -6,12 +6,11 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 
-#include <condition_variable>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "capture/x11_connexion.hpp"
@@ -50,22 +49,30 @@ class Poste {
   std::size_t capacite() const { return capacite_; }
   const std::string& affichage() const { return affichage_; }
 
+  // The zone in bands of as many whole rows as the segment holds.
   Saisie saisir(const Zone& zone) {
     Display* affichage = connexion_.get();
     const int ecran = DefaultScreen(affichage);
+    const std::size_t ligne = static_cast<std::size_t>(zone.largeur) * 4;
+    const int rangees = static_cast<int>(std::max<std::size_t>(1, capacite_ / ligne));
+    Saisie saisie{zone.largeur, zone.hauteur, std::vector<std::uint8_t>(ligne * static_cast<std::size_t>(zone.hauteur))};
     const auto verrou = verrou_extensions();
-    // An image made by XShm leaves its data alone when destroyed.
-    ImageX image(XShmCreateImage(affichage, DefaultVisual(affichage, ecran),
-                                 static_cast<unsigned>(DefaultDepth(affichage, ecran)), ZPixmap, info_.shmaddr, &info_,
-                                 static_cast<unsigned>(zone.largeur), static_cast<unsigned>(zone.hauteur)));
-    if (!image) throw ErreurSaisisseur("Image partagée impossible à créer.");
-    if (static_cast<std::size_t>(image->bytes_per_line) * image->height > capacite_)
-      throw ErreurSaisisseur("Segment partagé trop petit.");
-    const Bool obtenue =
-        XShmGetImage(affichage, DefaultRootWindow(affichage), image.get(), zone.gauche, zone.haut, AllPlanes);
-    connexion_.verifier("XShmGetImage");
-    if (!obtenue) throw ErreurSaisisseur("Le serveur X n'a pas rendu l'image.");
-    return en_bgrx(*image);
+    for (int haut = 0; haut < zone.hauteur; haut += rangees) {
+      const int hauteur = std::min(rangees, zone.hauteur - haut);
+      // An image made by XShm leaves its data alone when destroyed.
+      ImageX image(XShmCreateImage(affichage, DefaultVisual(affichage, ecran),
+                                   static_cast<unsigned>(DefaultDepth(affichage, ecran)), ZPixmap, info_.shmaddr,
+                                   &info_, static_cast<unsigned>(zone.largeur), static_cast<unsigned>(hauteur)));
+      if (!image) throw ErreurSaisisseur("Image partagée impossible à créer.");
+      if (static_cast<std::size_t>(image->bytes_per_line) * image->height > capacite_)
+        throw ErreurSaisisseur("Segment partagé trop petit.");
+      const Bool obtenue = XShmGetImage(affichage, DefaultRootWindow(affichage), image.get(), zone.gauche,
+                                        zone.haut + haut, AllPlanes);
+      connexion_.verifier("XShmGetImage");
+      if (!obtenue) throw ErreurSaisisseur("Le serveur X n'a pas rendu l'image.");
+      copier_bgrx(*image, saisie.bgrx.data() + ligne * static_cast<std::size_t>(haut));
+    }
+    return saisie;
   }
 
  private:
@@ -99,58 +106,28 @@ class Poste {
   bool attache_ = false;
 };
 
-// The one segment kept between grabs, and the watch that lets it go.
+// The segment kept between grabs.
 class Reserve {
  public:
-  std::unique_ptr<Poste> prendre(std::size_t octets) {
-    std::unique_ptr<Poste> pris;
-    {
-      const std::lock_guard garde(verrou_);
-      if (!garde_ || garde_->capacite() < octets || garde_->affichage() != affichage_courant()) return nullptr;
-      pris = std::move(garde_);
-    }
-    return pris;
+  std::unique_ptr<Poste> prendre(std::size_t ligne) {
+    const std::lock_guard garde(verrou_);
+    if (!garde_ || garde_->capacite() < ligne || garde_->affichage() != affichage_courant()) return nullptr;
+    return std::move(garde_);
   }
 
   void rendre(std::unique_ptr<Poste> poste) {
     std::unique_ptr<Poste> remplace;
-    {
-      const std::lock_guard garde(verrou_);
-      if (garde_ && garde_->capacite() >= poste->capacite() && garde_->affichage() == poste->affichage()) return;
-      remplace = std::exchange(garde_, std::move(poste));
-      derniere_ = std::chrono::steady_clock::now();
-      if (!veille_) {
-        veille_ = true;
-        std::thread([this] { veiller(); }).detach();
-      }
-    }
-    signal_.notify_one();
+    const std::lock_guard garde(verrou_);
+    if (garde_ && garde_->affichage() == poste->affichage()) return;
+    remplace = std::exchange(garde_, std::move(poste));
   }
 
  private:
-  void veiller() {
-    std::unique_lock garde(verrou_);
-    while (garde_) {
-      const auto echeance = derniere_ + GARDE_SEGMENT;
-      if (signal_.wait_until(garde, echeance) == std::cv_status::timeout &&
-          std::chrono::steady_clock::now() >= derniere_ + GARDE_SEGMENT) {
-        std::unique_ptr<Poste> libere = std::move(garde_);
-        garde.unlock();
-        libere.reset();
-        garde.lock();
-      }
-    }
-    veille_ = false;
-  }
-
   std::mutex verrou_;
-  std::condition_variable signal_;
   std::unique_ptr<Poste> garde_;
-  std::chrono::steady_clock::time_point derniere_;
-  bool veille_ = false;
 };
 
-// Never destroyed: its watch may still run while the process exits.
+// Never destroyed: a request thread may still grab while the process exits.
 Reserve& reserve() {
   static Reserve* const unique = new Reserve;
   return *unique;
@@ -159,8 +136,8 @@ Reserve& reserve() {
 }  // namespace
 
 std::optional<Saisie> saisir_partage(const Zone& zone) {
-  const std::size_t octets = static_cast<std::size_t>(zone.largeur) * static_cast<std::size_t>(zone.hauteur) * 4;
-  if (auto poste = reserve().prendre(octets)) {
+  const std::size_t ligne = static_cast<std::size_t>(zone.largeur) * 4;
+  if (auto poste = reserve().prendre(ligne)) {
     try {
       Saisie saisie = poste->saisir(zone);
       reserve().rendre(std::move(poste));
@@ -169,7 +146,7 @@ std::optional<Saisie> saisir_partage(const Zone& zone) {
       // Kept from an earlier grab, its server may have gone since: a fresh one decides.
     }
   }
-  auto poste = Poste::ouvrir(octets);
+  auto poste = Poste::ouvrir(std::max(TAILLE_BANDE, ligne));
   if (!poste) return std::nullopt;
   Saisie saisie = poste->saisir(zone);
   reserve().rendre(std::move(poste));

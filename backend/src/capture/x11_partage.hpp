@@ -1,24 +1,25 @@
 #pragma once
 
-#include <chrono>
+#include <cstddef>
 #include <optional>
 
 #include "capture/saisisseur.hpp"
 
 namespace quillax::capture {
 
-// How long a shared segment stays attached after its last grab.
-inline constexpr std::chrono::seconds GARDE_SEGMENT{30};
+// Size of the segment shared with the X server; larger zones go through it in bands.
+inline constexpr std::size_t TAILLE_BANDE = std::size_t{2} << 20;
 
-// The zone of the root window, which must lie inside it, through a segment of
-// memory shared with the X server; nothing when the server cannot share memory
-// with this process (no extension, remote server, refusal).
+// The zone of the root window, which must lie inside it, through memory
+// shared with the X server; nothing when the server cannot share memory with
+// this process (no extension, remote server, refusal).
 //
-// In a fresh segment the server and this process fault on every 4 KiB page,
-// which on a 4K screen costs a hundred times the copy itself. So one segment
-// stays attached, on a connection of its own, between grabs that follow each
-// other; it is let go GARDE_SEGMENT after the last one. A grab that finds it in
-// use by another thread takes a fresh segment.
+// In a fresh segment the server and this process take a page fault on every
+// 4 KiB, and on a virtual machine such faults cost more than the copy itself:
+// a segment as large as a 4K screen would triple the grab. So one small
+// segment, attached on a connection of its own, is kept for the next grab and
+// the zone travels through it band by band. A grab that finds it in use by
+// another thread takes a fresh one.
 std::optional<Saisie> saisir_partage(const Zone& zone);
 
 }  // namespace quillax::capture
