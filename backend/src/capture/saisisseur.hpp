@@ -48,7 +48,8 @@ class Saisisseur {
 // A fresh grabber for one call: calls run on several request threads at once.
 using FabriqueSaisisseur = std::function<std::unique_ptr<Saisisseur>()>;
 
-// The grabbed pixels as RGB, the fourth byte dropped.
-Image en_rgb(const Saisie& saisie);
+// The grabbed pixels as RGB, the fourth byte dropped, in the grab's own memory:
+// a second buffer the size of a 4K screen would cost thousands of page faults.
+Image en_rgb(Saisie saisie);
 
 }  // namespace quillax::capture

@@ -46,7 +46,7 @@ std::optional<Image> AdaptateurWindows::_print_window(Poignee fenetre, int large
   if (!toile || !toile->imprimer(PW_RENDERFULLCONTENT)) return std::nullopt;
   const auto saisie = lire_saisie(*toile, largeur, hauteur);
   if (!saisie) return std::nullopt;
-  return en_rgb(*saisie);
+  return en_rgb(std::move(*saisie));
 }
 
 Image AdaptateurWindows::capturer_fenetre(const Fenetre& fenetre) {
