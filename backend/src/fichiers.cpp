@@ -20,4 +20,15 @@ std::string lire_fichier(const std::filesystem::path& chemin, std::string_view e
   return std::move(*contenu);
 }
 
+FichierProvisoire::~FichierProvisoire() {
+  std::error_code ignore;
+  std::filesystem::remove(chemin_, ignore);
+}
+
+bool FichierProvisoire::rempli() const {
+  std::error_code erreur;
+  const auto taille = std::filesystem::file_size(chemin_, erreur);
+  return !erreur && taille > 0;
+}
+
 }  // namespace quillax

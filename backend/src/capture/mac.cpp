@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "capture/erreurs.hpp"
+#include "fichiers.hpp"
 #include "nombres.hpp"
 #include "services/images.hpp"
 #include "utf8.hpp"
@@ -12,36 +13,12 @@ namespace quillax::capture {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Cut to a whole number toward zero.
 int entier(double valeur) { return static_cast<int>(std::trunc(valeur)); }
 
 bool ignoree(std::string_view proprietaire) {
   return std::find(APPS_IGNOREES.begin(), APPS_IGNOREES.end(), proprietaire) != APPS_IGNOREES.end();
 }
-
-// The file screencapture writes, deleted whatever happens to the capture.
-class FichierCapture {
- public:
-  explicit FichierCapture(fs::path chemin) : chemin_(std::move(chemin)) {}
-  ~FichierCapture() {
-    std::error_code ignore;
-    fs::remove(chemin_, ignore);
-  }
-  FichierCapture(const FichierCapture&) = delete;
-  FichierCapture& operator=(const FichierCapture&) = delete;
-
-  const fs::path& chemin() const { return chemin_; }
-  bool vide() const {
-    std::error_code erreur;
-    const auto taille = fs::file_size(chemin_, erreur);
-    return erreur || taille == 0;
-  }
-
- private:
-  fs::path chemin_;
-};
 
 }  // namespace
 
@@ -65,11 +42,12 @@ std::vector<Fenetre> AdaptateurMac::lister_fenetres() {
 }
 
 Image AdaptateurMac::capturer_fenetre(const Fenetre& fenetre) {
-  const FichierCapture fichier(systeme_.creer_fichier_temporaire(".png"));
+  // Removed whatever happens to the capture.
+  const FichierProvisoire fichier(systeme_.creer_fichier_temporaire(".png"));
   const ResultatExecution resultat = systeme_.executer(
       {"screencapture", "-o", "-x", "-t", "png", "-l", std::to_string(fenetre.id), fichier.chemin().string()},
       DELAI_SCREENCAPTURE);
-  if (resultat.code != 0 || fichier.vide()) {
+  if (resultat.code != 0 || !fichier.rempli()) {
     const std::string detail = rogner(texte_utf8(resultat.erreurs));
     throw ErreurCapture(std::string(MESSAGE_SCREENCAPTURE) + (detail.empty() ? "" : " (" + detail + ")") +
                         std::string(CONSEIL_SCREENCAPTURE));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "capture/erreurs.hpp"
+#include "fichiers.hpp"
 #include "services/executer.hpp"
 #include "services/images.hpp"
 
@@ -16,33 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh empty ".png" file for one tool to write, removed whatever happens.
-class FichierTemporaire {
- public:
-  FichierTemporaire() {
-    std::string modele = (fs::temp_directory_path() / "quillax-ecran-XXXXXX.png").string();
-    const int fd = mkstemps(modele.data(), 4);
-    if (fd < 0) throw ErreurExecution("fichier temporaire impossible");
-    close(fd);
-    chemin_ = modele;
-  }
-  ~FichierTemporaire() {
-    std::error_code ignore;
-    fs::remove(chemin_, ignore);
-  }
-  FichierTemporaire(const FichierTemporaire&) = delete;
-  FichierTemporaire& operator=(const FichierTemporaire&) = delete;
-
-  const fs::path& chemin() const { return chemin_; }
-  bool rempli() const {
-    std::error_code ignore;
-    const auto taille = fs::file_size(chemin_, ignore);
-    return !ignore && taille > 0;
-  }
-
- private:
-  fs::path chemin_;
-};
+// A fresh empty ".png" file of the temporary folder, for one tool to write.
+fs::path png_temporaire() {
+  std::string modele = (fs::temp_directory_path() / "quillax-ecran-XXXXXX.png").string();
+  const int fd = mkstemps(modele.data(), 4);
+  if (fd < 0) throw ErreurExecution("fichier temporaire impossible");
+  close(fd);
+  return modele;
+}
 
 std::string joindre(const std::vector<std::string>& notes) {
   std::string texte;
@@ -75,7 +57,7 @@ Image capturer_plein_secours() {
     if (!trouver_programme(outil.nom)) continue;
     const std::string nom(outil.nom);
     try {
-      const FichierTemporaire fichier;
+      const FichierProvisoire fichier(png_temporaire());
       std::vector<std::string> arguments{nom};
       arguments.insert(arguments.end(), outil.arguments.begin(), outil.arguments.end());
       arguments.push_back(fichier.chemin().string());
