@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "base64.hpp"
 #include "config.hpp"
+#include "fichiers.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"
 
@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::MoteurAuthentifie;
 
-Json json(const httplib::Result& r) { return Json::parse(r->body); }
+using test::json;
 
 // JPEG bytes of an image, through the engine's own converter.
 std::string jpeg_de(const capture::Image& image) {
@@ -24,8 +24,7 @@ std::string jpeg_de(const capture::Image& image) {
   const fs::path jpg = dossier.chemin() / "a.jpg";
   std::ofstream(png, std::ios::binary) << images::encoder_png(image);
   images::convertir(png, jpg, "jpg", 90);
-  std::ifstream flux(jpg, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(flux), {});
+  return lire_fichier(jpg, "JPEG illisible: ");
 }
 
 capture::Image png_de(const httplib::Result& r) {

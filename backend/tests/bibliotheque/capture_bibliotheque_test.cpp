@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "base64.hpp"
 #include "config.hpp"
+#include "fichiers.hpp"
 #include "services/executer.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"
@@ -17,16 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-Json json(const httplib::Result& r) { return Json::parse(r->body); }
+using test::chemin;
+using test::json;
 
-std::string chemin(const Json& fiche, const std::string& suite = "") {
-  return "/api/captures/" + std::to_string(fiche["id"].get<int>()) + suite;
-}
-
-std::string lire(const fs::path& p) {
-  std::ifstream flux(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(flux), {});
-}
+std::string lire(const fs::path& p) { return lire_fichier(p).value_or(""); }
 
 // An engine serving a private X display of 640 x 480.
 class CaptureX11 : public ::testing::Test {

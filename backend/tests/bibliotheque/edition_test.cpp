@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
 #include "base64.hpp"
@@ -18,11 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::MoteurAuthentifie;
 
-Json json(const httplib::Result& r) { return Json::parse(r->body); }
-
-std::string chemin(const Json& fiche, const std::string& suite = "") {
-  return "/api/captures/" + std::to_string(fiche["id"].get<int>()) + suite;
-}
+using test::chemin;
+using test::json;
 
 capture::Image image_de(MoteurAuthentifie& moteur, const Json& fiche) {
   return images::decoder(moteur.get(chemin(fiche, "/image"))->body);

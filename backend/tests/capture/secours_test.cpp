@@ -6,6 +6,7 @@
 #include "capture/erreurs.hpp"
 #include "capture/linux.hpp"
 #include "capture/secours.hpp"
+#include "fichiers.hpp"
 #include "services/images.hpp"
 #include "support/dossier_temporaire.hpp"
 
@@ -14,10 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lire(const fs::path& chemin) {
-  std::ifstream flux(chemin);
-  return std::string(std::istreambuf_iterator<char>(flux), {});
-}
+std::string lire(const fs::path& chemin) { return lire_fichier(chemin).value_or(""); }
 
 // A PATH holding only stand-in screenshot tools, and a TMPDIR of its own to
 // see that every temporary file is gone afterwards.

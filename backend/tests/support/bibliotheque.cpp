@@ -35,6 +35,12 @@ capture::Image unie(int largeur, int hauteur, std::uint32_t rgba, int canaux) {
   return image;
 }
 
+Json json(const httplib::Result& reponse) { return Json::parse(reponse->body); }
+
+std::string chemin(const Json& fiche, const std::string& suite) {
+  return "/api/captures/" + std::to_string(fiche["id"].get<int>()) + suite;
+}
+
 MoteurAuthentifie::MoteurAuthentifie(OptionsMoteur options) : moteur_(std::move(options)) {
   if (!moteur_.attendre_pret()) throw std::runtime_error("le moteur ne démarre pas: " + moteur_.sortie());
   entetes_ = {{"X-Quillax-Jeton", config::jeton_local()}};

@@ -19,6 +19,11 @@ capture::Image motif(int largeur, int hauteur, int canaux = 3);
 std::uint8_t motif_pixel(int x, int y, int c);
 capture::Image unie(int largeur, int hauteur, std::uint32_t rgba, int canaux = 4);
 
+// The JSON body of a reply.
+Json json(const httplib::Result& reponse);
+// The address of a capture's record, or of one of its routes ("/image", "/recadrer"...).
+std::string chemin(const Json& fiche, const std::string& suite = "");
+
 // A real engine in a temporary data folder, with its token at hand.
 class MoteurAuthentifie {
  public:
