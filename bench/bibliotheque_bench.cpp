@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "db.hpp"
 #include "fichiers.hpp"
@@ -30,7 +31,7 @@ constexpr int FICHES = 5000;
 struct Banc {
   test::MoteurAuthentifie captures;
   test::DossierTemporaire sorties;
-  std::string png_4k = lire_fichier(QUILLAX_FIXTURE_4K, "Fixture illisible");
+  std::string png_4k = lire_fichier(QUILLAX_FIXTURE_4K, "Fixture illisible: ");
   std::int64_t capture_4k = 0;
 };
 Banc* banc = nullptr;
@@ -44,10 +45,22 @@ bool reussi(benchmark::State& etat, const httplib::Result& reponse, const std::s
   return false;
 }
 
+// A full-screen capture: the reply, and the size of the PNG it stored.
+std::pair<httplib::Result, std::uintmax_t> capturer_ecran(test::MoteurAuthentifie& moteur) {
+  auto reponse = moteur.post("/api/captures", {{"mode", "plein"}});
+  if (!reponse || reponse->status / 100 != 2) return {std::move(reponse), 0};
+  const auto fichier = moteur.isole().donnees() / Json::parse(reponse->body)["fichier"].get<std::string>();
+  return {std::move(reponse), fs::file_size(fichier)};
+}
+
 std::uintmax_t capturer(benchmark::State& etat, test::MoteurAuthentifie& moteur) {
-  const auto reponse = moteur.post("/api/captures", {{"mode", "plein"}});
-  if (!reussi(etat, reponse, "POST /api/captures")) return 0;
-  return fs::file_size(moteur.isole().donnees() / Json::parse(reponse->body)["fichier"].get<std::string>());
+  const auto [reponse, octets] = capturer_ecran(moteur);
+  return reussi(etat, reponse, "POST /api/captures") ? octets : 0;
+}
+
+httplib::Result importer_fixture() {
+  return banc->captures.post_multipart("/api/captures/importer",
+                                       {{"fichier", banc->png_4k, "desktop-4k.png", "image/png"}});
 }
 
 void capturer_plein(benchmark::State& etat) {
@@ -84,9 +97,7 @@ void scrot(benchmark::State& etat) {
 
 void importer(benchmark::State& etat) {
   for (auto _ : etat) {
-    const auto reponse = banc->captures.post_multipart(
-        "/api/captures/importer", {{"fichier", banc->png_4k, "desktop-4k.png", "image/png"}});
-    if (!reussi(etat, reponse, "Import")) return;
+    if (!reussi(etat, importer_fixture(), "Import")) return;
   }
 }
 
@@ -123,12 +134,7 @@ void remplir_bibliotheque() {
 
 // A flat screen compresses to a few kilobytes and would flatter every figure:
 // the capture of the shown desktop must weigh what a real one does.
-bool bureau_visible(test::MoteurAuthentifie& moteur) {
-  const auto reponse = moteur.post("/api/captures", {{"mode", "plein"}});
-  if (!reponse || reponse->status / 100 != 2) return false;
-  const auto fichier = moteur.isole().donnees() / Json::parse(reponse->body)["fichier"].get<std::string>();
-  return fs::file_size(fichier) > 1'000'000;
-}
+bool bureau_visible(test::MoteurAuthentifie& moteur) { return capturer_ecran(moteur).second > 1'000'000; }
 
 }  // namespace
 
@@ -145,8 +151,7 @@ int main(int argc, char** argv) {
     std::cerr << "L'image " << QUILLAX_FIXTURE_4K << " n'est pas capturée par le moteur." << std::endl;
     return 1;
   }
-  const auto importee = banc->captures.post_multipart(
-      "/api/captures/importer", {{"fichier", banc->png_4k, "desktop-4k.png", "image/png"}});
+  const auto importee = importer_fixture();
   if (!importee || importee->status / 100 != 2) {
     std::cerr << "Import de la fixture impossible." << std::endl;
     return 1;
