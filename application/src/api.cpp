@@ -47,18 +47,6 @@ QString nomDansEntete(const QString& nom) {
 
 }  // namespace
 
-QString texteErreur(std::exception_ptr echec) {
-  try {
-    std::rethrow_exception(echec);
-  } catch (const ApiException& e) {
-    return e.erreur;
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("erreur inconnue");
-  }
-}
-
 ApiQuillax::ApiQuillax(QString adresse, QObject* parent) : QObject(parent), adresse_(std::move(adresse)) {
   // The engine is local: no proxy may see its token.
   reseau_.setProxy(QNetworkProxy::NoProxy);

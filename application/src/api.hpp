@@ -18,30 +18,13 @@
 #include <vector>
 
 #include "dossier_donnees.hpp"
+#include "erreurs.hpp"
 #include "modeles.hpp"
 #include "tache.hpp"
 
 class QHttpMultiPart;
 
 namespace quillax {
-
-// An engine error answer: the message to show, and the HTTP status when there is one.
-// It has no text of its own: what a screen shows is `erreur`.
-class ApiException : public std::exception {
- public:
-  ApiException(QString erreur, std::optional<int> statut) : erreur(std::move(erreur)), statut(statut) {}
-  QString erreur;
-  std::optional<int> statut;
-};
-
-// A failure below HTTP (nothing listening, connection reset), with the network layer's text.
-class ErreurReseau : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// What a screen shows for a failure: `erreur` of an engine error, else the failure's own text.
-QString texteErreur(std::exception_ptr echec);
 
 struct OptionsCapture {
   std::int64_t ecran = 1;

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include "version.hpp"
 
 namespace quillax {
 

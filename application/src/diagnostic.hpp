@@ -12,7 +12,6 @@
 
 namespace quillax {
 
-inline const QString VERSION_APPLICATION = QStringLiteral("0.4.2");
 inline constexpr int LIGNES_JOURNAL_DIAGNOSTIC = 60;
 
 // One snapshot of what a request for help needs.

@@ -29,11 +29,4 @@ void journal(const QString& texte) noexcept {
   }
 }
 
-std::optional<QString> autotest() {
-  auto mode = variableEnvironnement("QUILLAX_AUTOTEST");
-  auto donnees = variableEnvironnement("QUILLAX_DONNEES");
-  if (!mode || mode->isEmpty() || !donnees || donnees->isEmpty()) return std::nullopt;
-  return mode;
-}
-
 }  // namespace quillax

@@ -6,6 +6,7 @@
 #include "diagnostic.hpp"
 #include "instance_unique.hpp"
 #include "journal.hpp"
+#include "version.hpp"
 
 namespace quillax {
 

@@ -1,5 +1,7 @@
 #include "navigateur.hpp"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 
 #include "composants/barre_notification.hpp"
@@ -13,32 +15,75 @@ constexpr int LARGEUR_MAX_NOTIFICATION = 640;
 
 }  // namespace
 
+void tenirPlusTard(Promesse<std::any> promesse, std::any valeur) {
+  QTimer::singleShot(0, QCoreApplication::instance(),
+                     [promesse, valeur = std::move(valeur)]() mutable { promesse.tenir(std::move(valeur)); });
+}
+
 Navigateur::Navigateur(QWidget* racine, QWidget* parent)
     : QWidget(parent), pile_(new QStackedLayout(this)), notification_(new BarreNotification(this)) {
   pile_->setContentsMargins(0, 0, 0, 0);
   pile_->addWidget(racine);
 }
 
-Tache<void> Navigateur::empiler(QWidget* ecran) {
-  Promesse<void> fermeture;
-  attentes_.emplace_back(ecran, fermeture);
+Navigateur::~Navigateur() {
+  // The screens die with the stack: their openers hear nothing more than that.
+  for (Attente& attente : std::exchange(attentes_, {})) {
+    disconnect(attente.ecran, nullptr, this, nullptr);
+    tenirPlusTard(attente.reponse, {});
+  }
+}
+
+Tache<std::any> Navigateur::_empiler(QWidget* ecran) {
+  Promesse<std::any> reponse;
+  attentes_.push_back({ecran, reponse});
+  connect(ecran, &QObject::destroyed, this, [this, ecran] { _oublier(ecran); });
   pile_->addWidget(ecran);
   pile_->setCurrentWidget(ecran);
   notification_->raise();
-  return fermeture.tache();
+  return reponse.tache();
+}
+
+Tache<void> Navigateur::empiler(QWidget* ecran) { co_await _empiler(ecran); }
+
+std::optional<Promesse<std::any>> Navigateur::_retirerAttente(QWidget* ecran) {
+  auto attente = std::find_if(attentes_.begin(), attentes_.end(), [ecran](const Attente& a) { return a.ecran == ecran; });
+  if (attente == attentes_.end()) return std::nullopt;
+  Promesse<std::any> reponse = attente->reponse;
+  attentes_.erase(attente);
+  disconnect(ecran, nullptr, this, nullptr);
+  return reponse;
+}
+
+void Navigateur::_oublier(QWidget* ecran) {
+  if (auto reponse = _retirerAttente(ecran)) tenirPlusTard(*reponse, {});
+}
+
+void Navigateur::fermer(QWidget* ecran, std::any reponse) {
+  if (!ecran || pile_->indexOf(ecran) <= 0) return;
+  pile_->removeWidget(ecran);
+  pile_->setCurrentIndex(pile_->count() - 1);
+  ecran->deleteLater();
+  if (auto attente = _retirerAttente(ecran)) tenirPlusTard(*attente, std::move(reponse));
+}
+
+void Navigateur::remplacer(QWidget* ancien, QWidget* nouveau) {
+  const int index = pile_->indexOf(ancien);
+  if (index <= 0) return;
+  const bool courant = pile_->currentWidget() == ancien;
+  pile_->insertWidget(index, nouveau);
+  pile_->removeWidget(ancien);
+  if (courant) pile_->setCurrentWidget(nouveau);
+  if (auto attente = _retirerAttente(ancien)) {
+    attentes_.push_back({nouveau, *attente});
+    connect(nouveau, &QObject::destroyed, this, [this, nouveau] { _oublier(nouveau); });
+  }
+  ancien->deleteLater();
+  notification_->raise();
 }
 
 void Navigateur::depiler() {
-  if (pile_->count() <= 1) return;
-  QWidget* haut = pile_->widget(pile_->count() - 1);
-  pile_->removeWidget(haut);
-  pile_->setCurrentIndex(pile_->count() - 1);
-  haut->deleteLater();
-  auto attente = std::find_if(attentes_.begin(), attentes_.end(), [haut](const auto& a) { return a.first == haut; });
-  if (attente == attentes_.end()) return;
-  Promesse<void> fermeture = attente->second;
-  attentes_.erase(attente);
-  fermeture.tenir();
+  if (pile_->count() > 1) fermer(pile_->widget(pile_->count() - 1));
 }
 
 QWidget* Navigateur::pageCourante() const { return pile_->currentWidget(); }

@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QStackedLayout>
 #include <QWidget>
+#include <any>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,15 +17,31 @@ class BarreNotification;
 
 inline constexpr std::chrono::milliseconds DUREE_NOTIFICATION{4000};
 
-// The window's page stack over its root screen, with the floating notification bar.
+// The window's page stack over its root screen, with the floating notification bar. A pushed
+// screen may answer its opener: the waiting task ends, from the event loop, once the screen
+// has left the stack, with the screen's answer or with nothing.
 class Navigateur : public QWidget {
   Q_OBJECT
 
  public:
   explicit Navigateur(QWidget* racine, QWidget* parent = nullptr);
+  ~Navigateur() override;
 
-  // Puts a screen on top; the task ends once the screen has left the stack.
+  // Puts a screen on top; the answer it closes with, or nothing when it left otherwise
+  // (deleted, answered with another kind, the stack gone).
+  template <class T>
+  Tache<std::optional<T>> empiler(QWidget* ecran) {
+    const std::any reponse = co_await _empiler(ecran);
+    if (const T* valeur = std::any_cast<T>(&reponse)) co_return *valeur;
+    co_return std::nullopt;
+  }
+  // For a screen that answers nothing: ends once it has left the stack.
   Tache<void> empiler(QWidget* ecran);
+
+  // Takes `ecran` off the stack, deletes it, and gives `reponse` to its opener.
+  void fermer(QWidget* ecran, std::any reponse = {});
+  // Puts `nouveau` where `ancien` stands; the opener of `ancien` now waits for `nouveau`.
+  void remplacer(QWidget* ancien, QWidget* nouveau);
   // Takes the top screen off and deletes it; the root stays.
   void depiler();
   QWidget* pageCourante() const;
@@ -42,12 +60,24 @@ class Navigateur : public QWidget {
   void resizeEvent(QResizeEvent* evenement) override;
 
  private:
+  struct Attente {
+    QWidget* ecran;
+    Promesse<std::any> reponse;
+  };
+
+  Tache<std::any> _empiler(QWidget* ecran);
+  void _oublier(QWidget* ecran);
+  std::optional<Promesse<std::any>> _retirerAttente(QWidget* ecran);
   void placerNotification();
 
   QStackedLayout* pile_;
   BarreNotification* notification_;
-  std::vector<std::pair<QWidget*, Promesse<void>>> attentes_;
+  std::vector<Attente> attentes_;
 };
+
+// Settles a promise from the event loop, so that its waiter never runs inside the handler
+// that settled it.
+void tenirPlusTard(Promesse<std::any> promesse, std::any valeur);
 
 // The handle on the application's page stack, attached by the root view. Steps that need it
 // are skipped while nothing is attached.

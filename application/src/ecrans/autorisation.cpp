@@ -9,7 +9,7 @@
 #include "composants/bloc_message.hpp"
 #include "composants/boutons.hpp"
 #include "composants/disposition_flux.hpp"
-#include "ecrans/reglages_systeme.hpp"
+#include "plateforme/reglages_systeme.hpp"
 #include "theme.hpp"
 
 namespace quillax {

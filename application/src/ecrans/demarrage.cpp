@@ -3,6 +3,7 @@
 #include "ecrans/autorisation.hpp"
 #include "ecrans/galerie.hpp"
 #include "ecrans/vue_lancement.hpp"
+#include "autotest.hpp"
 #include "journal.hpp"
 #include "theme.hpp"
 
@@ -33,6 +34,7 @@ Tache<void> EcranDemarrage::_demarrer() {
     modeTheme().definir(modeDepuisReglage(reglages.value(QStringLiteral("theme"))));
   } catch (...) {
   }
+  if (!garde) co_return;
   bool autorisee = true;
   if (!autotest()) {
     try {

@@ -5,7 +5,7 @@
 
 #include "composants/boutons.hpp"
 #include "composants/texte_limite.hpp"
-#include "ecrans/reglages_systeme.hpp"
+#include "plateforme/reglages_systeme.hpp"
 #include "theme.hpp"
 
 namespace quillax {

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "bouton_diagnostic.hpp"
+#include "composants/bouton_diagnostic.hpp"
 #include "composants/barre_accent.hpp"
 #include "composants/boutons.hpp"
 #include "composants/icones.hpp"

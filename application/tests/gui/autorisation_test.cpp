@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "ecrans/autorisation.hpp"
-#include "ecrans/reglages_systeme.hpp"
+#include "plateforme/reglages_systeme.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/serveur_test.hpp"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "composants/texte_limite.hpp"
-#include "ecrans/chip_technique.hpp"
+#include "composants/chip_technique.hpp"
 #include "ecrans/ligne_autorisation.hpp"
 #include "support/widgets.hpp"
 #include "theme.hpp"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 
 #include "ecrans/autorisation.hpp"
@@ -149,6 +151,26 @@ TEST_F(Demarrage, EcranDetruitPendantLeDemarrage) {
   delete ecran;
   EXPECT_TRUE(attendre(demarrage));
   attendre(api_.sante());
+}
+
+TEST_F(Demarrage, EcranDetruitPendantLaLectureDesReglages) {
+  std::atomic<bool> liberer = false;
+  serveur_.definir("GET", "/api/reglages", [&](const httplib::Request&, httplib::Response& reponse) {
+    while (!liberer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    reponse.set_content(R"({"theme":"systeme"})", "application/json");
+  });
+  auto* ecran = new EcranDemarrage(contexte());
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const auto& r : serveur_.requetes())
+      if (r.chemin == "/api/reglages") return true;
+    return false;
+  }, 10000));
+  delete ecran;
+  liberer = true;
+  // Once the read has come back, a screen gone must ask nothing more of the engine.
+  QTest::qWait(200);
+  attendre(api_.sante());
+  EXPECT_EQ(demandesAutorisation(), 0);
 }
 
 // No engine answers and none can be found.

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bouton_diagnostic.hpp"
+#include "composants/bouton_diagnostic.hpp"
 #include "diagnostic.hpp"
 #include "navigateur.hpp"
 #include "support/attente.hpp"

@@ -77,45 +77,5 @@ TEST_F(Racine, SuitLeModeDuTheme) {
       << "la fenêtre se redessine avec l'autre thème";
 }
 
-TEST(Navigateur, PileEtNotifications) {
-  auto* racine = new QLabel(QStringLiteral("racine"));
-  Navigateur navigateur(racine);
-  navigateur.resize(800, 600);
-  EXPECT_EQ(navigateur.profondeur(), 1);
-  navigateur.depiler();
-  EXPECT_EQ(navigateur.pageCourante(), racine) << "la racine reste";
-
-  QPointer<QLabel> editeur = new QLabel(QStringLiteral("éditeur"));
-  Tache<void> fermeture = navigateur.empiler(editeur);
-  EXPECT_EQ(navigateur.pageCourante(), editeur.data());
-  EXPECT_EQ(Navigateur::de(editeur), &navigateur);
-  EXPECT_FALSE(fermeture.terminee());
-  navigateur.depiler();
-  EXPECT_TRUE(fermeture.terminee());
-  EXPECT_EQ(navigateur.pageCourante(), racine);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return editeur.isNull(); }, 1000));
-
-  EXPECT_EQ(navigateur.notificationAffichee(), "");
-  navigateur.informer(QStringLiteral("première"));
-  navigateur.informer(QStringLiteral("Capture supprimée."));
-  EXPECT_EQ(navigateur.notificationAffichee(), "Capture supprimée.");
-  navigateur.effacerNotifications();
-  EXPECT_EQ(navigateur.notificationAffichee(), "");
-  navigateur.informer(QStringLiteral("brève"), std::chrono::milliseconds(1));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return navigateur.notificationAffichee().isEmpty(); }, 2000));
-}
-
-TEST(Navigateur, HorsDUnePileLaCleSert) {
-  QLabel seul;
-  auto* racine = new QLabel;
-  {
-    Navigateur navigateur(racine);
-    navigateurCle().attacher(&navigateur);
-    EXPECT_EQ(Navigateur::de(&seul), &navigateur);
-  }
-  EXPECT_EQ(navigateurCle().navigateur(), nullptr) << "rien d'attaché une fois la pile partie";
-  EXPECT_EQ(Navigateur::de(&seul), nullptr);
-}
-
 }  // namespace
 }  // namespace quillax

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "autotest.hpp"
 #include "journal.hpp"
 #include "support/dossier_temporaire.hpp"
 

@@ -1,4 +1,4 @@
-#include "ecrans/chip_technique.hpp"
+#include "composants/chip_technique.hpp"
 
 #include <QFontMetrics>
 #include <QPainter>

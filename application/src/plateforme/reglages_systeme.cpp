@@ -1,4 +1,4 @@
-#include "ecrans/reglages_systeme.hpp"
+#include "plateforme/reglages_systeme.hpp"
 
 #include <QProcess>
 #include <stdexcept>

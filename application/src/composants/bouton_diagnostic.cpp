@@ -1,4 +1,4 @@
-#include "bouton_diagnostic.hpp"
+#include "composants/bouton_diagnostic.hpp"
 
 #include <QClipboard>
 #include <QEvent>

@@ -1,0 +1,14 @@
+#include "autotest.hpp"
+
+#include "dossier_donnees.hpp"
+
+namespace quillax {
+
+std::optional<QString> autotest() {
+  auto mode = variableEnvironnement("QUILLAX_AUTOTEST");
+  auto donnees = variableEnvironnement("QUILLAX_DONNEES");
+  if (!mode || mode->isEmpty() || !donnees || donnees->isEmpty()) return std::nullopt;
+  return mode;
+}
+
+}  // namespace quillax
