@@ -23,12 +23,15 @@ AppQuillax::AppQuillax(Contexte contexte, QWidget* parent)
   disposition->setContentsMargins(0, 0, 0, 0);
   disposition->addWidget(navigateur_);
   navigateurCle().attacher(navigateur_);
+  fenetreApplication().attacher(&controle_);
 
   connect(&modeTheme(), &ValeurModeTheme::change, this, &AppQuillax::_appliquerTheme);
   connect(&preferenceSysteme(), &PreferenceSysteme::change, this, &AppQuillax::_appliquerTheme);
   _appliquerTheme();
   _initialiserBureau();
 }
+
+AppQuillax::~AppQuillax() { fenetreApplication().detacher(&controle_); }
 
 void AppQuillax::_initialiserBureau() { fermetureEmpechee_ = true; }
 

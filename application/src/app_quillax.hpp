@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "contexte.hpp"
+#include "plateforme/controle_fenetre.hpp"
 
 namespace quillax {
 
@@ -15,12 +16,14 @@ inline constexpr int LARGEUR_MIN_FENETRE = 940;
 inline constexpr int HAUTEUR_MIN_FENETRE = 620;
 
 // The root view and main window: the page stack over the startup screen, in the theme the
-// mode asks for. While closing is prevented, closing the window only hides it.
+// mode asks for, and the window the capture workflows move. While closing is prevented,
+// closing the window only hides it.
 class AppQuillax : public QWidget {
   Q_OBJECT
 
  public:
   explicit AppQuillax(Contexte contexte = contexteApplication(), QWidget* parent = nullptr);
+  ~AppQuillax() override;
 
   Navigateur* navigateur() const { return navigateur_; }
   EcranDemarrage* ecranDemarrage() const { return ecranDemarrage_; }
@@ -35,6 +38,7 @@ class AppQuillax : public QWidget {
   void _initialiserBureau();
   void _appliquerTheme();
 
+  FenetreQt controle_{*this};
   EcranDemarrage* ecranDemarrage_;
   Navigateur* navigateur_;
   bool fermetureEmpechee_ = false;

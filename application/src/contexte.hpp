@@ -2,16 +2,23 @@
 
 #include "api.hpp"
 #include "backend.hpp"
+#include "horloge.hpp"
 
 namespace quillax {
 
-// The engine client and the supervisor a screen works with: the application-wide pair, or
-// a pair of a test's own on another port.
+class ControleFenetre;
+class ServiceCapture;
+
+// What a screen works with: the application-wide objects, or a test's own (an engine on
+// another port, a window it fakes).
 struct Contexte {
   ApiQuillax& api;
   Backend& backend;
+  ServiceCapture& capture;
+  ControleFenetre& fenetre;
+  Horloge& horloge = horlogeSysteme();
 };
 
-inline Contexte contexteApplication() { return {api(), backend()}; }
+Contexte contexteApplication();
 
 }  // namespace quillax

@@ -8,8 +8,10 @@
 
 #include "ecrans/autorisation.hpp"
 #include "plateforme/reglages_systeme.hpp"
+#include "service_capture.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
+#include "support/fausse_fenetre.hpp"
 #include "support/serveur_test.hpp"
 #include "support/widgets.hpp"
 
@@ -53,7 +55,7 @@ class Autorisation : public testing::Test {
   }
   bool libre() { return QTest::qWaitFor([&] { return !ecran_->occupe(); }, 10000); }
   void creer() {
-    ecran_ = std::make_unique<EcranAutorisation>([this] { ++continuations_; }, Contexte{api_, backend_});
+    ecran_ = std::make_unique<EcranAutorisation>([this] { ++continuations_; }, Contexte{api_, backend_, capture_, fenetre_});
     ecran_->show();
   }
 
@@ -63,6 +65,8 @@ class Autorisation : public testing::Test {
   test::ServeurTest serveur_;
   ApiQuillax api_{serveur_.adresse()};
   Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
+  test::FausseFenetre fenetre_;
+  ServiceCapture capture_{api_, fenetre_};
   std::unique_ptr<EcranAutorisation> ecran_;
   int continuations_ = 0;
 };

@@ -8,8 +8,10 @@
 #include "ecrans/autorisation.hpp"
 #include "ecrans/demarrage.hpp"
 #include "ecrans/galerie.hpp"
+#include "service_capture.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
+#include "support/fausse_fenetre.hpp"
 #include "support/moteur.hpp"
 #include "support/serveur_test.hpp"
 #include "support/widgets.hpp"
@@ -39,7 +41,7 @@ class Demarrage : public testing::Test {
     serveur_.repondre("GET", "/api/autorisations", 200, R"({"ecran":true})");
   }
   void TearDown() override { modeTheme().definir(ModeTheme::systeme); }
-  Contexte contexte() { return {api_, backend_}; }
+  Contexte contexte() { return {api_, backend_, capture_, fenetre_}; }
   int demandesAutorisation() const {
     int n = 0;
     for (const auto& r : serveur_.requetes()) n += r.chemin == "/api/autorisations";
@@ -50,6 +52,8 @@ class Demarrage : public testing::Test {
   test::ServeurTest serveur_;
   ApiQuillax api_{serveur_.adresse()};
   Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
+  test::FausseFenetre fenetre_;
+  ServiceCapture capture_{api_, fenetre_};
 };
 
 TEST_F(Demarrage, CommenceEnCoursAvecSaProgression) {
@@ -186,7 +190,7 @@ class DemarrageSansMoteur : public testing::Test {
     backend_.arreter();
     EXPECT_TRUE(QTest::qWaitFor([&] { return processus.isNull(); }, 10000));
   }
-  Contexte contexte() { return {api_, backend_}; }
+  Contexte contexte() { return {api_, backend_, capture_, fenetre_}; }
   void ajouterCandidat() { candidats_ << QString::fromStdString(candidat_.string()); }
 
   test::EnvironnementIsole env_;
@@ -197,6 +201,8 @@ class DemarrageSansMoteur : public testing::Test {
   ApiQuillax api_{QStringLiteral("http://127.0.0.1:%1").arg(port_)};
   QStringList candidats_;
   Backend backend_{api_, {&horlogeSysteme(), [this] { return candidats_; }}};
+  test::FausseFenetre fenetre_;
+  ServiceCapture capture_{api_, fenetre_};
 };
 
 TEST_F(DemarrageSansMoteur, ErreurExpliqueeAvecSesActions) {

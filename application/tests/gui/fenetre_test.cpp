@@ -10,8 +10,10 @@
 #include "app_quillax.hpp"
 #include "ecrans/demarrage.hpp"
 #include "navigateur.hpp"
+#include "service_capture.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
+#include "support/fausse_fenetre.hpp"
 #include "support/moteur.hpp"
 #include "theme.hpp"
 #include "theme_qt.hpp"
@@ -39,10 +41,12 @@ class Racine : public testing::Test {
   test::EnvironnementIsole env_;
   ApiQuillax api_{QStringLiteral("http://127.0.0.1:%1").arg(test::port_libre())};
   Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
+  test::FausseFenetre fenetre_;
+  ServiceCapture capture_{api_, fenetre_};
 };
 
 TEST_F(Racine, FermerCacheTantQueLaFermetureEstEmpechee) {
-  AppQuillax app({api_, backend_});
+  AppQuillax app({api_, backend_, capture_, fenetre_});
   app.show();
   EXPECT_TRUE(app.fermetureEmpechee());
   EXPECT_FALSE(app.close());
@@ -55,7 +59,7 @@ TEST_F(Racine, FermerCacheTantQueLaFermetureEstEmpechee) {
 }
 
 TEST_F(Racine, PileSurLEcranDeDemarrageEtCleAttachee) {
-  AppQuillax app({api_, backend_});
+  AppQuillax app({api_, backend_, capture_, fenetre_});
   EXPECT_EQ(app.windowTitle(), "Quillax");
   EXPECT_EQ(navigateurCle().navigateur(), app.navigateur());
   EXPECT_EQ(app.navigateur()->pageCourante(), app.ecranDemarrage());
@@ -63,7 +67,7 @@ TEST_F(Racine, PileSurLEcranDeDemarrageEtCleAttachee) {
 }
 
 TEST_F(Racine, SuitLeModeDuTheme) {
-  AppQuillax app({api_, backend_});
+  AppQuillax app({api_, backend_, capture_, fenetre_});
   auto fond = [] { return QApplication::palette().color(QPalette::Window); };
   modeTheme().definir(ModeTheme::sombre);
   EXPECT_EQ(fond(), QColor("#12151D"));

@@ -1,0 +1,107 @@
+#include "plateforme/controle_fenetre.hpp"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <cmath>
+
+namespace quillax {
+
+QRect versLogique(const QRect& natif, const std::vector<EcranLogique>& ecrans) {
+  if (ecrans.empty()) return natif;
+  const EcranLogique* porteur = &ecrans.front();
+  for (const EcranLogique& e : ecrans) {
+    const QRect enPixels(e.geometrie.topLeft(), e.geometrie.size() * e.ratio);
+    if (enPixels.contains(natif.center())) {
+      porteur = &e;
+      break;
+    }
+  }
+  const QPoint coin = porteur->geometrie.topLeft();
+  const double r = porteur->ratio > 0 ? porteur->ratio : 1.0;
+  const QPointF debut = QPointF(coin) + QPointF(natif.topLeft() - coin) / r;
+  return QRect(QPoint(static_cast<int>(std::lround(debut.x())), static_cast<int>(std::lround(debut.y()))),
+               QSize(static_cast<int>(std::lround(natif.width() / r)), static_cast<int>(std::lround(natif.height() / r))));
+}
+
+std::vector<EcranLogique> ecransLogiques() {
+  std::vector<EcranLogique> ecrans;
+  for (const QScreen* ecran : QGuiApplication::screens()) ecrans.push_back({ecran->geometry(), ecran->devicePixelRatio()});
+  return ecrans;
+}
+
+bool FenetreQt::visible() const { return fenetre_ && fenetre_->isVisible() && !fenetre_->isMinimized(); }
+
+void FenetreQt::cacher() {
+  if (fenetre_) fenetre_->hide();
+}
+
+void FenetreQt::montrer() {
+  if (!fenetre_) return;
+  fenetre_->setWindowState(fenetre_->windowState() & ~Qt::WindowMinimized);
+  fenetre_->show();
+  fenetre_->raise();
+  fenetre_->activateWindow();
+}
+
+std::optional<QRect> FenetreQt::bornes() const {
+  if (!fenetre_) return std::nullopt;
+  return fenetre_->geometry();
+}
+
+bool FenetreQt::definirBornes(const QRect& bornes) {
+  if (!fenetre_ || bornes.isEmpty()) return false;
+  fenetre_->setGeometry(bornes);
+  return true;
+}
+
+void FenetreQt::pleinEcran(std::optional<QRect> ecran) {
+  if (!fenetre_) return;
+  if (ecran) {
+    // The window manager makes a window full screen on the display that holds it.
+    if (QScreen* cible = QGuiApplication::screenAt(ecran->center())) {
+      fenetre_->winId();
+      fenetre_->windowHandle()->setScreen(cible);
+    }
+    fenetre_->move(ecran->topLeft());
+  }
+  fenetre_->showFullScreen();
+  fenetre_->raise();
+  fenetre_->activateWindow();
+}
+
+void FenetreQt::quitterPleinEcran() {
+  if (fenetre_ && fenetre_->isFullScreen()) fenetre_->showNormal();
+}
+
+QRect FenetreQt::versLogique(const QRect& natif) const { return quillax::versLogique(natif, ecransLogiques()); }
+
+void CleFenetre::cacher() {
+  if (fenetre_) fenetre_->cacher();
+}
+
+void CleFenetre::montrer() {
+  if (fenetre_) fenetre_->montrer();
+}
+
+std::optional<QRect> CleFenetre::bornes() const { return fenetre_ ? fenetre_->bornes() : std::nullopt; }
+
+bool CleFenetre::definirBornes(const QRect& bornes) { return fenetre_ && fenetre_->definirBornes(bornes); }
+
+void CleFenetre::pleinEcran(std::optional<QRect> ecran) {
+  if (fenetre_) fenetre_->pleinEcran(ecran);
+}
+
+void CleFenetre::quitterPleinEcran() {
+  if (fenetre_) fenetre_->quitterPleinEcran();
+}
+
+QRect CleFenetre::versLogique(const QRect& natif) const { return fenetre_ ? fenetre_->versLogique(natif) : natif; }
+
+CleFenetre& fenetreApplication() {
+  static CleFenetre cle;
+  return cle;
+}
+
+}  // namespace quillax

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "api.hpp"
+#include "horloge.hpp"
+#include "modeles.hpp"
+#include "tache.hpp"
+
+class QWidget;
+
+namespace quillax {
+
+class ControleFenetre;
+class CleNavigateur;
+
+inline constexpr std::chrono::milliseconds ATTENTE_FENETRE_CACHEE{350};
+inline constexpr int DECALAGE_FENETRE = 60;
+inline constexpr int LONGUEUR_NOTIFICATION_COURTE = 90;
+inline constexpr std::chrono::milliseconds DUREE_NOTIFICATION_LONGUE{10000};
+
+// The application-wide change counter: every capture the library gains or changes through
+// the capture service moves it on, and the gallery lists again.
+class CompteurCaptures : public QObject {
+  Q_OBJECT
+
+ public:
+  int valeur() const { return valeur_; }
+  void incrementer() { emit change(++valeur_); }
+
+ signals:
+  void change(int valeur);
+
+ private:
+  int valeur_ = 0;
+};
+
+CompteurCaptures& captureAjoutee();
+
+// The screens the workflows open, each given what it shows; tests put their own in place.
+struct EcransCapture {
+  // The area selector over the picture bytes; answers a rectangle in picture pixels.
+  std::function<QWidget*(QByteArray png, bool selectionAuto)> selecteurZone;
+  // The window picker shown over `parent`.
+  std::function<Tache<std::optional<Fenetre>>(ApiQuillax& api, QWidget* parent)> choisirFenetre;
+  std::function<QWidget*(const Capture& capture, ApiQuillax& api)> editeur;
+};
+EcransCapture ecransCaptureReels();
+
+// Runs the display, area and window captures and the copy of the last capture: gets the
+// window out of the way and back, chooses the display, and decides what a new capture
+// becomes. One workflow at a time; none lets a failure escape.
+class ServiceCapture {
+ public:
+  ServiceCapture(ApiQuillax& api, ControleFenetre& fenetre, Horloge& horloge = horlogeSysteme(),
+                 EcransCapture ecrans = ecransCaptureReels());
+
+  bool enAutotest = false;
+  // -1 the display under the pointer, 0 the whole desktop, n the display with that id.
+  int ecranChoisi = -1;
+  // Seconds the engine waits before grabbing.
+  int retard = 0;
+
+  bool occupe() const { return occupe_; }
+
+  Tache<void> capturerZone();
+  Tache<void> capturerPlein(std::optional<int> ecran = std::nullopt);
+  Tache<void> capturerFenetre();
+  Tache<void> copierDerniere();
+
+ private:
+  Tache<std::int64_t> _resoudreEcran(std::optional<int> ecran = std::nullopt);
+  Tache<std::optional<QRect>> _bornesEcran(std::int64_t id);
+  Tache<bool> _cacherEtAttendre();
+  void _montrerFenetre();
+  Tache<void> _apresCapture(Capture capture, bool visible);
+  Tache<void> _ouvrirEditeur(Capture capture);
+  void _informer(const QString& message);
+  void _informerVisible(const QString& message);
+  void _signalerEchec(std::exception_ptr echec);
+
+  ApiQuillax& api_;
+  ControleFenetre& fenetre_;
+  Horloge& horloge_;
+  EcransCapture ecrans_;
+  bool occupe_ = false;
+};
+
+// The area capture's log line for a selected rectangle: "capture zone: 700x450 à 150,150".
+QString ligneZone(const QRectF& zone);
+// Half-way values go away from zero, as the engine's crop expects.
+int arrondi(double valeur);
+
+ServiceCapture& serviceCapture();
+
+}  // namespace quillax

@@ -1,0 +1,63 @@
+// Tests on real windows: a private Xvfb with openbox (two side-by-side displays when
+// QUILLAX_DEUX_ECRANS is defined), then a QApplication on Qt's xcb platform over it, with a
+// home and data folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+
+#include "capture/bureau_x11.hpp"
+#include "erreurs.hpp"
+#include "support/bureau_x11.hpp"
+#include "support/dossier_temporaire.hpp"
+#include "support/xvfb.hpp"
+#include "tache.hpp"
+
+namespace {
+
+quillax::test::Xvfb* xvfb = nullptr;
+
+class EnvironnementX11 : public testing::Environment {
+ public:
+  void SetUp() override {
+    isolement_ = std::make_unique<quillax::test::EnvironnementIsole>();
+#ifdef QUILLAX_DEUX_ECRANS
+    xvfb_ = std::make_unique<quillax::test::Xvfb>(quillax::test::OptionsXvfb{2 * quillax::test::LARGEUR_ECRAN_X11,
+                                                                             quillax::test::HAUTEUR_ECRAN_X11});
+    quillax::test::outil({"xrandr", "--setmonitor", "GAUCHE", "1280/338x800/211+0+0", "screen"});
+    quillax::test::outil({"xrandr", "--setmonitor", "DROITE", "1280/338x800/211+1280+0", "none"});
+#else
+    xvfb_ = std::make_unique<quillax::test::Xvfb>(
+        quillax::test::OptionsXvfb{quillax::test::LARGEUR_ECRAN_X11, quillax::test::HAUTEUR_ECRAN_X11});
+#endif
+    xvfb = xvfb_.get();
+    plateforme_ = std::make_unique<quillax::test::VariableTemporaire>("QT_QPA_PLATFORM", "xcb");
+    application_ = std::make_unique<QApplication>(argc_, argv_);
+    quillax::definirGestionnaireEchecs([](std::exception_ptr echec) {
+      ADD_FAILURE() << "tâche en échec sans attente: " << quillax::texteErreur(echec).toStdString();
+    });
+  }
+  void TearDown() override {
+    quillax::definirGestionnaireEchecs({});
+    application_.reset();
+    plateforme_.reset();
+    xvfb = nullptr;
+    xvfb_.reset();
+    isolement_.reset();
+  }
+
+ private:
+  int argc_ = 1;
+  char nom_[32] = "test-application-x11";
+  char* argv_[2] = {nom_, nullptr};
+  std::unique_ptr<quillax::test::EnvironnementIsole> isolement_;
+  std::unique_ptr<quillax::test::Xvfb> xvfb_;
+  std::unique_ptr<quillax::test::VariableTemporaire> plateforme_;
+  std::unique_ptr<QApplication> application_;
+};
+
+[[maybe_unused]] testing::Environment* const environnement = testing::AddGlobalTestEnvironment(new EnvironnementX11);
+
+}  // namespace
+
+quillax::test::Xvfb& quillax::test::xvfbCourant() { return *xvfb; }

@@ -1,0 +1,149 @@
+// The capture workflows as a user runs them: a real engine on a free port grabbing a private
+// X server, the application's window under openbox, input through the X server (xdotool).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "capture/bureau_x11.hpp"
+#include "ecrans/editeur.hpp"
+#include "ecrans/selecteur_zone.hpp"
+#include "navigateur.hpp"
+#include "plateforme/controle_fenetre.hpp"
+#include "service_capture.hpp"
+#include "support/attente.hpp"
+#include "support/bureau_x11.hpp"
+#include "support/dossier_temporaire.hpp"
+#include "support/moteur.hpp"
+
+namespace quillax {
+namespace {
+
+namespace fs = std::filesystem;
+using test::attendre;
+using test::outil;
+
+constexpr int LIMITE_MS = 15000;
+
+void glisser(QPoint de, QPoint a) {
+  outil({"xdotool", "mousemove", std::to_string(de.x()), std::to_string(de.y()), "mousedown", "1"});
+  // Several steps, as a hand moves, so that the drag is seen as one.
+  for (int pas = 1; pas <= 4; ++pas) {
+    const QPoint p = de + (a - de) * pas / 4;
+    outil({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y())});
+  }
+  outil({"xdotool", "mouseup", "1"});
+}
+
+class CaptureX11 : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(moteur_.attendre_pret());
+    // A desktop that is not black, so that the selector's picture shows once decoded.
+    outil({"xsetroot", "-solid", "#5080B0"});
+    auto* disposition = new QVBoxLayout(&fenetre_);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addWidget(navigateur_);
+    navigateurCle().attacher(navigateur_);
+    fenetre_.setGeometry(100, 100, 800, 600);
+    fenetre_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre_));
+  }
+  void TearDown() override { navigateurCle().attacher(nullptr); }
+
+  EcranSelecteurZone* selecteurPret() {
+    EcranSelecteurZone* selecteur = nullptr;
+    const bool pret = QTest::qWaitFor(
+        [&] {
+          selecteur = qobject_cast<EcranSelecteurZone*>(navigateur_->pageCourante());
+          if (!selecteur || !fenetre_.isFullScreen() || !selecteur->isVisible()) return false;
+          const QImage vue = selecteur->grab().toImage();
+          return vue.pixelColor(10, vue.height() - 10) != QColor(Qt::black);
+        },
+        LIMITE_MS);
+    return pret ? selecteur : nullptr;
+  }
+  EcranEditeur* editeurOuvert() {
+    QTest::qWaitFor([&] { return qobject_cast<EcranEditeur*>(navigateur_->pageCourante()) != nullptr; }, LIMITE_MS);
+    return qobject_cast<EcranEditeur*>(navigateur_->pageCourante());
+  }
+  int fichiersCaptures() const {
+    return QDir(dossierDonnees() + "/captures").entryList(QDir::Files).size();
+  }
+  QString journalApp() const {
+    QFile fichier(dossierDonnees() + "/app.log");
+    return fichier.open(QIODevice::ReadOnly) ? QString::fromUtf8(fichier.readAll()) : QString();
+  }
+
+  test::Moteur moteur_;
+  ApiQuillax api_{QStringLiteral("http://127.0.0.1:%1").arg(moteur_.port())};
+  QWidget fenetre_;
+  Navigateur* navigateur_ = new Navigateur(new QLabel(QStringLiteral("galerie")));
+  FenetreQt controle_{fenetre_};
+  ServiceCapture service_{api_, controle_};
+};
+
+TEST_F(CaptureX11, ZoneGlisseeDevientUneCaptureDeCetteTaille) {
+  Tache<void> zone = service_.capturerZone();
+  ASSERT_NE(selecteurPret(), nullptr);
+  glisser({200, 150}, {500, 400});
+  EcranEditeur* editeur = editeurOuvert();
+  ASSERT_NE(editeur, nullptr);
+  EXPECT_FALSE(fenetre_.isFullScreen());
+  const std::vector<Capture> captures = attendre(api_.lister());
+  ASSERT_EQ(captures.size(), 1u);
+  EXPECT_EQ(captures[0].mode, "zone");
+  EXPECT_EQ(captures[0].largeur, 300);
+  EXPECT_EQ(captures[0].hauteur, 250);
+  EXPECT_EQ(fichiersCaptures(), 1) << "la capture temporaire est partie";
+  EXPECT_TRUE(journalApp().contains(QStringLiteral("capture zone: 300x250 à 200,150")));
+  navigateur_->fermer(editeur);
+  attendre(zone);
+  EXPECT_FALSE(service_.occupe());
+}
+
+TEST_F(CaptureX11, EchapAnnuleEtSupprimeLaCaptureTemporaire) {
+  Tache<void> zone = service_.capturerZone();
+  ASSERT_NE(selecteurPret(), nullptr);
+  EXPECT_EQ(fichiersCaptures(), 1);
+  outil({"xdotool", "key", "Escape"});
+  attendre(zone);
+  EXPECT_TRUE(journalApp().contains(QStringLiteral("capture zone: annulée")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fichiersCaptures() == 0; }, LIMITE_MS));
+  EXPECT_FALSE(fenetre_.isFullScreen());
+  EXPECT_TRUE(fenetre_.isVisible());
+  EXPECT_EQ(navigateur_->profondeur(), 1);
+}
+
+TEST_F(CaptureX11, UnDeuxiemeAppuiPendantLaSelectionNeFaitRien) {
+  Tache<void> zone = service_.capturerZone();
+  Tache<void> seconde = service_.capturerZone();
+  EXPECT_TRUE(seconde.terminee());
+  ASSERT_NE(selecteurPret(), nullptr);
+  attendre(service_.capturerPlein());
+  EXPECT_EQ(navigateur_->profondeur(), 2) << "un seul sélecteur";
+  EXPECT_EQ(fichiersCaptures(), 1) << "une seule capture temporaire";
+  outil({"xdotool", "key", "Escape"});
+  attendre(zone);
+}
+
+TEST_F(CaptureX11, CopierAvecLaFenetreCacheeLaLaisseCachee) {
+  Reglages reglages;
+  reglages["apres_capture"] = "copier";
+  attendre(api_.ecrireReglages(reglages));
+  fenetre_.hide();
+  attendre(service_.capturerPlein());
+  EXPECT_FALSE(fenetre_.isVisible());
+  EXPECT_EQ(navigateur_->notificationAffichee(), "");
+  const std::string cibles = outil({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"});
+  EXPECT_NE(cibles.find("image/png"), std::string::npos) << cibles;
+  ASSERT_EQ(attendre(api_.lister()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillax
