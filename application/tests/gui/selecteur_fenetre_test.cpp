@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QEnterEvent>
 #include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
@@ -271,6 +272,61 @@ TEST_F(SelecteurFenetre, EchecDeListePuisActualisation) {
   }
 }
 
+// A listing that a refresh has replaced is dropped when it answers at last.
+TEST_F(SelecteurFenetre, ListeRemplaceeIgnoree) {
+  lister(2);
+  std::mutex verrou;
+  std::condition_variable signal;
+  bool libre = false;
+  int reponses = 0;
+  serveur_.definir("GET", "/api/fenetres", [&](const httplib::Request&, httplib::Response& reponse) {
+    std::unique_lock garde(verrou);
+    // The first listing waits for the test; the second answers at once.
+    if (reponses++ == 0) {
+      signal.wait(garde, [&] { return libre; });
+      reponse.set_content(liste(5), "application/json");
+    } else {
+      reponse.set_content(liste(2), "application/json");
+    }
+  });
+  auto dialogue = ouvrir();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return demandesListe() == 1; }, 10000));
+  actualiser(*dialogue);
+  ASSERT_TRUE(grilleMontree(*dialogue));
+  EXPECT_EQ(cartes(*dialogue).size(), 2);
+  {
+    std::lock_guard garde(verrou);
+    libre = true;
+  }
+  signal.notify_all();
+  // A listing sent after the held one has been answered comes back after it.
+  EXPECT_EQ(test::attendre(api_.fenetres()).size(), 2u);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogue->fenetres()->size(), 2u);
+  EXPECT_EQ(cartes(*dialogue).size(), 2);
+}
+
+TEST_F(SelecteurFenetre, BordureAuSurvol) {
+  lister(1);
+  auto dialogue = ouvrir();
+  ASSERT_TRUE(grilleMontree(*dialogue));
+  CarteFenetre* carte = cartes(*dialogue).first();
+  EXPECT_EQ(carte->cursor().shape(), Qt::PointingHandCursor);
+  const QColor repos = carte->couleurBordure();
+  EXPECT_NEAR(repos.alphaF(), 0.12, 0.01);
+  QEnterEvent entree(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+  QCoreApplication::sendEvent(carte, &entree);
+  EXPECT_TRUE(carte->survolee());
+  EXPECT_EQ(carte->couleurBordure(), carte->palette().color(QPalette::Highlight));
+  const QImage survolee = carte->grab().toImage();
+  EXPECT_EQ(survolee.pixelColor(carte->width() / 2, 1).rgb(), carte->palette().color(QPalette::Highlight).rgb())
+      << "2 pixels d'accent";
+  QEvent sortie(QEvent::Leave);
+  QCoreApplication::sendEvent(carte, &sortie);
+  EXPECT_FALSE(carte->survolee());
+  EXPECT_EQ(carte->couleurBordure(), repos);
+}
+
 // Previews are asked for as their cards come into view, once per listing: scrolling back
 // asks nothing again, a refresh asks again.
 TEST_F(SelecteurFenetre, ApercusUneFoisParListe) {
@@ -297,7 +353,7 @@ TEST_F(SelecteurFenetre, ApercusUneFoisParListe) {
   actualiser(*dialogue);
   ASSERT_TRUE(QTest::qWaitFor([&] { return demandesListe() == 2 && !cartes(*dialogue).isEmpty(); }, 10000));
   ASSERT_TRUE(apercusArrives(*dialogue));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return demandesApercu()[1] == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return demandesApercu()[1] >= 2; }, 10000));
   demandes = demandesApercu();
   EXPECT_EQ(static_cast<int>(demandes.size()), apresDefilement);
   for (const auto& [id, nombre] : demandes) {
