@@ -92,7 +92,7 @@ QLineEdit:focus, QLineEdit:disabled { border-color: @contour; }
 
 QString fragmentMenus(const Theme& t) {
   return remplir(QStringLiteral(R"(
-QMenu { background-color: @fond; color: @texte; border: 1px solid @bord; border-radius: 8px; padding: 4px; }
+QMenu { background-color: @fond; color: @texte; border: 1px solid @bord; padding: 4px; }
 QMenu::item { padding: 6px 20px 6px 12px; border-radius: 4px; }
 QMenu::item:selected { background-color: @choix; }
 QMenu::item:disabled { color: @inactif; }

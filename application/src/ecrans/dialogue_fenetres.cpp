@@ -37,8 +37,8 @@ class Bandeau : public QWidget {
   }
 };
 
-QLabel* texteCentre(QWidget* parent) {
-  auto* label = new QLabel(parent);
+QLabel* texteCentre(const QString& texte = {}) {
+  auto* label = new QLabel(texte);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   return label;
@@ -60,12 +60,11 @@ DialogueFenetres::DialogueFenetres(ApiQuillax& api, QWidget* parent)
       api_(api),
       contenu_(new QVBoxLayout),
       pages_(new QStackedWidget),
-      texteErreur_(texteCentre(nullptr)),
+      texteErreur_(texteCentre()),
       progression_(new IndicateurProgression),
-      texteVide_(texteCentre(nullptr)),
+      texteVide_(texteCentre(QStringLiteral("Aucune fenêtre visible détectée."))),
       grille_(new GrilleTuiles(250, 204, 10)) {
   setWindowTitle(QStringLiteral("Capturer une fenêtre"));
-  texteVide_->setText(QStringLiteral("Aucune fenêtre visible détectée."));
   pages_->addWidget(centre(texteErreur_));
   pages_->addWidget(centre(progression_));
   pages_->addWidget(centre(texteVide_));
