@@ -176,4 +176,23 @@ QIcon iconeRetablir(const QColor& couleur) {
   });
 }
 
+QIcon iconeImageCassee(const QColor& couleur) {
+  return iconeAuTrait(couleur, [](QPainter& p, const QRectF& z, qreal u) {
+    // A picture whose frame a crack runs through.
+    p.drawPolyline(QPolygonF{pt(z, 12, 3.5), pt(z, 5.5, 3.5)});
+    p.drawArc(rect24(z, 3.5, 3.5, 4, 4), 90 * 16, 90 * 16);
+    p.drawPolyline(QPolygonF{pt(z, 3.5, 5.5), pt(z, 3.5, 18.5)});
+    p.drawArc(rect24(z, 3.5, 16.5, 4, 4), 180 * 16, 90 * 16);
+    p.drawPolyline(QPolygonF{pt(z, 5.5, 20.5), pt(z, 10, 20.5)});
+    p.drawPolyline(QPolygonF{pt(z, 15, 3.5), pt(z, 18.5, 3.5)});
+    p.drawArc(rect24(z, 16.5, 3.5, 4, 4), 0, 90 * 16);
+    p.drawPolyline(QPolygonF{pt(z, 20.5, 5.5), pt(z, 20.5, 18.5)});
+    p.drawArc(rect24(z, 16.5, 16.5, 4, 4), 270 * 16, 90 * 16);
+    p.drawPolyline(QPolygonF{pt(z, 18.5, 20.5), pt(z, 13, 20.5)});
+    p.drawPolyline(QPolygonF{pt(z, 12, 3.5), pt(z, 10.5, 9), pt(z, 14, 12.5), pt(z, 11.5, 16), pt(z, 13, 20.5)});
+    p.drawPolyline(QPolygonF{pt(z, 3.5, 16), pt(z, 8, 12), pt(z, 11, 14.5)});
+    p.drawEllipse(pt(z, 16.5, 8.5), 1.5 * u, 1.5 * u);
+  });
+}
+
 }  // namespace quillax

@@ -26,6 +26,7 @@ QIcon iconeSupprimer(const QColor& couleur);
 QIcon iconeAutresActions(const QColor& couleur);
 QIcon iconeAnnuler(const QColor& couleur);
 QIcon iconeRetablir(const QColor& couleur);
+QIcon iconeImageCassee(const QColor& couleur);
 
 // The editor's tools.
 QIcon iconeSelection(const QColor& couleur);

@@ -141,6 +141,7 @@ TEST(Icones, ToutesDistinctesEtDeLeurCouleur) {
       iconeErreur,    iconeCopier,    iconeRetour,        iconeActualiser, iconeFenetre,   iconeReglages,
       iconeRecherche, iconeEffacer,   iconeEcran,         iconeMinuteur,   iconeImporter,  iconeExporter,
       iconeEpingle,   iconeEpinglePleine, iconeSupprimer, iconeAutresActions, iconeAnnuler, iconeRetablir,
+      iconeImageCassee,
       iconeSelection, iconeCrayon,    iconeLigne,         iconeFleche,     iconeRectangle, iconeEllipse,
       iconeSurligneur, iconeTexte,    iconeNumero,        iconeFlou,       iconePixel,     iconeRecadrage};
   const QColor rouge(200, 30, 30);
