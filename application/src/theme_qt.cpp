@@ -26,14 +26,6 @@ Theme& courant() {
   return theme;
 }
 
-QString rgba(const QColor& couleur) {
-  return QStringLiteral("rgba(%1, %2, %3, %4)")
-      .arg(couleur.red())
-      .arg(couleur.green())
-      .arg(couleur.blue())
-      .arg(couleur.alpha());
-}
-
 }  // namespace
 
 const Theme& themeCourant() { return courant(); }
@@ -62,38 +54,6 @@ QPalette paletteDe(const Theme& t) {
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     p.setColor(QPalette::Disabled, role, attenuee(t.surSurface, 0.38));
   return p;
-}
-
-QString feuilleDeStyle(const Theme& t) {
-  const QString contourChamp = rgba(attenuee(t.surSurface, 0.20));
-  const QString contour = rgba(attenuee(t.surSurface, 0.25));
-  const QString survol = rgba(attenuee(t.surSurface, 0.06));
-  const QString inactifFond = rgba(attenuee(t.surSurface, 0.12));
-  const QString inactifTexte = rgba(attenuee(t.surSurface, 0.38));
-  return QStringLiteral(R"(
-QToolTip { background-color: %1; color: %2; border: none; border-radius: 4px; padding: 4px 8px;
-  font-family: "Menlo", "DejaVu Sans Mono", monospace; font-size: 12px; }
-QPushButton { border-radius: 6px; padding: 7px 16px; }
-QPushButton[variante="plein"] { background-color: %3; color: %4; border: none; font-weight: 600; }
-QPushButton[variante="plein"]:hover { background-color: %5; }
-QPushButton[variante="tonal"] { background-color: %6; color: %7; border: none; font-weight: 600; }
-QPushButton[variante="tonal"]:hover { background-color: %8; }
-QPushButton[variante="contour"] { background-color: transparent; color: %9; border: 1px solid %10; }
-QPushButton[variante="contour"]:hover { background-color: %11; }
-QPushButton[variante="texte"] { background-color: transparent; color: %12; border: none; padding: 4px 8px; }
-QPushButton[variante="texte"]:hover { background-color: %11; }
-QPushButton[variante="plein"]:disabled, QPushButton[variante="tonal"]:disabled { background-color: %13; color: %14; }
-QPushButton[variante="contour"]:disabled, QPushButton[variante="texte"]:disabled { color: %14; }
-QPushButton[variante="contour"]:disabled { border-color: %13; }
-QLineEdit { background-color: transparent; color: %9; border: 1px solid %15; border-radius: 6px; padding: 5px 8px; }
-QLineEdit:focus, QLineEdit:disabled { border-color: %10; }
-)")
-      .arg(rgba(t.infobulleFond), rgba(t.infobulleTexte), rgba(t.primaire), rgba(t.surPrimaire),
-           rgba(t.sombre ? t.primaire.lighter(108) : t.primaire.darker(108)), rgba(t.secondaireConteneur),
-           rgba(t.surSecondaireConteneur),
-           rgba(t.sombre ? t.secondaireConteneur.lighter(112) : t.secondaireConteneur.darker(106)),
-           rgba(t.surSurface))
-      .arg(contour, survol, rgba(t.surSurfaceVariante), inactifFond, inactifTexte, contourChamp);
 }
 
 void appliquerTheme(const Theme& theme) {

@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QString>
 
+#include "feuille_style.hpp"
 #include "theme.hpp"
 
 namespace quillax {
@@ -17,6 +18,5 @@ const Theme& themeCourant();
 void appliquerTheme(const Theme& theme);
 
 QPalette paletteDe(const Theme& theme);
-QString feuilleDeStyle(const Theme& theme);
 
 }  // namespace quillax

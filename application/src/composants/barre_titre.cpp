@@ -3,12 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "composants/bouton_icone.hpp"
 #include "theme.hpp"
 
 namespace quillax {
 
 BarreTitre::BarreTitre(const QString& titre, const QString& sousTitre, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), retour_(new BoutonIcone(iconeRetour, QStringLiteral("Retour"))), actions_(new QHBoxLayout) {
   auto* libelle = new QLabel(titre);
   auto* complement = new QLabel(sousTitre);
   setFixedHeight(56);
@@ -19,9 +20,22 @@ BarreTitre::BarreTitre(const QString& titre, const QString& sousTitre, QWidget* 
   complement->setFont(policeTitre(14, QFont::Normal, true));
   complement->setForegroundRole(QPalette::PlaceholderText);
   complement->setVisible(!sousTitre.isEmpty());
+  retour_->hide();
+  actions_->setSpacing(4);
+  rangee->addWidget(retour_, 0, Qt::AlignVCenter);
   rangee->addWidget(libelle, 0, Qt::AlignVCenter);
   rangee->addWidget(complement, 0, Qt::AlignVCenter);
   rangee->addStretch(1);
+  rangee->addLayout(actions_);
+  connect(retour_, &QToolButton::clicked, this, &BarreTitre::retour);
 }
+
+void BarreTitre::montrerRetour() {
+  retour_->show();
+  // The button brings its own space: the title stays where the icon's frame ends.
+  layout()->setContentsMargins(8, 0, 8, 0);
+}
+
+void BarreTitre::ajouterAction(QWidget* action) { actions_->addWidget(action, 0, Qt::AlignVCenter); }
 
 }  // namespace quillax

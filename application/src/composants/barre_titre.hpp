@@ -2,13 +2,32 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+
 namespace quillax {
 
+class BoutonIcone;
+
 // The flat top bar: on the surface colour, its title left-aligned in the serif face at 20,
-// semi-bold, with an optional muted subtitle after it.
+// semi-bold, with an optional muted subtitle after it, an optional back button before it
+// and the screen's actions at its right end.
 class BarreTitre : public QWidget {
+  Q_OBJECT
+
  public:
   explicit BarreTitre(const QString& titre, const QString& sousTitre = {}, QWidget* parent = nullptr);
+
+  // Shows the back button ("Retour") before the title; pressing it emits `retour`.
+  void montrerRetour();
+  // Puts `action` at the right end, after the actions added before it.
+  void ajouterAction(QWidget* action);
+
+ signals:
+  void retour();
+
+ private:
+  BoutonIcone* retour_;
+  QHBoxLayout* actions_;
 };
 
 }  // namespace quillax

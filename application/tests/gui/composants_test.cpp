@@ -4,13 +4,19 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QLabel>
 #include <QTest>
+#include <vector>
 
-#include "composants/texte_limite.hpp"
+#include "composants/barre_titre.hpp"
+#include "composants/bouton_icone.hpp"
 #include "composants/chip_technique.hpp"
+#include "composants/icones.hpp"
+#include "composants/texte_limite.hpp"
 #include "ecrans/ligne_autorisation.hpp"
 #include "support/widgets.hpp"
 #include "theme.hpp"
+#include "theme_qt.hpp"
 
 namespace quillax {
 namespace {
@@ -81,6 +87,83 @@ TEST(TexteLimite, DeuxLignesAuPlusAvecEllipse) {
   EXPECT_EQ(texte.heightForWidth(1000), pas);
   EXPECT_EQ(texte.heightForWidth(120), 2 * pas);
   EXPECT_EQ(texte.heightForWidth(40), 2 * pas);
+}
+
+TEST(BarreTitre, RetourEtActions) {
+  BarreTitre sansRetour(QStringLiteral("Quillax"), QStringLiteral("capture d'écran souveraine"));
+  sansRetour.show();
+  auto* retourCache = sansRetour.findChild<BoutonIcone*>();
+  ASSERT_NE(retourCache, nullptr);
+  EXPECT_FALSE(retourCache->isVisible());
+
+  BarreTitre barre(QStringLiteral("Réglages"));
+  barre.montrerRetour();
+  auto* action = new QPushButton(QStringLiteral("Enregistrer les réglages"));
+  barre.ajouterAction(action);
+  barre.resize(600, barre.height());
+  barre.show();
+  QCoreApplication::processEvents();
+  auto* retour = barre.findChild<BoutonIcone*>();
+  EXPECT_TRUE(retour->isVisible());
+  EXPECT_EQ(retour->toolTip(), "Retour");
+  const QLabel* titre = barre.findChild<QLabel*>();
+  ASSERT_EQ(titre->text(), "Réglages");
+  EXPECT_LT(retour->geometry().right(), titre->geometry().left()) << "retour avant le titre";
+  EXPECT_EQ(action->geometry().right(), 600 - 8 - 1) << "action au bout à droite";
+  EXPECT_EQ(test::textesRognes(&barre), "");
+  QSignalSpy retours(&barre, &BarreTitre::retour);
+  QTest::mouseClick(retour, Qt::LeftButton);
+  EXPECT_EQ(retours.size(), 1);
+}
+
+// The icon takes the button's text colour, in either theme, and follows a theme change.
+TEST(BoutonIcone, PlatAvecInfobulleEtCouleurDuTheme) {
+  BoutonIcone bouton(iconeActualiser, QStringLiteral("Actualiser la liste"));
+  EXPECT_EQ(bouton.toolTip(), "Actualiser la liste");
+  EXPECT_TRUE(bouton.autoRaise());
+  EXPECT_EQ(bouton.size(), QSize(32, 32));
+  for (const Theme& theme : {themeSombre(), themeClair()}) {
+    SCOPED_TRACE(theme.sombre ? "sombre" : "clair");
+    appliquerTheme(theme);
+    QCoreApplication::processEvents();
+    const QImage icone = bouton.icon().pixmap(24, 24).toImage();
+    QColor plusOpaque(Qt::transparent);
+    for (int y = 0; y < icone.height(); ++y)
+      for (int x = 0; x < icone.width(); ++x)
+        if (icone.pixelColor(x, y).alpha() > plusOpaque.alpha()) plusOpaque = icone.pixelColor(x, y);
+    EXPECT_EQ(plusOpaque.rgb(), theme.surSurface.rgb());
+  }
+}
+
+// Every icon draws something of its own colour, and no two look the same.
+TEST(Icones, ToutesDistinctesEtDeLeurCouleur) {
+  const FabriqueIcone fabriques[] = {
+      iconeErreur,    iconeCopier,    iconeRetour,        iconeActualiser, iconeFenetre,   iconeReglages,
+      iconeRecherche, iconeEffacer,   iconeEcran,         iconeMinuteur,   iconeImporter,  iconeExporter,
+      iconeEpingle,   iconeEpinglePleine, iconeSupprimer, iconeAutresActions, iconeAnnuler, iconeRetablir,
+      iconeImageCassee,
+      iconeSelection, iconeCrayon,    iconeLigne,         iconeFleche,     iconeRectangle, iconeEllipse,
+      iconeSurligneur, iconeTexte,    iconeNumero,        iconeFlou,       iconePixel,     iconeRecadrage};
+  const QColor rouge(200, 30, 30);
+  std::vector<QImage> images;
+  for (std::size_t i = 0; i < std::size(fabriques); ++i) {
+    SCOPED_TRACE(i);
+    const QImage image = fabriques[i](rouge).pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
+    int encres = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        if (pixel.alpha() < 128) continue;
+        ++encres;
+        // Antialiased edges come back from premultiplied pixels a few steps off.
+        for (const auto& [obtenu, attendu] : {std::pair{pixel.red(), rouge.red()}, {pixel.green(), rouge.green()},
+                                              {pixel.blue(), rouge.blue()}})
+          EXPECT_NEAR(obtenu, attendu, 6) << x << "," << y;
+      }
+    EXPECT_GT(encres, 40);
+    for (std::size_t j = 0; j < images.size(); ++j) EXPECT_NE(images[j], image) << "pareille à " << j;
+    images.push_back(image);
+  }
 }
 
 }  // namespace

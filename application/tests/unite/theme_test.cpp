@@ -147,5 +147,34 @@ TEST(ThemeQt, PaletteEtFeuilleDeStyle) {
   }
 }
 
+// One fragment per kind of control, each in the sheet, each following the theme, none with a
+// colour left unnamed.
+TEST(ThemeQt, FragmentsParComposant) {
+  const struct {
+    const char* nom;
+    QString (*fragment)(const Theme&);
+    const char* selecteur;
+  } cas[] = {{"infobulles", fragmentInfobulles, "QToolTip"},
+             {"boutons", fragmentBoutons, "QPushButton[variante=\"plein\"]"},
+             {"boutons icônes", fragmentBoutonsIcones, "QToolButton[variante=\"icone\"]:hover"},
+             {"champs", fragmentChamps, "QLineEdit:focus"},
+             {"menus", fragmentMenus, "QMenu::item:selected"},
+             {"déroulants", fragmentDeroulants, "QComboBox QAbstractItemView"},
+             {"curseurs", fragmentCurseurs, "QSlider::handle:horizontal"},
+             {"barres de défilement", fragmentBarresDefilement, "QScrollBar::handle"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const QString clair = c.fragment(themeClair());
+    const QString sombre = c.fragment(themeSombre());
+    EXPECT_TRUE(clair.contains(QString::fromUtf8(c.selecteur)));
+    EXPECT_FALSE(clair.contains('@'));
+    EXPECT_FALSE(sombre.contains('@'));
+    EXPECT_NE(clair, sombre);
+    EXPECT_TRUE(feuilleDeStyle(themeClair()).contains(clair));
+  }
+  const QString curseurs = fragmentCurseurs(themeSombre());
+  EXPECT_TRUE(curseurs.contains(QStringLiteral("rgba(122, 155, 239, 255)"))) << "primaire sombre";
+}
+
 }  // namespace
 }  // namespace quillax
