@@ -1,37 +1,25 @@
 #include "ecrans/editeur.hpp"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "composants/boutons.hpp"
+#include "composants/barre_titre.hpp"
 #include "composants/chip_technique.hpp"
 #include "composants/separateur.hpp"
 #include "navigateur.hpp"
 #include "taches_qt.hpp"
-#include "theme.hpp"
 
 namespace quillax {
 
 EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
     : QWidget(parent), capture_(std::move(capture)), api_(api), zone_(new QWidget) {
-  auto* barre = new QWidget;
-  barre->setFixedHeight(56);
-  auto* rangee = new QHBoxLayout(barre);
-  rangee->setContentsMargins(8, 0, 16, 0);
-  rangee->setSpacing(10);
-  QPushButton* retour = bouton(Variante::texte, QStringLiteral("Retour"));
-  connect(retour, &QPushButton::clicked, this, [this] {
+  auto* barre = new BarreTitre(QStringLiteral("Capture"));
+  barre->montrerRetour();
+  connect(barre, &BarreTitre::retour, this, [this] {
     if (Navigateur* navigateur = Navigateur::de(this)) navigateur->fermer(this);
   });
-  auto* titre = new QLabel(QStringLiteral("Capture"));
-  titre->setFont(policeTitre(20, QFont::DemiBold));
-  rangee->addWidget(retour);
-  rangee->addWidget(titre);
-  rangee->addWidget(new ChipTechnique(QStringLiteral("%1x%2").arg(capture_.largeur).arg(capture_.hauteur)));
-  rangee->addStretch(1);
+  barre->ajouterAction(new ChipTechnique(QStringLiteral("%1x%2").arg(capture_.largeur).arg(capture_.hauteur)));
 
   auto* pile = new QVBoxLayout(this);
   pile->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +36,9 @@ Tache<void> EcranEditeur::_charger() {
   QPointer<EcranEditeur> garde(this);
   try {
     const QByteArray octets = co_await api_.imageBytes(capture_.id);
-    QImage image = co_await enArrierePlan([octets] { return QImage::fromData(octets); });
+    // Made outside the co_await: g++ 12 destroys a capturing lambda made inside one twice.
+    Tache<QImage> decodage = enArrierePlan([octets] { return QImage::fromData(octets); });
+    QImage image = co_await decodage;
     if (!garde) co_return;
     image_ = std::move(image);
     update();

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "capture/bureau_x11.hpp"
+#include "ecrans/carte_fenetre.hpp"
 #include "ecrans/editeur.hpp"
 #include "ecrans/selecteur_zone.hpp"
 #include "navigateur.hpp"
@@ -143,6 +144,31 @@ TEST_F(CaptureX11, CopierAvecLaFenetreCacheeLaLaisseCachee) {
   const std::string cibles = outil({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"});
   EXPECT_NE(cibles.find("image/png"), std::string::npos) << cibles;
   ASSERT_EQ(attendre(api_.lister()).size(), 1u);
+}
+
+TEST_F(CaptureX11, LaFenetreChoisieDansLeSelecteurEstCapturee) {
+  const test::FenetreTest xmessage = test::ouvrir_fenetre(test::xvfbCourant(), "Fenêtre à capturer", "420x260+700+300");
+  Tache<void> capture = service_.capturerFenetre();
+  CarteFenetre* carte = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (CarteFenetre* c : fenetre_.window()->findChildren<CarteFenetre*>())
+          if (c->fenetre().id == xmessage.id && c->isVisible()) carte = c;
+        return carte && carte->etatApercu() == CarteFenetre::EtatApercu::image;
+      },
+      LIMITE_MS))
+      << "une carte avec son aperçu pour la fenêtre ouverte";
+  QTest::mouseClick(carte, Qt::LeftButton);
+  EcranEditeur* editeur = editeurOuvert();
+  ASSERT_NE(editeur, nullptr);
+  const std::vector<Capture> captures = attendre(api_.lister());
+  ASSERT_EQ(captures.size(), 1u);
+  EXPECT_EQ(captures[0].mode, "fenetre");
+  EXPECT_EQ(captures[0].largeur, 420);
+  EXPECT_EQ(captures[0].hauteur, 260);
+  navigateur_->fermer(editeur);
+  attendre(capture);
+  test::fermer_fenetre(xmessage);
 }
 
 }  // namespace
