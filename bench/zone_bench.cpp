@@ -55,7 +55,7 @@ void raccourciVersSelecteur(benchmark::State& etat) {
     QMetaObject::Connection suivi;
     chrono.start();
     Tache<void> zone = banc->service.capturerZone();
-    QTest::qWaitFor(
+    [[maybe_unused]] const bool fini = QTest::qWaitFor(
         [&] {
           auto* selecteur = qobject_cast<EcranSelecteurZone*>(banc->navigateur->pageCourante());
           if (selecteur && !suivi)

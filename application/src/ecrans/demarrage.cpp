@@ -60,7 +60,7 @@ void EcranDemarrage::definirEtat(_EtatDemarrage etat) {
   }
   if (remplace && !ecran_) {
     if (etat == _EtatDemarrage::pret)
-      ecran_ = new EcranGalerie;
+      ecran_ = new EcranGalerie(contexte_);
     else
       ecran_ = new EcranAutorisation([this] { definirEtat(_EtatDemarrage::pret); }, contexte_);
     etatEcran_ = etat;

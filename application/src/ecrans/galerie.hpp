@@ -2,12 +2,15 @@
 
 #include <QWidget>
 
+#include "contexte.hpp"
+
 namespace quillax {
 
-// The gallery's frame: its title bar over the area where the library is listed.
+// The gallery's frame: its title bar, the capture buttons, and the area where the library
+// is listed.
 class EcranGalerie : public QWidget {
  public:
-  explicit EcranGalerie(QWidget* parent = nullptr);
+  explicit EcranGalerie(Contexte contexte, QWidget* parent = nullptr);
 };
 
 }  // namespace quillax

@@ -70,7 +70,9 @@ class CaptureX11 : public testing::Test {
     return pret ? selecteur : nullptr;
   }
   EcranEditeur* editeurOuvert() {
-    QTest::qWaitFor([&] { return qobject_cast<EcranEditeur*>(navigateur_->pageCourante()) != nullptr; }, LIMITE_MS);
+    if (!QTest::qWaitFor([&] { return qobject_cast<EcranEditeur*>(navigateur_->pageCourante()) != nullptr; },
+                         LIMITE_MS))
+      return nullptr;
     return qobject_cast<EcranEditeur*>(navigateur_->pageCourante());
   }
   int fichiersCaptures() const {
@@ -81,6 +83,7 @@ class CaptureX11 : public testing::Test {
     return fichier.open(QIODevice::ReadOnly) ? QString::fromUtf8(fichier.readAll()) : QString();
   }
 
+  test::EnvironnementIsole env_;
   test::Moteur moteur_;
   ApiQuillax api_{QStringLiteral("http://127.0.0.1:%1").arg(moteur_.port())};
   QWidget fenetre_;
