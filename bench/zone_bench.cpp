@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
   banc->fenetre.resize(1200, 780);
 
   const auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
-  ms(benchmark::RegisterBenchmark("raccourci_vers_selecteur", raccourciVersSelecteur)->UseManualTime());
+  benchmark::RegisterBenchmark("raccourci_vers_selecteur", raccourciVersSelecteur)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime();
   ms(benchmark::RegisterBenchmark("capture_temporaire", captureTemporaire));
   ms(benchmark::RegisterBenchmark("transfert_png", transfertPng));
   ms(benchmark::RegisterBenchmark("decodage_png", decodagePng));

@@ -54,25 +54,31 @@ QString ligneZone(const QRectF& zone) {
 ServiceCapture::ServiceCapture(ApiQuillax& api, ControleFenetre& fenetre, Horloge& horloge, EcransCapture ecrans)
     : api_(api), fenetre_(fenetre), horloge_(horloge), ecrans_(std::move(ecrans)) {}
 
-Tache<std::int64_t> ServiceCapture::_resoudreEcran(std::optional<int> ecran) {
-  const int valeur = ecran.value_or(ecranChoisi);
-  if (valeur != -1) co_return valeur;
+Tache<std::optional<InfosEcrans>> ServiceCapture::_lireEcrans() {
   try {
-    co_return (co_await api_.infosEcrans()).ecranSouris;
+    co_return co_await api_.infosEcrans();
   } catch (...) {
-    co_return 1;
+    co_return std::nullopt;
   }
 }
 
-Tache<std::optional<QRect>> ServiceCapture::_bornesEcran(std::int64_t id) {
-  if (id == 0) co_return std::nullopt;
-  try {
-    const InfosEcrans infos = co_await api_.infosEcrans();
-    for (const Ecran& e : infos.ecrans)
-      if (e.id == id) co_return QRect(e.gauche, e.haut, e.largeur, e.hauteur);
-  } catch (...) {
-  }
-  co_return std::nullopt;
+std::int64_t ServiceCapture::_resoudreEcran(std::optional<int> ecran, const std::optional<InfosEcrans>& infos) const {
+  const int valeur = ecran.value_or(ecranChoisi);
+  if (valeur != -1) return valeur;
+  return infos ? infos->ecranSouris : 1;
+}
+
+Tache<std::int64_t> ServiceCapture::_resoudreEcran(std::optional<int> ecran) {
+  if (ecran.value_or(ecranChoisi) != -1) co_return _resoudreEcran(ecran, std::nullopt);
+  const std::optional<InfosEcrans> infos = co_await _lireEcrans();
+  co_return _resoudreEcran(ecran, infos);
+}
+
+std::optional<QRect> _bornesEcran(std::int64_t id, const std::optional<InfosEcrans>& infos) {
+  if (id == 0 || !infos) return std::nullopt;
+  for (const Ecran& e : infos->ecrans)
+    if (e.id == id) return QRect(e.gauche, e.haut, e.largeur, e.hauteur);
+  return std::nullopt;
 }
 
 Tache<bool> ServiceCapture::_cacherEtAttendre() {
@@ -129,10 +135,13 @@ Tache<void> ServiceCapture::capturerZone() {
   std::exception_ptr echec;
   try {
     journal(QStringLiteral("capture zone: début"));
+    // One listing serves both the choice of the display and its bounds.
+    std::optional<InfosEcrans> infos;
+    if (ecranChoisi != 0) infos = co_await _lireEcrans();
     OptionsCapture options;
-    options.ecran = co_await _resoudreEcran();
+    options.ecran = _resoudreEcran(std::nullopt, infos);
     options.ephemere = true;
-    const std::optional<QRect> bornes = co_await _bornesEcran(options.ecran);
+    const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
     const bool visible = co_await _cacherEtAttendre();
     temporaire = (co_await api_.capturer(QStringLiteral("plein"), retard, options)).id;
     const QByteArray image = co_await api_.imageBytes(*temporaire);

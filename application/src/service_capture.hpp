@@ -75,8 +75,10 @@ class ServiceCapture {
   Tache<void> copierDerniere();
 
  private:
+  // The engine's displays, or nothing when it cannot say.
+  Tache<std::optional<InfosEcrans>> _lireEcrans();
   Tache<std::int64_t> _resoudreEcran(std::optional<int> ecran = std::nullopt);
-  Tache<std::optional<QRect>> _bornesEcran(std::int64_t id);
+  std::int64_t _resoudreEcran(std::optional<int> ecran, const std::optional<InfosEcrans>& infos) const;
   Tache<bool> _cacherEtAttendre();
   void _montrerFenetre();
   Tache<void> _apresCapture(Capture capture, bool visible);
@@ -94,6 +96,9 @@ class ServiceCapture {
 
 // The area capture's log line for a selected rectangle: "capture zone: 700x450 à 150,150".
 QString ligneZone(const QRectF& zone);
+// The bounds of display `id` in the listing, in device pixels; nothing for the whole desktop
+// (0) or a display not listed.
+std::optional<QRect> _bornesEcran(std::int64_t id, const std::optional<InfosEcrans>& infos);
 // Half-way values go away from zero, as the engine's crop expects.
 int arrondi(double valeur);
 
