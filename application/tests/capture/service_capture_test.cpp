@@ -114,9 +114,9 @@ TEST_F(ServiceCaptureTest, ZoneDeplaceLaFenetreRecadreEtOuvreLEditeur) {
                                            "bornes 100,100", "montrer"}));
   EXPECT_EQ(fenetre_.pleinEcranSur, QRect(1920, 0, 1920, 1080));
   for (const auto& r : serveur_.requetes()) {
-    if (r.chemin == "/api/captures/7/recadrer")
-      EXPECT_EQ(Json::parse(r.corps), (Json{{"x", 151}, {"y", 150}, {"largeur", 700}, {"hauteur", 451}}))
-          << "moitiés arrondies loin de zéro";
+    if (r.chemin != "/api/captures/7/recadrer") continue;
+    EXPECT_EQ(Json::parse(r.corps), (Json{{"x", 151}, {"y", 150}, {"largeur", 700}, {"hauteur", 451}}))
+        << "moitiés arrondies loin de zéro";
   }
   EXPECT_EQ(editeurs_, std::vector<std::int64_t>{8});
   EXPECT_EQ(captureAjoutee().valeur(), avant + 2) << "à l'ouverture de l'éditeur puis à sa fermeture";
