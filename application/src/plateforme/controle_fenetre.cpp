@@ -58,6 +58,7 @@ bool FenetreQt::definirBornes(const QRect& bornes) {
 
 void FenetreQt::pleinEcran(std::optional<QRect> ecran) {
   if (!fenetre_) return;
+  if (!fenetre_->isFullScreen()) normale_ = fenetre_->geometry();
   if (ecran) {
     // The window manager makes a window full screen on the display that holds it.
     if (QScreen* cible = QGuiApplication::screenAt(ecran->center())) {
@@ -72,7 +73,10 @@ void FenetreQt::pleinEcran(std::optional<QRect> ecran) {
 }
 
 void FenetreQt::quitterPleinEcran() {
-  if (fenetre_ && fenetre_->isFullScreen()) fenetre_->showNormal();
+  if (!fenetre_ || !fenetre_->isFullScreen()) return;
+  fenetre_->showNormal();
+  // Back where it was before: the window manager may leave it at the display's corner.
+  if (normale_) fenetre_->setGeometry(*normale_);
 }
 
 QRect FenetreQt::versLogique(const QRect& natif) const { return quillax::versLogique(natif, ecransLogiques()); }

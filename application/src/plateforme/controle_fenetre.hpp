@@ -58,6 +58,7 @@ class FenetreQt : public ControleFenetre {
 
  private:
   QPointer<QWidget> fenetre_;
+  std::optional<QRect> normale_;
 };
 
 // The application window's facility, attached by the root view; without one attached the

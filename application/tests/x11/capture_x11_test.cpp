@@ -121,6 +121,8 @@ TEST_F(CaptureX11, EchapAnnuleEtSupprimeLaCaptureTemporaire) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return fichiersCaptures() == 0; }, LIMITE_MS));
   EXPECT_FALSE(fenetre_.isFullScreen());
   EXPECT_TRUE(fenetre_.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fenetre_.geometry() == QRect(100, 100, 800, 600); }, 5000))
+      << "à sa place d'avant le plein écran, vue à " << fenetre_.geometry().x() << "," << fenetre_.geometry().y();
   EXPECT_EQ(navigateur_->profondeur(), 1);
 }
 
