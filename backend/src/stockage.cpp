@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <system_error>
 
 #include "base64.hpp"
@@ -60,12 +59,23 @@ db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mod
   return fiche;
 }
 
+namespace {
+
+// What follows "data:image/<letters or +>;base64," when the text starts so.
+std::string_view sans_prefixe_data(std::string_view texte) {
+  constexpr std::string_view debut = "data:image/", fin = ";base64,";
+  if (!texte.starts_with(debut)) return texte;
+  std::size_t i = debut.size();
+  while (i < texte.size() && ((texte[i] >= 'a' && texte[i] <= 'z') || texte[i] == '+')) ++i;
+  if (i == debut.size() || texte.substr(i, fin.size()) != fin) return texte;
+  return texte.substr(i + fin.size());
+}
+
+}  // namespace
+
 capture::Image _decoder_png_base64(std::string_view donnee) {
-  static const std::regex prefixe("^data:image/[a-z+]+;base64,");
-  std::string texte = rogner(donnee);
-  std::smatch trouve;
-  if (std::regex_search(texte, trouve, prefixe)) texte.erase(0, static_cast<std::size_t>(trouve.length(0)));
-  const auto octets = decoder_base64_strict(texte);
+  const std::string texte = rogner(donnee);
+  const auto octets = decoder_base64_strict(sans_prefixe_data(texte));
   if (!octets) throw ErreurHttp(400, "Image base64 invalide.");
   return images::decoder(*octets);
 }

@@ -28,7 +28,7 @@ std::string texte(const Json& valeur) { return valeur.is_string() ? valeur.get<s
 
 void capturer(const Requete& requete, httplib::Response& reponse) {
   const Json corps = requete.corps();
-  const Json mode_donne = membre(corps, "mode");
+  const Json& mode_donne = membre(corps, "mode");
   const std::string mode = mode_donne.is_null() ? "plein" : texte(mode_donne);
   if (mode != "plein" && mode != "fenetre")
     throw ErreurHttp(400, "Mode inconnu: " + mode + " (plein ou fenetre).");
@@ -55,7 +55,8 @@ void importer(const Requete& requete, httplib::Response& reponse) {
   if (const auto* fichier = requete.partie("fichier")) {
     image = images::decoder(fichier->content);
   } else {
-    const Json donnee = membre(requete.corps(), "image");
+    const Json corps = requete.corps();
+    const Json& donnee = membre(corps, "image");
     if (!vrai(donnee)) throw ErreurHttp(400, "Fournissez un fichier ou une image base64.");
     image = _decoder_png_base64(texte(donnee));
   }
