@@ -30,8 +30,11 @@ Image charger(const std::filesystem::path& chemin) {
 
 Image decoder(std::string_view octets) {
   return proteger([&] {
-    return copier(normaliser(VImage::new_from_buffer(octets.data(), octets.size(), "",
-                                                     VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL))));
+    // By default the library fills what it cannot decode: a damaged file would
+    // pass for a good one.
+    return copier(normaliser(VImage::new_from_buffer(
+        octets.data(), octets.size(), "",
+        VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR))));
   });
 }
 

@@ -27,7 +27,8 @@ capture::Image ajuster(const capture::Image& image, int largeur_max, int hauteur
 std::string encoder_png(const capture::Image& image);
 
 // An image file, or file bytes, of any format the library reads, decoded in
-// full as 8-bit RGB, or RGBA when it has transparency.
+// full as 8-bit RGB, or RGBA when it has transparency. Bytes with any decoding
+// error, a truncated file included, are refused.
 capture::Image charger(const std::filesystem::path& chemin);
 capture::Image decoder(std::string_view octets);
 

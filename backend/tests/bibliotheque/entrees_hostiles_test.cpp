@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base64.hpp"
 #include "config.hpp"
 #include "services/images.hpp"
@@ -75,6 +77,38 @@ TEST(EntreesHostiles, CorpsImbriquesTresProfond) {
     EXPECT_EQ(r->status, c.statut) << c.nom << " " << r->body;
   }
   EXPECT_EQ(json(moteur.get(chemin(fiche)))["annote"], false);
+}
+
+// A damaged image is refused with the generic error, and nothing is stored.
+TEST(EntreesHostiles, ImagesAbimeesRefuseesSansRienGarder) {
+  MoteurAuthentifie moteur;
+  const std::string png = images::encoder_png(test::motif(64, 48));
+  const std::size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  std::string crc_faux = png;
+  crc_faux[idat + 20] = static_cast<char>(crc_faux[idat + 20] ^ 0x01);
+  struct Cas {
+    const char* nom;
+    std::string octets;
+  };
+  const Cas cas[] = {
+      {"tronquée à moitié", png.substr(0, png.size() / 2)},
+      {"coupée dans ses dernières données", png.substr(0, png.size() - 20)},
+      {"un octet changé", crc_faux},
+  };
+  for (const auto& c : cas) {
+    auto json_ = moteur.post("/api/captures/importer", Json{{"image", encoder_base64(c.octets)}});
+    auto formulaire = moteur.post_multipart("/api/captures/importer", {{"fichier", c.octets, "a.png", "image/png"}});
+    for (const auto* r : {&json_, &formulaire}) {
+      ASSERT_TRUE(*r) << c.nom;
+      EXPECT_EQ((*r)->status, 500) << c.nom << " " << (*r)->body;
+    }
+  }
+  EXPECT_TRUE(json(moteur.get("/api/captures"))["captures"].empty());
+  for (const char* dossier : {"captures", "vignettes"}) {
+    const auto chemin = moteur.isole().donnees() / dossier;
+    EXPECT_TRUE(!std::filesystem::exists(chemin) || std::filesystem::is_empty(chemin)) << dossier;
+  }
 }
 
 }  // namespace
