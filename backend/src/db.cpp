@@ -220,6 +220,16 @@ std::optional<Fiche> supprimer_capture(std::int64_t cid) {
   return f;
 }
 
+std::optional<Fiche> supprimer_si_ephemere(std::int64_t cid) {
+  Connexion c(config::chemin_base());
+  // One statement: an annotation that made it permanent meanwhile keeps it.
+  Requete r(c, "DELETE FROM captures WHERE id = ? AND ephemere = 1 RETURNING *");
+  r.lier(1, cid);
+  auto fiches = toutes(r);
+  if (fiches.empty()) return std::nullopt;
+  return fiches.front();
+}
+
 std::vector<Fiche> purger_historique(std::int64_t limite) {
   Connexion c(config::chemin_base());
   Transaction t(c, true);

@@ -70,7 +70,7 @@ void recadrer(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche nouvelle =
       _enregistrer_image(images::recadrer(image, x, y, largeur, hauteur), "zone", source.echelle, ecran);
   if (source.ephemere)
-    if (const auto retiree = db::supprimer_capture(source.id)) _supprimer_fichiers(*retiree);
+    if (const auto retiree = db::supprimer_si_ephemere(source.id)) _supprimer_fichiers(*retiree);
   copie_automatique(nouvelle);
   repondre_json(reponse, db::fiche(nouvelle), 201);
 }
