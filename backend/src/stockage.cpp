@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "base64.hpp"
@@ -35,15 +36,33 @@ void _supprimer_fichiers(const db::Fiche& fiche) {
   }
 }
 
+namespace {
+
+// Files written for a record that does not name them (any more): nothing
+// would ever delete them.
+void retirer_orphelins(std::int64_t cid, const std::string& annote, const std::string& vignette) {
+  std::optional<db::Fiche> actuelle;
+  try {
+    actuelle = db::obtenir_capture(cid);
+  } catch (const std::exception&) {
+    return;  // the library cannot tell: better a stray file than a missing one
+  }
+  std::error_code ignore;
+  if (!actuelle || actuelle->fichier_annote != annote) fs::remove(config::resoudre(annote), ignore);
+  if (!actuelle || actuelle->vignette != vignette) fs::remove(config::resoudre(vignette), ignore);
+}
+
+}  // namespace
+
 db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mode, double echelle,
                              const std::string& ecran, bool ephemere) {
   const std::string uuid = uuid_hex();
   const std::string fichier = "captures/" + uuid + ".png";
   const std::string vignette = "vignettes/" + uuid + ".png";
-  images::enregistrer_png_et_vignette(image, config::resoudre(fichier), config::resoudre(vignette));
   const double arrondie = std::round(echelle * 10000.0) / 10000.0;
   db::Fiche fiche;
   try {
+    images::enregistrer_png_et_vignette(image, config::resoudre(fichier), config::resoudre(vignette));
     fiche = db::inserer_capture(uuid, mode, fichier, vignette, image.largeur, image.hauteur, arrondie, ecran, ephemere);
   } catch (...) {
     // Without a record nothing would ever delete these files.
@@ -57,6 +76,27 @@ db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mod
     for (const db::Fiche& retiree : db::purger_historique(limite)) _supprimer_fichiers(retiree);
   }
   return fiche;
+}
+
+db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const capture::Image& image, const Json& objets) {
+  const std::string annote = "captures/" + fiche.uuid + "_annote.png";
+  const std::string vignette = fiche.vignette.value_or("vignettes/" + fiche.uuid + ".png");
+  std::optional<db::Fiche> a_jour;
+  try {
+    images::enregistrer_png_et_vignette(image, config::resoudre(annote), config::resoudre(vignette));
+    a_jour = db::maj_capture(fiche.id, Json{{"fichier_annote", annote},
+                                            {"vignette", vignette},
+                                            {"annotations", objets.is_null() ? Json() : Json(objets.dump())},
+                                            {"ephemere", false}});
+  } catch (...) {
+    retirer_orphelins(fiche.id, annote, vignette);
+    throw;
+  }
+  if (!a_jour) {
+    retirer_orphelins(fiche.id, annote, vignette);
+    throw ErreurHttp(404, "Capture introuvable.");
+  }
+  return *a_jour;
 }
 
 namespace {

@@ -26,6 +26,11 @@ void _supprimer_fichiers(const db::Fiche& fiche);
 db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mode, double echelle,
                              const std::string& ecran, bool ephemere = false);
 
+// Stores an annotated image and its objects (JSON, or null) on the capture,
+// with a new thumbnail; 404 "Capture introuvable." when the record is gone.
+// On any failure no file is left that no record names.
+db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const capture::Image& image, const Json& objets);
+
 // An image from Base64 text, with or without a data address prefix; 400
 // "Image base64 invalide." when the text is not strict Base64.
 capture::Image _decoder_png_base64(std::string_view donnee);

@@ -83,18 +83,7 @@ void annoter(const Requete& requete, httplib::Response& reponse) {
     throw ErreurHttp(400, "Image base64 manquante.");
   if (!donnee.is_string()) throw ErreurHttp(400, "Image base64 invalide.");
   const capture::Image image = _decoder_png_base64(donnee.get_ref<const std::string&>());
-
-  const std::string annote = "captures/" + fiche.uuid + "_annote.png";
-  const std::string vignette = fiche.vignette.value_or("vignettes/" + fiche.uuid + ".png");
-  images::enregistrer_png_et_vignette(image, config::resoudre(annote), config::resoudre(vignette));
-
-  const Json& objets = membre(corps, "annotations");
-  const auto a_jour = db::maj_capture(fiche.id, Json{{"fichier_annote", annote},
-                                                     {"vignette", vignette},
-                                                     {"annotations", objets.is_null() ? Json() : Json(objets.dump())},
-                                                     {"ephemere", false}});
-  if (!a_jour) throw ErreurHttp(404, "Capture introuvable.");
-  repondre_json(reponse, db::fiche(*a_jour));
+  repondre_json(reponse, db::fiche(_enregistrer_annotation(fiche, image, membre(corps, "annotations"))));
 }
 
 void exporter(const Requete& requete, httplib::Response& reponse) {
