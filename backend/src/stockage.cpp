@@ -62,7 +62,7 @@ db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mod
   const double arrondie = std::round(echelle * 10000.0) / 10000.0;
   db::Fiche fiche;
   try {
-    images::enregistrer_png_et_vignette(image, config::resoudre(fichier), config::resoudre(vignette));
+    images::enregistrer_png_et_vignette(image, config::resoudre(fichier), config::resoudre(vignette), !ephemere);
     fiche = db::inserer_capture(uuid, mode, fichier, vignette, image.largeur, image.hauteur, arrondie, ecran, ephemere);
   } catch (...) {
     // Without a record nothing would ever delete these files.

@@ -36,9 +36,11 @@ capture::Image decoder(std::string_view octets);
 capture::Image recadrer(const capture::Image& image, int x, int y, int largeur, int hauteur);
 
 // A capture's source PNG (fast settings, same pixels) and its thumbnail, made
-// side by side from the pixels in memory. Files are replaced whole or not at all.
+// side by side from the pixels in memory. Files are replaced whole or not at
+// all; durable ones are on the disk on return (a temporary capture, deleted
+// within seconds, need not be).
 void enregistrer_png_et_vignette(const capture::Image& image, const std::filesystem::path& png,
-                                 const std::filesystem::path& vignette);
+                                 const std::filesystem::path& vignette, bool durable = true);
 
 // The thumbnail of an image file: within COTE_VIGNETTE on each side, never enlarged.
 void creer_vignette(const std::filesystem::path& source, const std::filesystem::path& destination);

@@ -21,7 +21,9 @@ using namespace vips_pont;
 namespace {
 
 // Written under a temporary name beside the target, then renamed over it.
-void ecrire_atomique(const fs::path& destination, const std::string& octets) {
+// Durable: the bytes reach the disk before the rename and the rename before
+// the return, so that a record never names an empty file after a power loss.
+void ecrire_atomique(const fs::path& destination, const std::string& octets, bool durable = true) {
   std::string provisoire = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(provisoire.data());
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "Écriture impossible: " + destination.string());
@@ -32,12 +34,20 @@ void ecrire_atomique(const fs::path& destination, const std::string& octets) {
     if (n <= 0) break;
     ecrit += static_cast<std::size_t>(n);
   }
+  const bool complet = ecrit == octets.size() && (!durable || fdatasync(fd) == 0);
   const int erreur = errno;
   close(fd);
-  if (ecrit != octets.size() || rename(provisoire.c_str(), destination.c_str()) != 0) {
-    const int cause = ecrit != octets.size() ? erreur : errno;
+  if (!complet || rename(provisoire.c_str(), destination.c_str()) != 0) {
+    const int cause = !complet ? erreur : errno;
     unlink(provisoire.c_str());
     throw std::system_error(cause, std::generic_category(), "Écriture impossible: " + destination.string());
+  }
+  if (durable) {
+    const int dossier = open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synchronise = dossier >= 0 && fsync(dossier) == 0;
+    const int cause = errno;
+    if (dossier >= 0) close(dossier);
+    if (!synchronise) throw std::system_error(cause, std::generic_category(), "Écriture impossible: " + destination.string());
   }
 }
 
@@ -72,15 +82,16 @@ std::string png_vignette(const VImage& image) { return png_compact(reduire(image
 
 }  // namespace
 
-void enregistrer_png_et_vignette(const capture::Image& image, const fs::path& png, const fs::path& vignette) {
+void enregistrer_png_et_vignette(const capture::Image& image, const fs::path& png, const fs::path& vignette,
+                                 bool durable) {
   proteger([&] {
     // On two cores the thumbnail costs nothing beside the full image.
     auto petite = std::async(std::launch::async, [&] { return proteger([&] { return png_vignette(emprunter(image)); }); });
     // zlib level 2 with the Up filter: about scrot's size at a fraction of level 6's cost.
     const std::string source =
         encoder(emprunter(image), ".png", VImage::option()->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP));
-    ecrire_atomique(png, source);
-    ecrire_atomique(vignette, petite.get());
+    ecrire_atomique(png, source, durable);
+    ecrire_atomique(vignette, petite.get(), durable);
     return 0;
   });
 }
