@@ -86,6 +86,7 @@ int principal(int argc, char** argv) {
   try {
     db::init_db();
     for (const db::Fiche& perimee : db::purger_ephemeres()) _supprimer_fichiers(perimee);
+    _retirer_provisoires();
     config::jeton_local();
   } catch (const std::exception& e) {
     std::cerr << "Démarrage impossible: " << e.what() << std::endl;

@@ -1,5 +1,7 @@
 #include "stockage.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -76,6 +78,27 @@ db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mod
     for (const db::Fiche& retiree : db::purger_historique(limite)) _supprimer_fichiers(retiree);
   }
   return fiche;
+}
+
+namespace {
+
+// ".{name}.XXXXXX", the temporary name an image file is written under.
+bool nom_provisoire(const std::string& nom) {
+  constexpr std::size_t suffixe = 7;
+  if (nom.size() < suffixe + 2 || nom.front() != '.' || nom[nom.size() - suffixe] != '.') return false;
+  return std::all_of(nom.end() - suffixe + 1, nom.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
+}  // namespace
+
+void _retirer_provisoires() {
+  for (const char* dossier : {"captures", "vignettes"}) {
+    std::error_code erreur;
+    for (const auto& entree : fs::directory_iterator(config::resoudre(dossier), erreur)) {
+      if (!entree.is_regular_file(erreur) || !nom_provisoire(entree.path().filename().string())) continue;
+      fs::remove(entree.path(), erreur);
+    }
+  }
 }
 
 db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const capture::Image& image, const Json& objets) {

@@ -31,6 +31,9 @@ db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mod
 // On any failure no file is left that no record names.
 db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const capture::Image& image, const Json& objets);
 
+// Removes the temporary image files an interrupted write left behind.
+void _retirer_provisoires();
+
 // An image from Base64 text, with or without a data address prefix; 400
 // "Image base64 invalide." when the text is not strict Base64.
 capture::Image _decoder_png_base64(std::string_view donnee);
