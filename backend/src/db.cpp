@@ -1,5 +1,8 @@
 #include "db.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
 #include <string_view>
@@ -127,7 +130,11 @@ Json fiche(const Fiche& f) {
 }
 
 void init_db() {
-  Connexion c(config::chemin_base());
+  // SQLite would make a new database readable by all; it takes an empty file
+  // as a new database, and its journals take the database's rights.
+  const std::string chemin = config::chemin_base().string();
+  if (const int fd = open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) close(fd);
+  Connexion c(chemin);
   c.executer(SCHEMA);
 }
 

@@ -32,7 +32,6 @@ class CoffreFichier final : public Coffre {
   void ecrire(const std::string& secret) override;
   void effacer() override;
 
- private:
   static std::filesystem::path chemin();
 };
 

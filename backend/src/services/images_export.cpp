@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "config.hpp"
+#include "securite.hpp"
 #include "services/images.hpp"
 #include "services/images_vips.hpp"
 
@@ -23,11 +24,15 @@ namespace {
 // Written under a temporary name beside the target, then renamed over it.
 // Durable: the bytes reach the disk before the rename and the rename before
 // the return, so that a record never names an empty file after a power loss.
-void ecrire_atomique(const fs::path& destination, const std::string& octets, bool durable = true) {
-  std::string provisoire = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(provisoire.data());
+// droits: those of a new file before the user's umask.
+void ecrire_atomique(const fs::path& destination, const std::string& octets, bool durable, mode_t droits) {
+  std::string provisoire;
+  int fd = -1;
+  do {
+    provisoire = (destination.parent_path() / ("." + destination.filename().string() + "." + hex_aleatoire(3))).string();
+    fd = open(provisoire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, droits);
+  } while (fd < 0 && errno == EEXIST);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "Écriture impossible: " + destination.string());
-  fchmod(fd, 0644);
   std::size_t ecrit = 0;
   while (ecrit < octets.size()) {
     const ssize_t n = write(fd, octets.data() + ecrit, octets.size() - ecrit);
@@ -50,6 +55,11 @@ void ecrire_atomique(const fs::path& destination, const std::string& octets, boo
     if (!synchronise) throw std::system_error(cause, std::generic_category(), "Écriture impossible: " + destination.string());
   }
 }
+
+// Library images hold what was on the screen: their owner's alone. Exports
+// land in the user's folders with the user's usual rights.
+constexpr mode_t DROITS_BIBLIOTHEQUE = 0600;
+constexpr mode_t DROITS_USUELS = 0666;
 
 std::string png_compact(const VImage& image) {
   // The strongest zlib level with every row filter tried.
@@ -90,15 +100,15 @@ void enregistrer_png_et_vignette(const capture::Image& image, const fs::path& pn
     // zlib level 2 with the Up filter: about scrot's size at a fraction of level 6's cost.
     const std::string source =
         encoder(emprunter(image), ".png", VImage::option()->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP));
-    ecrire_atomique(png, source, durable);
-    ecrire_atomique(vignette, petite.get(), durable);
+    ecrire_atomique(png, source, durable, DROITS_BIBLIOTHEQUE);
+    ecrire_atomique(vignette, petite.get(), durable, DROITS_BIBLIOTHEQUE);
     return 0;
   });
 }
 
 void creer_vignette(const capture::Image& image, const fs::path& destination) {
   proteger([&] {
-    ecrire_atomique(destination, png_vignette(emprunter(image)));
+    ecrire_atomique(destination, png_vignette(emprunter(image)), true, DROITS_BIBLIOTHEQUE);
     return 0;
   });
 }
@@ -129,7 +139,7 @@ fs::path convertir(const fs::path& source, const fs::path& destination, std::str
     } else {
       octets = encoder(vue, ".webp", VImage::option()->set("Q", qualite)->set("effort", 4)->set("lossless", false));
     }
-    ecrire_atomique(destination, octets);
+    ecrire_atomique(destination, octets, true, DROITS_USUELS);
     return 0;
   });
   return destination;
