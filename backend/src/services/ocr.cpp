@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <tesseract/capi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -80,6 +82,7 @@ Essai reconnaitre(const Tesseract& t, const capture::Image& image, const std::st
     t.terminer(api);
     t.supprimer(api);
   };
+  if (!langues_acceptables(langues)) return {std::nullopt, "Tesseract ne peut pas charger « " + langues + " »"};
   const std::unique_ptr<TessBaseAPI, decltype(fin)> api(t.creer(), fin);
   if (!api) return {std::nullopt, "Tesseract ne démarre pas"};
   // A list such as "~eng" initialises without error yet loads nothing, and
@@ -111,6 +114,21 @@ capture::Image sur_fond_blanc(capture::Image image) {
 }
 
 }  // namespace
+
+bool langues_acceptables(std::string_view liste) {
+  constexpr std::string_view script = "script/";
+  for (;;) {
+    const std::size_t fin = liste.find('+');
+    std::string_view nom = liste.substr(0, fin);
+    if (nom.starts_with(script)) nom.remove_prefix(script.size());
+    const bool valide = !nom.empty() && std::all_of(nom.begin(), nom.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '_' || c == '-';
+    });
+    if (!valide) return false;
+    if (fin == std::string_view::npos) return true;
+    liste.remove_prefix(fin + 1);
+  }
+}
 
 Json en_json(const Resultat& resultat) {
   return Json{{"disponible", resultat.disponible}, {"texte", resultat.texte}, {"message", resultat.message}};

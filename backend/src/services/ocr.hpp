@@ -27,6 +27,11 @@ struct Resultat {
 
 Json en_json(const Resultat& resultat);
 
+// Language names joined by "+": letters, digits, "_" and "-", each with an
+// optional "script/" prefix. Nothing else reaches Tesseract, which would take
+// "../x" or an absolute path for a file outside its data folder.
+bool langues_acceptables(std::string_view liste);
+
 // Text of the image file with Tesseract's language list ("fra+eng" when
 // empty). Throws only when the image cannot be read; each call has its own
 // Tesseract instance, so calls may run on several threads at once.
