@@ -97,6 +97,15 @@ TEST_F(Reconnaissance, LanguesHorsDuDossierDeDonneesRefusees) {
   }
 }
 
+// A recognition past its time limit stops and says so, without a second try.
+TEST_F(Reconnaissance, DelaiDepasse) {
+  const fs::path chemin = image("texte.png", test::png_avec_texte(PHRASE));
+  const auto resultat = ocr::extraire_texte(chemin, "eng", std::chrono::milliseconds(1));
+  EXPECT_TRUE(resultat.disponible);
+  EXPECT_EQ(resultat.texte, "");
+  EXPECT_EQ(resultat.message, ocr::MESSAGE_DELAI);
+}
+
 TEST_F(Reconnaissance, TesseractAbsent) {
   const test::VariableTemporaire bibliotheque(ocr::VARIABLE_BIBLIOTHEQUE,
                                               (dossier_.chemin() / "libtesseract.so.5").string());
