@@ -136,12 +136,14 @@ std::string_view sans_prefixe_data(std::string_view texte) {
 
 }  // namespace
 
-capture::Image _decoder_png_base64(std::string_view donnee) {
+std::string _octets_base64(std::string_view donnee) {
   const std::string texte = rogner(donnee);
-  const auto octets = decoder_base64_strict(sans_prefixe_data(texte));
+  auto octets = decoder_base64_strict(sans_prefixe_data(texte));
   if (!octets) throw ErreurHttp(400, "Image base64 invalide.");
-  return images::decoder(*octets);
+  return std::move(*octets);
 }
+
+capture::Image _decoder_png_base64(std::string_view donnee) { return images::decoder(_octets_base64(donnee)); }
 
 void copie_automatique(const db::Fiche& fiche) {
   if (db::lire_reglages()["copie_auto"] != "1") return;

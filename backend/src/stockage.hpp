@@ -34,8 +34,10 @@ db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const capture::Image& 
 // Removes the temporary image files an interrupted write left behind.
 void _retirer_provisoires();
 
-// An image from Base64 text, with or without a data address prefix; 400
+// The bytes of Base64 text, with or without a data address prefix; 400
 // "Image base64 invalide." when the text is not strict Base64.
+std::string _octets_base64(std::string_view donnee);
+// The same bytes decoded as an image.
 capture::Image _decoder_png_base64(std::string_view donnee);
 
 // Copies the capture's final image when the user asked for it (copie_auto);

@@ -12,6 +12,7 @@
 #include "nombres.hpp"
 #include "routes/capture.hpp"
 #include "routes/reponses.hpp"
+#include "services/grandes_images.hpp"
 #include "services/images.hpp"
 
 namespace quillax::routes {
@@ -51,15 +52,19 @@ void capturer(const Requete& requete, httplib::Response& reponse) {
 }
 
 void importer(const Requete& requete, httplib::Response& reponse) {
-  capture::Image image;
+  std::string depuis_base64;
+  std::string_view octets;
   if (const auto* fichier = requete.partie("fichier")) {
-    image = images::decoder(fichier->content);
+    octets = fichier->content;
   } else {
     const Json corps = requete.corps();
     const Json& donnee = membre(corps, "image");
     if (!vrai(donnee)) throw ErreurHttp(400, "Fournissez un fichier ou une image base64.");
-    image = _decoder_png_base64(texte(donnee));
+    depuis_base64 = _octets_base64(texte(donnee));
+    octets = depuis_base64;
   }
+  const images::PermisGrandeImage permis(images::pixels(octets));
+  const capture::Image image = images::decoder(octets);
   repondre_json(reponse, db::fiche(_enregistrer_image(image, "import", 1.0, "Import")), 201);
 }
 

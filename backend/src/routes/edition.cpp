@@ -17,6 +17,7 @@
 #include "erreurs.hpp"
 #include "nombres.hpp"
 #include "routes/reponses.hpp"
+#include "services/grandes_images.hpp"
 #include "services/images.hpp"
 #include "services/presse_papiers.hpp"
 
@@ -112,6 +113,7 @@ void exporter(const Requete& requete, httplib::Response& reponse) {
     cible = _nom_export(format, dossier_cible);
   }
   try {
+    const images::PermisGrandeImage permis(fiche.largeur * fiche.hauteur);
     images::convertir(_fichier_final(fiche), cible, format, static_cast<int>(std::clamp<std::int64_t>(qualite, 1, 100)));
   } catch (...) {
     if (chemin.empty()) {

@@ -38,6 +38,14 @@ Image decoder(std::string_view octets) {
   });
 }
 
+std::int64_t pixels(std::string_view octets) {
+  return proteger([&] {
+    const VImage entete = VImage::new_from_buffer(octets.data(), octets.size(), "",
+                                                  VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    return static_cast<std::int64_t>(entete.width()) * entete.height();
+  });
+}
+
 Image recadrer(const Image& image, int x, int y, int largeur, int hauteur) {
   Image zone{largeur, hauteur, image.canaux, {}};
   const std::size_t ligne = static_cast<std::size_t>(largeur) * image.canaux;

@@ -32,6 +32,9 @@ std::string encoder_png(const capture::Image& image);
 capture::Image charger(const std::filesystem::path& chemin);
 capture::Image decoder(std::string_view octets);
 
+// Width times height of an image file's bytes, from its header alone.
+std::int64_t pixels(std::string_view octets);
+
 // The area, which must lie inside the image.
 capture::Image recadrer(const capture::Image& image, int x, int y, int largeur, int hauteur);
 

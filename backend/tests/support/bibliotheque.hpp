@@ -41,9 +41,10 @@ class MoteurAuthentifie {
 
   const EnvironnementIsole& isole() const { return isole_; }
   Moteur& moteur() { return moteur_; }
+  // A client of its own that sends the token.
+  httplib::Client client();
 
  private:
-  httplib::Client client();
   EnvironnementIsole isole_;
   Moteur moteur_;
   httplib::Headers entetes_;
