@@ -56,7 +56,7 @@ void retirer_orphelins(std::int64_t cid, const std::string& annote, const std::s
 
 }  // namespace
 
-db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mode, double echelle,
+db::Fiche _enregistrer_image(const Image& image, const std::string& mode, double echelle,
                              const std::string& ecran, bool ephemere) {
   const std::string uuid = uuid_hex();
   const std::string fichier = "captures/" + uuid + ".png";
@@ -101,7 +101,7 @@ void _retirer_provisoires() {
   }
 }
 
-db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const capture::Image& image, const Json& objets) {
+db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const Image& image, const Json& objets) {
   const std::string annote = "captures/" + fiche.uuid + "_annote.png";
   const std::string vignette = fiche.vignette.value_or("vignettes/" + fiche.uuid + ".png");
   std::optional<db::Fiche> a_jour;
@@ -143,7 +143,7 @@ std::string _octets_base64(std::string_view donnee) {
   return std::move(*octets);
 }
 
-capture::Image _decoder_png_base64(std::string_view donnee) { return images::decoder(_octets_base64(donnee)); }
+Image _decoder_png_base64(std::string_view donnee) { return images::decoder(_octets_base64(donnee)); }
 
 void copie_automatique(const db::Fiche& fiche) {
   if (db::lire_reglages()["copie_auto"] != "1") return;

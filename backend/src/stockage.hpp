@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "capture/image.hpp"
+#include "image.hpp"
 #include "db.hpp"
 
 namespace quillax {
@@ -23,13 +23,13 @@ void _supprimer_fichiers(const db::Fiche& fiche);
 
 // Stores a new capture (image, thumbnail, record) and, unless it is ephemeral,
 // trims the history to the user's limit.
-db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mode, double echelle,
+db::Fiche _enregistrer_image(const Image& image, const std::string& mode, double echelle,
                              const std::string& ecran, bool ephemere = false);
 
 // Stores an annotated image and its objects (JSON, or null) on the capture,
 // with a new thumbnail; 404 "Capture introuvable." when the record is gone.
 // On any failure no file is left that no record names.
-db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const capture::Image& image, const Json& objets);
+db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const Image& image, const Json& objets);
 
 // Removes the temporary image files an interrupted write left behind.
 void _retirer_provisoires();
@@ -38,7 +38,7 @@ void _retirer_provisoires();
 // "Image base64 invalide." when the text is not strict Base64.
 std::string _octets_base64(std::string_view donnee);
 // The same bytes decoded as an image.
-capture::Image _decoder_png_base64(std::string_view donnee);
+Image _decoder_png_base64(std::string_view donnee);
 
 // Copies the capture's final image when the user asked for it (copie_auto);
 // a clipboard that fails does not fail the route.

@@ -64,7 +64,7 @@ void importer(const Requete& requete, httplib::Response& reponse) {
     octets = depuis_base64;
   }
   const images::PermisGrandeImage permis(images::pixels(octets));
-  const capture::Image image = images::decoder(octets);
+  const Image image = images::decoder(octets);
   repondre_json(reponse, db::fiche(_enregistrer_image(image, "import", 1.0, "Import")), 201);
 }
 

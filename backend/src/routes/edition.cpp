@@ -61,7 +61,7 @@ void recadrer(const Requete& requete, httplib::Response& reponse) {
     zone[i] = *valeur;
   }
 
-  const capture::Image image = images::charger(_fichier_final(source));
+  const Image image = images::charger(_fichier_final(source));
   const int x = borner(zone[0], 0, image.largeur - 1);
   const int y = borner(zone[1], 0, image.hauteur - 1);
   const int largeur = borner(zone[2], 1, image.largeur - x);
@@ -83,7 +83,7 @@ void annoter(const Requete& requete, httplib::Response& reponse) {
   if (donnee.is_null() || (donnee.is_string() && donnee.get_ref<const std::string&>().empty()))
     throw ErreurHttp(400, "Image base64 manquante.");
   if (!donnee.is_string()) throw ErreurHttp(400, "Image base64 invalide.");
-  const capture::Image image = _decoder_png_base64(donnee.get_ref<const std::string&>());
+  const Image image = _decoder_png_base64(donnee.get_ref<const std::string&>());
   repondre_json(reponse, db::fiche(_enregistrer_annotation(fiche, image, membre(corps, "annotations"))));
 }
 

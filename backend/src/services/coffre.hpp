@@ -53,4 +53,8 @@ class CoffreAvecSecours final : public Coffre {
 // The store of this process, chosen on first use.
 Coffre& coffre();
 
+// The system's own store, defined beside its binding: the Keychain, the
+// Credential Manager or the Secret Service.
+Coffre& coffre_du_systeme();
+
 }  // namespace quillax::coffre

@@ -6,7 +6,6 @@
 
 namespace quillax::images {
 
-using capture::Image;
 using vips::VImage;
 using namespace vips_pont;
 

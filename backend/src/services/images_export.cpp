@@ -92,7 +92,7 @@ std::string png_vignette(const VImage& image) { return png_compact(reduire(image
 
 }  // namespace
 
-void enregistrer_png_et_vignette(const capture::Image& image, const fs::path& png, const fs::path& vignette,
+void enregistrer_png_et_vignette(const Image& image, const fs::path& png, const fs::path& vignette,
                                  bool durable) {
   proteger([&] {
     // On two cores the thumbnail costs nothing beside the full image.
@@ -106,7 +106,7 @@ void enregistrer_png_et_vignette(const capture::Image& image, const fs::path& pn
   });
 }
 
-void creer_vignette(const capture::Image& image, const fs::path& destination) {
+void creer_vignette(const Image& image, const fs::path& destination) {
   proteger([&] {
     ecrire_atomique(destination, png_vignette(emprunter(image)), true, DROITS_BIBLIOTHEQUE);
     return 0;
@@ -127,7 +127,7 @@ std::string format_export(std::string_view format) {
 fs::path convertir(const fs::path& source, const fs::path& destination, std::string_view format_sortie, int qualite) {
   const std::string format = format_export(format_sortie);
   qualite = std::clamp(qualite, 1, 100);
-  const capture::Image image = charger(source);
+  const Image image = charger(source);
   proteger([&] {
     VImage vue = emprunter(image);
     std::string octets;

@@ -85,7 +85,7 @@ struct Essai {
 constexpr const char* LANGUE_PAR_DEFAUT = "eng";
 
 // One try on a Tesseract instance of its own.
-Essai reconnaitre(const Tesseract& t, const capture::Image& image, const std::string& langues,
+Essai reconnaitre(const Tesseract& t, const Image& image, const std::string& langues,
                   std::chrono::milliseconds delai) {
   const auto fin = [&t](TessBaseAPI* api) {
     t.terminer(api);
@@ -113,10 +113,10 @@ Essai reconnaitre(const Tesseract& t, const capture::Image& image, const std::st
 
 // Grey or RGB without transparency: transparent pixels become white paper,
 // whatever colour they carry underneath.
-capture::Image sur_fond_blanc(capture::Image image) {
+Image sur_fond_blanc(Image image) {
   if (image.canaux != 2 && image.canaux != 4) return image;
   const int couleurs = image.canaux - 1;
-  capture::Image opaque{image.largeur, image.hauteur, couleurs, {}};
+  Image opaque{image.largeur, image.hauteur, couleurs, {}};
   opaque.octets.reserve(image.octets.size() / image.canaux * couleurs);
   for (std::size_t i = 0; i < image.octets.size(); i += image.canaux) {
     const int alpha = image.octets[i + couleurs];
@@ -151,7 +151,7 @@ Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& 
                         std::chrono::milliseconds delai) {
   const std::optional<Tesseract> tesseract = Tesseract::charger();
   if (!tesseract) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
-  const capture::Image image = sur_fond_blanc(images::charger(chemin));
+  const Image image = sur_fond_blanc(images::charger(chemin));
   const std::string liste = langues.empty() ? std::string(LANGUES_DEFAUT) : langues;
 
   Essai essai = reconnaitre(*tesseract, image, liste, delai);

@@ -90,7 +90,7 @@ TEST_F(Reconnaissance, LanguesHorsDuDossierDeDonneesRefusees) {
   fs::copy_file("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata", racine.chemin() / "ailleurs" / "eng.traineddata");
   const test::VariableTemporaire donnees("TESSDATA_PREFIX", (racine.chemin() / "tessdata").string() + "/");
   const fs::path chemin = image("texte.png", test::png_avec_texte(PHRASE));
-  for (const std::string langues : {std::string("../ailleurs/eng"), (racine.chemin() / "ailleurs" / "eng").string()}) {
+  for (const std::string& langues : {std::string("../ailleurs/eng"), (racine.chemin() / "ailleurs" / "eng").string()}) {
     const auto resultat = ocr::extraire_texte(chemin, langues);
     EXPECT_EQ(resultat.texte, "") << langues;
     EXPECT_EQ(resultat.message, "OCR impossible: Tesseract ne peut pas charger « " + langues + " »");
