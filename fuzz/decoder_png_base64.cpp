@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   try {
-    const quillax::capture::Image image =
+    const quillax::Image image =
         quillax::_decoder_png_base64(std::string_view(reinterpret_cast<const char*>(donnees), taille));
     const std::size_t attendus =
         static_cast<std::size_t>(image.largeur) * static_cast<std::size_t>(image.hauteur) * image.canaux;

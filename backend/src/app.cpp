@@ -8,6 +8,7 @@
 
 #include "config.hpp"
 #include "db.hpp"
+#include "droits.hpp"
 #include "flux_de_secours.hpp"
 #include "nombres.hpp"
 #include "routes/bibliotheque.hpp"
@@ -86,7 +87,9 @@ int principal(int argc, char** argv) {
   try {
     db::init_db();
     for (const db::Fiche& perimee : db::purger_ephemeres()) _supprimer_fichiers(perimee);
+    _retirer_provisoires();
     config::jeton_local();
+    resserrer_droits();
   } catch (const std::exception& e) {
     std::cerr << "Démarrage impossible: " << e.what() << std::endl;
     return 1;

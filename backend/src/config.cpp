@@ -177,8 +177,9 @@ fs::path dossier_maison() {
 
 fs::path dossier_donnees() {
   const fs::path dossier = emplacement_donnees(systeme_courant(), variable, dossier_maison());
-  fs::create_directories(dossier / "captures");
-  fs::create_directories(dossier / "vignettes");
+  creer_dossier_prive(dossier);
+  creer_dossier_prive(dossier / "captures");
+  creer_dossier_prive(dossier / "vignettes");
   return dossier;
 }
 

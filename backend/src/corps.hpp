@@ -8,6 +8,12 @@
 namespace quillax {
 
 inline constexpr std::size_t TAILLE_MAX_CORPS = 268'435'456;
+inline constexpr std::size_t PROFONDEUR_MAX_JSON = 64;
+
+// JSON text read without exceptions: a discarded value when it is invalid or
+// nested deeper than PROFONDEUR_MAX_JSON (copying or printing such a value
+// back would recurse once per level).
+Json analyser_json(std::string_view brut);
 
 // A request body under the engine's conventions: empty, invalid JSON and falsy
 // values give an empty object; any other value that is not an object throws.

@@ -1,5 +1,8 @@
 #include "db.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
 #include <string_view>
@@ -127,7 +130,11 @@ Json fiche(const Fiche& f) {
 }
 
 void init_db() {
-  Connexion c(config::chemin_base());
+  // SQLite would make a new database readable by all; it takes an empty file
+  // as a new database, and its journals take the database's rights.
+  const std::string chemin = config::chemin_base().string();
+  if (const int fd = open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) close(fd);
+  Connexion c(chemin);
   c.executer(SCHEMA);
 }
 
@@ -218,6 +225,16 @@ std::optional<Fiche> supprimer_capture(std::int64_t cid) {
   if (f) Requete(c, "DELETE FROM captures WHERE id = ?").lier(1, cid).executer();
   t.valider();
   return f;
+}
+
+std::optional<Fiche> supprimer_si_ephemere(std::int64_t cid) {
+  Connexion c(config::chemin_base());
+  // One statement: an annotation that made it permanent meanwhile keeps it.
+  Requete r(c, "DELETE FROM captures WHERE id = ? AND ephemere = 1 RETURNING *");
+  r.lier(1, cid);
+  auto fiches = toutes(r);
+  if (fiches.empty()) return std::nullopt;
+  return fiches.front();
 }
 
 std::vector<Fiche> purger_historique(std::int64_t limite) {

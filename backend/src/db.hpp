@@ -51,6 +51,8 @@ std::optional<Fiche> derniere_capture();
 // champs: a JSON object; members outside CHAMPS_MODIFIABLES are dropped, null sets NULL.
 std::optional<Fiche> maj_capture(std::int64_t cid, const Json& champs);
 std::optional<Fiche> supprimer_capture(std::int64_t cid);
+// Deletes the capture only while it is still ephemeral; its record when it did.
+std::optional<Fiche> supprimer_si_ephemere(std::int64_t cid);
 std::vector<Fiche> purger_historique(std::int64_t limite);
 // maintenant: the current time, given by tests; the clock otherwise.
 std::vector<Fiche> purger_ephemeres(int age_max_heures = 6, std::optional<std::time_t> maintenant = std::nullopt);

@@ -20,6 +20,12 @@ std::string lire_fichier(const std::filesystem::path& chemin, std::string_view e
   return std::move(*contenu);
 }
 
+void creer_dossier_prive(const std::filesystem::path& dossier) {
+  if (std::filesystem::is_directory(dossier)) return;
+  std::filesystem::create_directories(dossier);
+  std::filesystem::permissions(dossier, std::filesystem::perms::owner_all);
+}
+
 FichierProvisoire::~FichierProvisoire() {
   std::error_code ignore;
   std::filesystem::remove(chemin_, ignore);

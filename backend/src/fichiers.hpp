@@ -14,6 +14,9 @@ std::optional<std::string> lire_fichier(const std::filesystem::path& chemin);
 // The same, failing with `echec` followed by the path when it cannot be opened.
 std::string lire_fichier(const std::filesystem::path& chemin, std::string_view echec);
 
+// Creates the folder (and its missing parents) when it does not exist yet; the
+// folder itself then belongs to its owner alone (700). One found is left as it is.
+void creer_dossier_prive(const std::filesystem::path& dossier);
 
 // A file removed, whatever happens, when this goes out of scope; one that
 // never came to be is fine.

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 
 namespace quillax {
 
@@ -17,7 +16,45 @@ std::optional<std::int64_t> tronquer(double valeur) {
   return static_cast<std::int64_t>(entier);
 }
 
+// Scanners instead of regular expressions: those recurse once per character,
+// and a text of a few tens of thousands of digits would overflow the stack.
+std::size_t chiffres(std::string_view texte, std::size_t debut) {
+  std::size_t i = debut;
+  while (i < texte.size() && texte[i] >= '0' && texte[i] <= '9') ++i;
+  return i - debut;
+}
+
+std::size_t signe(std::string_view texte, std::size_t debut) {
+  return debut < texte.size() && (texte[debut] == '+' || texte[debut] == '-') ? 1 : 0;
+}
+
+// [+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?
+bool est_decimal(std::string_view texte) {
+  std::size_t i = signe(texte, 0);
+  const std::size_t entiers = chiffres(texte, i);
+  i += entiers;
+  std::size_t decimales = 0;
+  if (i < texte.size() && texte[i] == '.') {
+    decimales = chiffres(texte, i + 1);
+    i += 1 + decimales;
+  }
+  if (entiers == 0 && decimales == 0) return false;
+  if (i < texte.size() && (texte[i] == 'e' || texte[i] == 'E')) {
+    i += 1 + signe(texte, i + 1);
+    const std::size_t exposant = chiffres(texte, i);
+    if (exposant == 0) return false;
+    i += exposant;
+  }
+  return i == texte.size();
+}
+
 }  // namespace
+
+bool est_entier(std::string_view texte) {
+  const std::size_t debut = signe(texte, 0);
+  const std::size_t n = chiffres(texte, debut);
+  return n > 0 && debut + n == texte.size();
+}
 
 std::string rogner(std::string_view texte) {
   constexpr std::string_view blancs = " \t\r\n\v\f";
@@ -28,9 +65,8 @@ std::string rogner(std::string_view texte) {
 }
 
 std::optional<double> lire_decimal(std::string_view texte) {
-  static const std::regex forme(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
   const std::string propre = rogner(texte);
-  if (!std::regex_match(propre, forme)) return std::nullopt;
+  if (!est_decimal(propre)) return std::nullopt;
   return std::strtod(propre.c_str(), nullptr);
 }
 
@@ -42,9 +78,8 @@ std::optional<std::int64_t> entier_tolere(const Json& valeur) {
   if (valeur.is_number_float()) return tronquer(valeur.get<double>());
   if (valeur.is_string()) {
     // Plain whole numbers are read exactly, not through a double.
-    static const std::regex entier(R"([+-]?\d+)");
     const std::string propre = rogner(valeur.get_ref<const std::string&>());
-    if (std::regex_match(propre, entier)) {
+    if (est_entier(propre)) {
       errno = 0;
       const long long lu = std::strtoll(propre.c_str(), nullptr, 10);
       if (errno == ERANGE) return std::nullopt;

@@ -12,6 +12,9 @@ namespace quillax {
 // Blanks a user may leave around a value: space, tab, line ends.
 std::string rogner(std::string_view texte);
 
+// An optional sign and at least one decimal digit, nothing else.
+bool est_entier(std::string_view texte);
+
 // A decimal number written as text ("3", "-2.5", "1e2", " 7 "); nothing for
 // anything else, hexadecimal, "inf" and "nan" included.
 std::optional<double> lire_decimal(std::string_view texte);

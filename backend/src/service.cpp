@@ -2,12 +2,10 @@
 
 #include <cxxabi.h>
 
-#include <condition_variable>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <regex>
-#include <thread>
 
 #include "corps.hpp"
 #include "erreurs.hpp"
@@ -16,34 +14,6 @@
 namespace quillax {
 
 namespace {
-
-// A long capture delay or a model analysis must never hold up the health route:
-// every connection gets its own thread instead of a slot in a fixed pool.
-class FilParConnexion final : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> tache) override {
-    {
-      std::lock_guard verrou(mutex_);
-      ++actives_;
-    }
-    std::thread([this, tache = std::move(tache)] {
-      tache();
-      std::lock_guard verrou(mutex_);
-      --actives_;
-      fin_.notify_all();
-    }).detach();
-  }
-
-  void shutdown() override {
-    std::unique_lock verrou(mutex_);
-    fin_.wait(verrou, [this] { return actives_ == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable fin_;
-  std::size_t actives_ = 0;
-};
 
 std::string nom_du_type(const std::exception& e) {
   int etat = 0;
@@ -153,8 +123,7 @@ void erreur_generique(std::exception_ptr echec, httplib::Response& reponse) {
   reponse.set_header("Connection", "close");
 }
 
-Service::Service() {
-  serveur_.new_task_queue = [] { return new FilParConnexion; };
+Service::Service(LanceurDeFil lanceur) : serveur_(std::move(lanceur)) {
   serveur_.set_payload_max_length(TAILLE_MAX_CORPS);
   // The library's default also sets SO_REUSEPORT, which lets a second engine
   // share a port already taken instead of failing to start.
@@ -172,6 +141,13 @@ Service::Service() {
         repondre_json(reponse, Json{{"erreur", message_du_statut(reponse.status, requete)}}, reponse.status);
         return httplib::Server::HandlerResponse::Handled;
       }));
+  // The guard first, then the route: a refused request never has its body read.
+  serveur_.set_pre_routing_handler([this](const httplib::Request& q, httplib::Response& r) {
+    if (garde_ && garde_(q, r)) return httplib::Server::HandlerResponse::Handled;
+    if (route_connue(q)) return httplib::Server::HandlerResponse::Unhandled;
+    repondre_json(r, Json{{"erreur", message_du_statut(404, q)}}, 404);
+    return httplib::Server::HandlerResponse::Handled;
+  });
   serveur_.set_logger([](const httplib::Request& requete, const httplib::Response& reponse) {
     std::printf("%s \"%s %s\" %d\n", requete.remote_addr.c_str(), requete.method.c_str(), requete.path.c_str(),
                 reponse.status);
@@ -179,13 +155,18 @@ Service::Service() {
   });
 }
 
-void Service::garde(Garde garde) {
-  serveur_.set_pre_routing_handler([garde = std::move(garde)](const httplib::Request& q, httplib::Response& r) {
-    return garde(q, r) ? httplib::Server::HandlerResponse::Handled : httplib::Server::HandlerResponse::Unhandled;
+void Service::garde(Garde garde) { garde_ = std::move(garde); }
+
+bool Service::route_connue(const httplib::Request& requete) const {
+  // The library answers HEAD through the GET routes.
+  const std::string& methode = requete.method == "HEAD" ? std::string("GET") : requete.method;
+  return std::any_of(routes_.begin(), routes_.end(), [&](const auto& route) {
+    return route.first == methode && std::regex_match(requete.path, route.second);
   });
 }
 
 void Service::get(const std::string& chemin, Route route) {
+  routes_.emplace_back("GET", std::regex(motif(chemin)));
   serveur_.Get(motif(chemin), [route = std::move(route)](const httplib::Request& q, httplib::Response& r) {
     route(Requete{q, {}, {}}, r);
   });
@@ -202,34 +183,21 @@ void avec_corps(Enregistrer enregistrer, Route route) {
 }  // namespace
 
 void Service::post(const std::string& chemin, Route route) {
+  routes_.emplace_back("POST", std::regex(motif(chemin)));
   avec_corps([&](auto h) { serveur_.Post(motif(chemin), std::move(h)); }, std::move(route));
 }
 
 void Service::put(const std::string& chemin, Route route) {
+  routes_.emplace_back("PUT", std::regex(motif(chemin)));
   avec_corps([&](auto h) { serveur_.Put(motif(chemin), std::move(h)); }, std::move(route));
 }
 
 void Service::del(const std::string& chemin, Route route) {
+  routes_.emplace_back("DELETE", std::regex(motif(chemin)));
   avec_corps([&](auto h) { serveur_.Delete(motif(chemin), std::move(h)); }, std::move(route));
 }
 
-void Service::refuser_le_reste() {
-  // Registered last: whatever no route matched, after its body was read.
-  const auto introuvable = [](const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& lecteur) {
-    lire_requete(q, lecteur, r);
-    throw ErreurHttp(404, message_du_statut(404, q));
-  };
-  serveur_.Get(".*", [](const httplib::Request& q, httplib::Response&) -> void {
-    throw ErreurHttp(404, message_du_statut(404, q));
-  });
-  serveur_.Post(".*", introuvable);
-  serveur_.Put(".*", introuvable);
-  serveur_.Patch(".*", introuvable);
-  serveur_.Delete(".*", introuvable);
-}
-
 int Service::lier(const std::string& hote, int port) {
-  refuser_le_reste();
   if (port == 0) return serveur_.bind_to_any_port(hote);
   return serveur_.bind_to_port(hote, port) ? port : -1;
 }

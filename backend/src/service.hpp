@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <regex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "connexion.hpp"
 #include "json.hpp"
 
 namespace quillax {
@@ -39,7 +43,7 @@ void erreur_generique(std::exception_ptr echec, httplib::Response& reponse);
 // through content readers under one size limit, every refusal answered in JSON.
 class Service {
  public:
-  Service();
+  explicit Service(LanceurDeFil lanceur = fil_detache);
 
   void garde(Garde garde);
   // Paths may hold <int:nom>, a whole number written in decimal digits.
@@ -56,8 +60,10 @@ class Service {
   void arreter();
 
  private:
-  void refuser_le_reste();
-  httplib::Server serveur_;
+  bool route_connue(const httplib::Request& requete) const;
+  Garde garde_;
+  ServeurBorne serveur_;
+  std::vector<std::pair<std::string, std::regex>> routes_;
 };
 
 }  // namespace quillax

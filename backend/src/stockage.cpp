@@ -1,8 +1,10 @@
 #include "stockage.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <optional>
 #include <system_error>
 
 #include "base64.hpp"
@@ -36,15 +38,33 @@ void _supprimer_fichiers(const db::Fiche& fiche) {
   }
 }
 
-db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mode, double echelle,
+namespace {
+
+// Files written for a record that does not name them (any more): nothing
+// would ever delete them.
+void retirer_orphelins(std::int64_t cid, const std::string& annote, const std::string& vignette) {
+  std::optional<db::Fiche> actuelle;
+  try {
+    actuelle = db::obtenir_capture(cid);
+  } catch (const std::exception&) {
+    return;  // the library cannot tell: better a stray file than a missing one
+  }
+  std::error_code ignore;
+  if (!actuelle || actuelle->fichier_annote != annote) fs::remove(config::resoudre(annote), ignore);
+  if (!actuelle || actuelle->vignette != vignette) fs::remove(config::resoudre(vignette), ignore);
+}
+
+}  // namespace
+
+db::Fiche _enregistrer_image(const Image& image, const std::string& mode, double echelle,
                              const std::string& ecran, bool ephemere) {
   const std::string uuid = uuid_hex();
   const std::string fichier = "captures/" + uuid + ".png";
   const std::string vignette = "vignettes/" + uuid + ".png";
-  images::enregistrer_png_et_vignette(image, config::resoudre(fichier), config::resoudre(vignette));
   const double arrondie = std::round(echelle * 10000.0) / 10000.0;
   db::Fiche fiche;
   try {
+    images::enregistrer_png_et_vignette(image, config::resoudre(fichier), config::resoudre(vignette), !ephemere);
     fiche = db::inserer_capture(uuid, mode, fichier, vignette, image.largeur, image.hauteur, arrondie, ecran, ephemere);
   } catch (...) {
     // Without a record nothing would ever delete these files.
@@ -60,15 +80,70 @@ db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mod
   return fiche;
 }
 
-capture::Image _decoder_png_base64(std::string_view donnee) {
-  static const std::regex prefixe("^data:image/[a-z+]+;base64,");
-  std::string texte = rogner(donnee);
-  std::smatch trouve;
-  if (std::regex_search(texte, trouve, prefixe)) texte.erase(0, static_cast<std::size_t>(trouve.length(0)));
-  const auto octets = decoder_base64_strict(texte);
-  if (!octets) throw ErreurHttp(400, "Image base64 invalide.");
-  return images::decoder(*octets);
+namespace {
+
+// ".{name}.XXXXXX", the temporary name an image file is written under.
+bool nom_provisoire(const std::string& nom) {
+  constexpr std::size_t suffixe = 7;
+  if (nom.size() < suffixe + 2 || nom.front() != '.' || nom[nom.size() - suffixe] != '.') return false;
+  return std::all_of(nom.end() - suffixe + 1, nom.end(), [](unsigned char c) { return std::isalnum(c); });
 }
+
+}  // namespace
+
+void _retirer_provisoires() {
+  for (const char* dossier : {"captures", "vignettes"}) {
+    std::error_code erreur;
+    for (const auto& entree : fs::directory_iterator(config::resoudre(dossier), erreur)) {
+      if (!entree.is_regular_file(erreur) || !nom_provisoire(entree.path().filename().string())) continue;
+      fs::remove(entree.path(), erreur);
+    }
+  }
+}
+
+db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const Image& image, const Json& objets) {
+  const std::string annote = "captures/" + fiche.uuid + "_annote.png";
+  const std::string vignette = fiche.vignette.value_or("vignettes/" + fiche.uuid + ".png");
+  std::optional<db::Fiche> a_jour;
+  try {
+    images::enregistrer_png_et_vignette(image, config::resoudre(annote), config::resoudre(vignette));
+    a_jour = db::maj_capture(fiche.id, Json{{"fichier_annote", annote},
+                                            {"vignette", vignette},
+                                            {"annotations", objets.is_null() ? Json() : Json(objets.dump())},
+                                            {"ephemere", false}});
+  } catch (...) {
+    retirer_orphelins(fiche.id, annote, vignette);
+    throw;
+  }
+  if (!a_jour) {
+    retirer_orphelins(fiche.id, annote, vignette);
+    throw ErreurHttp(404, "Capture introuvable.");
+  }
+  return *a_jour;
+}
+
+namespace {
+
+// What follows "data:image/<letters or +>;base64," when the text starts so.
+std::string_view sans_prefixe_data(std::string_view texte) {
+  constexpr std::string_view debut = "data:image/", fin = ";base64,";
+  if (!texte.starts_with(debut)) return texte;
+  std::size_t i = debut.size();
+  while (i < texte.size() && ((texte[i] >= 'a' && texte[i] <= 'z') || texte[i] == '+')) ++i;
+  if (i == debut.size() || texte.substr(i, fin.size()) != fin) return texte;
+  return texte.substr(i + fin.size());
+}
+
+}  // namespace
+
+std::string _octets_base64(std::string_view donnee) {
+  const std::string texte = rogner(donnee);
+  auto octets = decoder_base64_strict(sans_prefixe_data(texte));
+  if (!octets) throw ErreurHttp(400, "Image base64 invalide.");
+  return std::move(*octets);
+}
+
+Image _decoder_png_base64(std::string_view donnee) { return images::decoder(_octets_base64(donnee)); }
 
 void copie_automatique(const db::Fiche& fiche) {
   if (db::lire_reglages()["copie_auto"] != "1") return;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "capture/image.hpp"
+#include "image.hpp"
 #include "db.hpp"
 
 namespace quillax {
@@ -23,12 +23,22 @@ void _supprimer_fichiers(const db::Fiche& fiche);
 
 // Stores a new capture (image, thumbnail, record) and, unless it is ephemeral,
 // trims the history to the user's limit.
-db::Fiche _enregistrer_image(const capture::Image& image, const std::string& mode, double echelle,
+db::Fiche _enregistrer_image(const Image& image, const std::string& mode, double echelle,
                              const std::string& ecran, bool ephemere = false);
 
-// An image from Base64 text, with or without a data address prefix; 400
+// Stores an annotated image and its objects (JSON, or null) on the capture,
+// with a new thumbnail; 404 "Capture introuvable." when the record is gone.
+// On any failure no file is left that no record names.
+db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const Image& image, const Json& objets);
+
+// Removes the temporary image files an interrupted write left behind.
+void _retirer_provisoires();
+
+// The bytes of Base64 text, with or without a data address prefix; 400
 // "Image base64 invalide." when the text is not strict Base64.
-capture::Image _decoder_png_base64(std::string_view donnee);
+std::string _octets_base64(std::string_view donnee);
+// The same bytes decoded as an image.
+Image _decoder_png_base64(std::string_view donnee);
 
 // Copies the capture's final image when the user asked for it (copie_auto);
 // a clipboard that fails does not fail the route.

@@ -171,6 +171,21 @@ TEST_F(Bibliotheque, SuppressionRendLaFicheUneSeuleFois) {
   EXPECT_FALSE(db::supprimer_capture(f.id));
 }
 
+// A crop deletes its temporary source only if nothing made it permanent since.
+TEST_F(Bibliotheque, SuppressionDUneEphemereSeulementSiElleLEstEncore) {
+  const auto temporaire = db::inserer_capture("t", "plein", "captures/t.png", "vignettes/t.png", 1, 1, 1, "", true);
+  const auto annotee = db::inserer_capture("a", "plein", "captures/a.png", "vignettes/a.png", 1, 1, 1, "", true);
+  const auto permanente = db::inserer_capture("p", "plein", "captures/p.png", "vignettes/p.png", 1, 1, 1);
+  db::maj_capture(annotee.id, Json{{"ephemere", false}, {"fichier_annote", "captures/a_annote.png"}});
+  EXPECT_EQ(db::supprimer_si_ephemere(temporaire.id), temporaire);
+  EXPECT_FALSE(db::obtenir_capture(temporaire.id));
+  EXPECT_FALSE(db::supprimer_si_ephemere(temporaire.id));
+  for (const auto& gardee : {annotee, permanente}) {
+    EXPECT_FALSE(db::supprimer_si_ephemere(gardee.id)) << gardee.uuid;
+    EXPECT_TRUE(db::obtenir_capture(gardee.id)) << gardee.uuid;
+  }
+}
+
 TEST_F(Bibliotheque, PurgeHistoriqueGardeEpinglesEtEphemeres) {
   // 250 unpinned, 10 pinned and 2 ephemeral, in one transaction for speed.
   {

@@ -171,6 +171,23 @@ TEST(Moteur, PurgeLesCapturesTemporairesPerimeesAuDemarrage) {
   EXPECT_TRUE(fs::exists(config::resoudre("captures/recente.png")));
 }
 
+// Temporary image files of an interrupted write are removed at start; nothing else is.
+TEST(Moteur, RetireLesFichiersProvisoiresAuDemarrage) {
+  EnvironnementIsole isole;
+  const std::vector<std::string> provisoires = {"captures/.a1b2.png.Xy12Zw", "vignettes/.a1b2.png.000000",
+                                                "captures/.a1b2_annote.png.AbCdEf"};
+  const std::vector<std::string> gardes = {"captures/a1b2.png", "captures/.cache", "captures/.a1b2.png.abc",
+                                           "vignettes/.a1b2.png.ab-def", "vignettes/a1b2.png.Xy12Zw"};
+  fs::create_directories(isole.donnees() / "captures");
+  fs::create_directories(isole.donnees() / "vignettes");
+  for (const auto& nom : provisoires) std::ofstream(isole.donnees() / nom) << "png";
+  for (const auto& nom : gardes) std::ofstream(isole.donnees() / nom) << "png";
+  Moteur moteur;
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  for (const auto& nom : provisoires) EXPECT_FALSE(fs::exists(isole.donnees() / nom)) << nom;
+  for (const auto& nom : gardes) EXPECT_TRUE(fs::exists(isole.donnees() / nom)) << nom;
+}
+
 TEST(Moteur, RefusesAuDemarrage) {
   EnvironnementIsole isole;
   struct Cas {

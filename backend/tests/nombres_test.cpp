@@ -2,6 +2,7 @@
 
 #include "app.hpp"
 #include "corps.hpp"
+#include "nombres.hpp"
 
 namespace quillax {
 namespace {
@@ -23,6 +24,44 @@ TEST(Entier, DonneLeDefautPourCeQuiNeSeLitPas) {
   const Json cas[] = {"",    "mot",  Json::array({1}), nullptr, true, "0x10", "inf",
                       "nan", "1e400", "1 2",           Json::object(), 1e300};
   for (const auto& valeur : cas) EXPECT_EQ(app::_entier(valeur, 17), 17) << valeur.dump();
+}
+
+// Texts far longer than any stack would allow a matcher that recurses per character.
+TEST(Entier, TextesTresLongsLusSansRecursion) {
+  const std::string chiffres(200'000, '7');
+  EXPECT_EQ(app::_entier(chiffres, 17), 17);
+  EXPECT_EQ(app::_entier("-" + chiffres, 17), 17);
+  EXPECT_EQ(app::_entier(std::string(200'000, '0') + "42", 17), 42);
+  EXPECT_EQ(app::_entier("0." + chiffres, 17), 0);
+  EXPECT_EQ(app::_entier("1" + std::string(200'000, '0') + "e-200000", 17), 1);
+  EXPECT_EQ(app::_entier(chiffres + "x", 17), 17);
+  EXPECT_TRUE(est_entier("+" + chiffres));
+  EXPECT_FALSE(est_entier(chiffres + "."));
+  EXPECT_FALSE(lire_decimal("1e" + chiffres + "e"));
+}
+
+TEST(Entier, FormesDecimalesReconnues) {
+  struct Cas {
+    const char* texte;
+    bool lu;
+  };
+  const Cas cas[] = {{"3", true},   {"3.", true},  {".5", true},  {"-2.5e+3", true}, {"1E2", true},
+                     {".", false},  {"+", false},  {"e5", false}, {"1e", false},     {"1e+", false},
+                     {"1.2.3", false}, {"--1", false}, {"1 2", false}, {"", false}};
+  for (const auto& c : cas) EXPECT_EQ(lire_decimal(c.texte).has_value(), c.lu) << c.texte;
+}
+
+// Nesting beyond the limit makes the body invalid, which counts as empty.
+TEST(Corps, ImbricationProfondeRefusee) {
+  const auto imbrique = [](std::size_t niveaux) {
+    return R"({"a":)" + std::string(niveaux - 1, '[') + std::string(niveaux - 1, ']') + "}";
+  };
+  EXPECT_EQ(lire_corps(imbrique(100'000)), Json::object());
+  EXPECT_EQ(lire_corps(imbrique(PROFONDEUR_MAX_JSON + 1)), Json::object());
+  EXPECT_TRUE(lire_corps(imbrique(PROFONDEUR_MAX_JSON)).contains("a"));
+  // Brackets inside texts are not nesting.
+  const std::string texte = R"({"a":")" + std::string(1000, '[') + R"(\"["})";
+  EXPECT_EQ(lire_corps(texte)["a"], std::string(1000, '[') + "\"[");
 }
 
 TEST(Corps, ValeursVidesOuFaussesDonnentUnObjetVide) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <system_error>
 #include <thread>
 
 #include "corps.hpp"
@@ -163,6 +164,30 @@ TEST_F(Cadre, CorpsAuDelaDe256MioRefuseEn413) {
   auto r = envoyer(c, TAILLE_MAX_CORPS, true);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
+}
+
+// A connection for which no thread can be made is refused on the accepting
+// thread, and the frame goes on serving.
+TEST(CadreSansFil, ConnexionRefuseeEtServiceMaintenu) {
+  int essais = 0;
+  Service service([&essais](std::function<void()> tache) {
+    if (essais++ == 0) throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+    fil_detache(std::move(tache));
+  });
+  service.get("/sonde", [](const Requete&, httplib::Response& r) { repondre_json(r, Json{{"ok", true}}); });
+  const int port = service.lier("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  std::thread serveur([&] { service.servir(); });
+  httplib::Client client("127.0.0.1", port);
+  auto refusee = client.Get("/sonde");
+  auto servie = client.Get("/sonde");
+  service.arreter();
+  serveur.join();
+  ASSERT_TRUE(refusee);
+  EXPECT_EQ(refusee->status, 503);
+  EXPECT_EQ(Json::parse(refusee->body)["erreur"], "Moteur surchargé: réessayez.");
+  ASSERT_TRUE(servie);
+  EXPECT_EQ(servie->status, 200);
 }
 
 }  // namespace

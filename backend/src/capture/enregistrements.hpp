@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "capture/image.hpp"
+#include "image.hpp"
 #include "json.hpp"
 
 namespace quillax::capture {

@@ -1,6 +1,5 @@
 #include "capture/linux.hpp"
 
-#include <cstdlib>
 
 #include "capture/erreurs.hpp"
 #include "capture/saisisseur_x11.hpp"
@@ -9,6 +8,7 @@
 #include "fichiers.hpp"
 #include "nombres.hpp"
 #include "services/executer.hpp"
+#include "session.hpp"
 
 namespace quillax::capture {
 
@@ -22,11 +22,6 @@ std::string nom_de_processus(std::int64_t pid) {
 }
 
 }  // namespace
-
-bool _wayland() {
-  const char* valeur = std::getenv("WAYLAND_DISPLAY");
-  return valeur && *valeur;
-}
 
 std::unique_ptr<Saisisseur> ouvrir_saisisseur_linux() {
   if (_wayland()) throw ErreurSaisisseur("Capture X11 sans effet sous Wayland.");

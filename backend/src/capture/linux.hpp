@@ -11,9 +11,6 @@ namespace quillax::capture {
 inline constexpr std::string_view MESSAGE_FENETRE_WAYLAND =
     "La capture de fenêtre n'est pas disponible sous Wayland. Utilisez la capture de zone ou le plein écran.";
 
-// WAYLAND_DISPLAY is set and not empty.
-bool _wayland();
-
 // The grabber of a Linux desktop. Under Wayland an X11 grab through XWayland
 // "succeeds" with a black or partial picture, so there it counts as unavailable
 // and the fallbacks take over.

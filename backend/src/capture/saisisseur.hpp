@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "capture/image.hpp"
+#include "image.hpp"
 
 namespace quillax::capture {
 

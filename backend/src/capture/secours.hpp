@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "capture/enregistrements.hpp"
-#include "capture/image.hpp"
+#include "image.hpp"
 
 namespace quillax::capture {
 

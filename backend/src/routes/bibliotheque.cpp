@@ -12,6 +12,7 @@
 #include "nombres.hpp"
 #include "routes/capture.hpp"
 #include "routes/reponses.hpp"
+#include "services/grandes_images.hpp"
 #include "services/images.hpp"
 
 namespace quillax::routes {
@@ -28,7 +29,7 @@ std::string texte(const Json& valeur) { return valeur.is_string() ? valeur.get<s
 
 void capturer(const Requete& requete, httplib::Response& reponse) {
   const Json corps = requete.corps();
-  const Json mode_donne = membre(corps, "mode");
+  const Json& mode_donne = membre(corps, "mode");
   const std::string mode = mode_donne.is_null() ? "plein" : texte(mode_donne);
   if (mode != "plein" && mode != "fenetre")
     throw ErreurHttp(400, "Mode inconnu: " + mode + " (plein ou fenetre).");
@@ -51,14 +52,19 @@ void capturer(const Requete& requete, httplib::Response& reponse) {
 }
 
 void importer(const Requete& requete, httplib::Response& reponse) {
-  capture::Image image;
+  std::string depuis_base64;
+  std::string_view octets;
   if (const auto* fichier = requete.partie("fichier")) {
-    image = images::decoder(fichier->content);
+    octets = fichier->content;
   } else {
-    const Json donnee = membre(requete.corps(), "image");
+    const Json corps = requete.corps();
+    const Json& donnee = membre(corps, "image");
     if (!vrai(donnee)) throw ErreurHttp(400, "Fournissez un fichier ou une image base64.");
-    image = _decoder_png_base64(texte(donnee));
+    depuis_base64 = _octets_base64(texte(donnee));
+    octets = depuis_base64;
   }
+  const images::PermisGrandeImage permis(images::pixels(octets));
+  const Image image = images::decoder(octets);
   repondre_json(reponse, db::fiche(_enregistrer_image(image, "import", 1.0, "Import")), 201);
 }
 

@@ -14,7 +14,7 @@ constexpr int COTE_APERCU = 440;
 Json en_json(const std::optional<bool>& reponse) { return reponse ? Json(*reponse) : Json(nullptr); }
 
 void apercu(const Requete& requete, httplib::Response& reponse) {
-  capture::Image image;
+  Image image;
   try {
     capture::noyau().exiger_autorisation();
     image = capture::noyau().capturer_fenetre(requete.parametre(0)).image;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <ctime>
 #include <optional>
-#include <regex>
 #include <system_error>
 
 #include "app.hpp"
@@ -18,6 +17,7 @@
 #include "erreurs.hpp"
 #include "nombres.hpp"
 #include "routes/reponses.hpp"
+#include "services/grandes_images.hpp"
 #include "services/images.hpp"
 #include "services/presse_papiers.hpp"
 
@@ -31,9 +31,8 @@ constexpr const char* ZONE_ATTENDUE = "Zone attendue: x, y, largeur, hauteur.";
 
 // A JSON number (fraction dropped) or a text holding a whole number.
 std::optional<double> membre_de_zone(const Json& valeur) {
-  static const std::regex entier(R"(\s*[+-]?\d+\s*)");
   if (valeur.is_number()) return std::trunc(valeur.get<double>());
-  if (valeur.is_string() && std::regex_match(valeur.get_ref<const std::string&>(), entier))
+  if (valeur.is_string() && est_entier(rogner(valeur.get_ref<const std::string&>())))
     return std::strtod(valeur.get_ref<const std::string&>().c_str(), nullptr);
   return std::nullopt;
 }
@@ -52,7 +51,7 @@ fs::path developper_maison(const std::string& chemin) {
 
 void recadrer(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche source = _capture_ou_404(requete.parametre(0));
-  const Json corps = Json::parse(requete.brut, nullptr, false);
+  const Json corps = analyser_json(requete.brut);
   if (!corps.is_object()) throw ErreurHttp(400, ZONE_ATTENDUE);
   double zone[4];
   const char* noms[] = {"x", "y", "largeur", "hauteur"};
@@ -62,7 +61,7 @@ void recadrer(const Requete& requete, httplib::Response& reponse) {
     zone[i] = *valeur;
   }
 
-  const capture::Image image = images::charger(_fichier_final(source));
+  const Image image = images::charger(_fichier_final(source));
   const int x = borner(zone[0], 0, image.largeur - 1);
   const int y = borner(zone[1], 0, image.hauteur - 1);
   const int largeur = borner(zone[2], 1, image.largeur - x);
@@ -72,7 +71,7 @@ void recadrer(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche nouvelle =
       _enregistrer_image(images::recadrer(image, x, y, largeur, hauteur), "zone", source.echelle, ecran);
   if (source.ephemere)
-    if (const auto retiree = db::supprimer_capture(source.id)) _supprimer_fichiers(*retiree);
+    if (const auto retiree = db::supprimer_si_ephemere(source.id)) _supprimer_fichiers(*retiree);
   copie_automatique(nouvelle);
   repondre_json(reponse, db::fiche(nouvelle), 201);
 }
@@ -80,23 +79,12 @@ void recadrer(const Requete& requete, httplib::Response& reponse) {
 void annoter(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
   const Json corps = requete.corps();
-  const Json donnee = membre(corps, "image");
+  const Json& donnee = membre(corps, "image");
   if (donnee.is_null() || (donnee.is_string() && donnee.get_ref<const std::string&>().empty()))
     throw ErreurHttp(400, "Image base64 manquante.");
   if (!donnee.is_string()) throw ErreurHttp(400, "Image base64 invalide.");
-  const capture::Image image = _decoder_png_base64(donnee.get_ref<const std::string&>());
-
-  const std::string annote = "captures/" + fiche.uuid + "_annote.png";
-  const std::string vignette = fiche.vignette.value_or("vignettes/" + fiche.uuid + ".png");
-  images::enregistrer_png_et_vignette(image, config::resoudre(annote), config::resoudre(vignette));
-
-  const Json objets = membre(corps, "annotations");
-  const auto a_jour = db::maj_capture(fiche.id, Json{{"fichier_annote", annote},
-                                                     {"vignette", vignette},
-                                                     {"annotations", objets.is_null() ? Json() : Json(objets.dump())},
-                                                     {"ephemere", false}});
-  if (!a_jour) throw ErreurHttp(404, "Capture introuvable.");
-  repondre_json(reponse, db::fiche(*a_jour));
+  const Image image = _decoder_png_base64(donnee.get_ref<const std::string&>());
+  repondre_json(reponse, db::fiche(_enregistrer_annotation(fiche, image, membre(corps, "annotations"))));
 }
 
 void exporter(const Requete& requete, httplib::Response& reponse) {
@@ -104,7 +92,7 @@ void exporter(const Requete& requete, httplib::Response& reponse) {
   const Json corps = requete.corps();
   const Json reglages = db::lire_reglages();
 
-  const Json format_donne = membre(corps, "format");
+  const Json& format_donne = membre(corps, "format");
   const std::string format = images::format_export(
       format_donne.is_string() && !format_donne.get_ref<const std::string&>().empty()
           ? format_donne.get<std::string>()
@@ -112,7 +100,7 @@ void exporter(const Requete& requete, httplib::Response& reponse) {
   const auto qualite = entier_tolere(membre(corps, "qualite"))
                            .value_or(app::_entier(reglages["qualite"], 92));
 
-  const Json chemin_donne = membre(corps, "chemin");
+  const Json& chemin_donne = membre(corps, "chemin");
   const std::string chemin = chemin_donne.is_string() ? rogner(chemin_donne.get<std::string>()) : "";
   fs::path cible;
   if (!chemin.empty()) {
@@ -125,6 +113,7 @@ void exporter(const Requete& requete, httplib::Response& reponse) {
     cible = _nom_export(format, dossier_cible);
   }
   try {
+    const images::PermisGrandeImage permis(fiche.largeur * fiche.hauteur);
     images::convertir(_fichier_final(fiche), cible, format, static_cast<int>(std::clamp<std::int64_t>(qualite, 1, 100)));
   } catch (...) {
     if (chemin.empty()) {

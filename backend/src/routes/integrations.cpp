@@ -4,6 +4,7 @@
 #include "routes/reponses.hpp"
 #include "services/analyse.hpp"
 #include "services/cirrano.hpp"
+#include "services/grandes_images.hpp"
 #include "services/ocr.hpp"
 #include "stockage.hpp"
 
@@ -15,6 +16,7 @@ std::string reglage(const Json& reglages, const char* cle) { return reglages.at(
 
 void reconnaitre(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  const images::PermisGrandeImage permis(fiche.largeur * fiche.hauteur);
   const ocr::Resultat resultat = ocr::extraire_texte(_fichier_final(fiche), reglage(db::lire_reglages(), "ocr_langues"));
   if (!resultat.texte.empty()) db::maj_capture(fiche.id, Json{{"ocr_texte", resultat.texte}});
   repondre_json(reponse, ocr::en_json(resultat));

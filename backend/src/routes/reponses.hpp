@@ -9,11 +9,12 @@ namespace quillax::routes {
 // Sends a PNG file with a cache lifetime of zero; a missing file is a server fault.
 void repondre_png(httplib::Response& reponse, const std::filesystem::path& chemin);
 
-// The value of a JSON member, null when absent.
+// The value of a JSON member, null when absent; it lives as long as the object.
 template <typename J>
-J membre(const J& objet, const char* nom) {
+const J& membre(const J& objet, const char* nom) {
+  static const J nul;
   const auto it = objet.find(nom);
-  return it == objet.end() ? J() : *it;
+  return it == objet.end() ? nul : *it;
 }
 
 }  // namespace quillax::routes

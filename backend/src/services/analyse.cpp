@@ -47,6 +47,8 @@ Resultat analyser(const std::filesystem::path& chemin, const std::string& url, c
         throw std::invalid_argument("Adresse Ollama inutilisable: " + base);
       case http_client::Echec::DelaiDepasse:
         return echec(true, "Analyse trop longue (délai dépassé).");
+      case http_client::Echec::ReponseTropGrande:
+        return echec(true, "Ollama a répondu: " + std::string(http_client::nom_court(e.echec())) + ".");
       default:
         return echec(false, "Ollama injoignable sur " + base + ". Installez-le depuis " +
                                 std::string(PAGE_TELECHARGEMENT) + " puis: ollama pull " + nom_modele);

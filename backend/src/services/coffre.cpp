@@ -10,14 +10,6 @@
 #include "config.hpp"
 #include "fichiers.hpp"
 
-#if defined(__APPLE__)
-#include "plateformes/mac/coffre_trousseau.hpp"
-#elif defined(_WIN32)
-#include "plateformes/windows/coffre_identifiants.hpp"
-#else
-#include "services/coffre_secret.hpp"
-#endif
-
 namespace quillax::coffre {
 
 namespace fs = std::filesystem;
@@ -91,14 +83,7 @@ void CoffreAvecSecours::effacer() {
 // The Keychain, the Credential Manager or the Secret Service, in front of the same file.
 Coffre& coffre() {
   static CoffreFichier fichier;
-#if defined(__APPLE__)
-  static CoffreTrousseau systeme;
-#elif defined(_WIN32)
-  static CoffreIdentifiants systeme;
-#else
-  static CoffreSecret systeme;
-#endif
-  static CoffreAvecSecours choisi(systeme, fichier);
+  static CoffreAvecSecours choisi(coffre_du_systeme(), fichier);
   return choisi;
 }
 

@@ -32,7 +32,6 @@ class CoffreFichier final : public Coffre {
   void ecrire(const std::string& secret) override;
   void effacer() override;
 
- private:
   static std::filesystem::path chemin();
 };
 
@@ -53,5 +52,9 @@ class CoffreAvecSecours final : public Coffre {
 
 // The store of this process, chosen on first use.
 Coffre& coffre();
+
+// The system's own store, defined beside its binding: the Keychain, the
+// Credential Manager or the Secret Service.
+Coffre& coffre_du_systeme();
 
 }  // namespace quillax::coffre

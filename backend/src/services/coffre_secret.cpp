@@ -113,4 +113,9 @@ void CoffreSecret::effacer() {
   });
 }
 
+Coffre& coffre_du_systeme() {
+  static CoffreSecret systeme;
+  return systeme;
+}
+
 }  // namespace quillax::coffre

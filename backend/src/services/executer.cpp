@@ -186,8 +186,8 @@ std::optional<fs::path> trouver_programme(std::string_view nom) {
   for (;;) {
     const std::size_t fin = chemins.find(':', debut);
     const std::string_view dossier = chemins.substr(debut, fin == std::string_view::npos ? fin : fin - debut);
-    const fs::path candidat = fs::path(dossier.empty() ? "." : dossier) / nom;
-    if (executable(candidat)) return candidat;
+    // An empty entry would name the current folder, wherever the engine was started.
+    if (!dossier.empty() && executable(fs::path(dossier) / nom)) return fs::path(dossier) / nom;
     if (fin == std::string_view::npos) return std::nullopt;
     debut = fin + 1;
   }

@@ -81,11 +81,6 @@ Echec classer(CURLcode code) {
   }
 }
 
-std::size_t recevoir(char* donnees, std::size_t taille, std::size_t nombre, void* corps) {
-  static_cast<std::string*>(corps)->append(donnees, taille * nombre);
-  return taille * nombre;
-}
-
 // One request and everything its handle points at. The handle comes last so
 // that it is cleaned up first, while the rest still lives.
 struct Echange {
@@ -93,8 +88,20 @@ struct Echange {
   Tenu<curl_slist> en_tetes;
   Tenu<curl_mime> formulaire;
   std::string recu;
+  bool trop_grand = false;
   Tenu<CURL> poignee;
 };
+
+std::size_t recevoir(char* donnees, std::size_t taille, std::size_t nombre, void* donnee) {
+  auto& echange = *static_cast<Echange*>(donnee);
+  const std::size_t n = taille * nombre;
+  if (echange.recu.size() + n > TAILLE_MAX_REPONSE) {
+    echange.trop_grand = true;
+    return 0;  // ends the transfer
+  }
+  echange.recu.append(donnees, n);
+  return n;
+}
 
 void preparer(Echange& echange, const std::string& url, std::chrono::milliseconds delai) {
   echange.adresse = adresse_utilisable(url);
@@ -111,11 +118,12 @@ void preparer(Echange& echange, const std::string& url, std::chrono::millisecond
   curl_easy_setopt(p, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(p, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(p, CURLOPT_WRITEFUNCTION, recevoir);
-  curl_easy_setopt(p, CURLOPT_WRITEDATA, &echange.recu);
+  curl_easy_setopt(p, CURLOPT_WRITEDATA, &echange);
 }
 
 Reponse executer(Echange& echange) {
   const CURLcode code = curl_easy_perform(echange.poignee.get());
+  if (echange.trop_grand) throw EchecEchange(Echec::ReponseTropGrande);
   if (code != CURLE_OK) throw EchecEchange(classer(code));
   Reponse reponse;
   curl_easy_getinfo(echange.poignee.get(), CURLINFO_RESPONSE_CODE, &reponse.statut);
@@ -171,6 +179,7 @@ std::string_view nom_court(Echec echec) {
     case Echec::DelaiDepasse: return "délai dépassé";
     case Echec::ConnexionSecurisee: return "connexion sécurisée impossible";
     case Echec::EchangeInterrompu: return "échange interrompu";
+    case Echec::ReponseTropGrande: return "réponse trop volumineuse";
     case Echec::Autre: break;
   }
   return "erreur réseau";

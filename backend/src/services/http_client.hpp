@@ -17,6 +17,7 @@ enum class Echec {
   DelaiDepasse,
   ConnexionSecurisee,
   EchangeInterrompu,
+  ReponseTropGrande,
   Autre,
 };
 
@@ -33,6 +34,9 @@ class EchecEchange : public std::runtime_error {
  private:
   Echec echec_;
 };
+
+// Whatever a server sends, no more is kept of its answer's body.
+inline constexpr std::size_t TAILLE_MAX_REPONSE = 16 << 20;
 
 struct Reponse {
   long statut = 0;

@@ -6,7 +6,6 @@
 
 namespace quillax::images {
 
-using capture::Image;
 using vips::VImage;
 using namespace vips_pont;
 
@@ -30,8 +29,19 @@ Image charger(const std::filesystem::path& chemin) {
 
 Image decoder(std::string_view octets) {
   return proteger([&] {
-    return copier(normaliser(VImage::new_from_buffer(octets.data(), octets.size(), "",
-                                                     VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL))));
+    // By default the library fills what it cannot decode: a damaged file would
+    // pass for a good one.
+    return copier(normaliser(VImage::new_from_buffer(
+        octets.data(), octets.size(), "",
+        VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR))));
+  });
+}
+
+std::int64_t pixels(std::string_view octets) {
+  return proteger([&] {
+    const VImage entete = VImage::new_from_buffer(octets.data(), octets.size(), "",
+                                                  VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    return static_cast<std::int64_t>(entete.width()) * entete.height();
   });
 }
 

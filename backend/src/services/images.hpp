@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "capture/image.hpp"
+#include "image.hpp"
 
 namespace quillax::images {
 
@@ -21,27 +21,33 @@ inline constexpr std::int64_t PIXELS_MAX = 178'956'970;
 
 // The image scaled down, proportions kept, to fit within the box; an image
 // that already fits comes back unchanged.
-capture::Image ajuster(const capture::Image& image, int largeur_max, int hauteur_max);
+Image ajuster(const Image& image, int largeur_max, int hauteur_max);
 
 // PNG file bytes of the image.
-std::string encoder_png(const capture::Image& image);
+std::string encoder_png(const Image& image);
 
 // An image file, or file bytes, of any format the library reads, decoded in
-// full as 8-bit RGB, or RGBA when it has transparency.
-capture::Image charger(const std::filesystem::path& chemin);
-capture::Image decoder(std::string_view octets);
+// full as 8-bit RGB, or RGBA when it has transparency. Bytes with any decoding
+// error, a truncated file included, are refused.
+Image charger(const std::filesystem::path& chemin);
+Image decoder(std::string_view octets);
+
+// Width times height of an image file's bytes, from its header alone.
+std::int64_t pixels(std::string_view octets);
 
 // The area, which must lie inside the image.
-capture::Image recadrer(const capture::Image& image, int x, int y, int largeur, int hauteur);
+Image recadrer(const Image& image, int x, int y, int largeur, int hauteur);
 
 // A capture's source PNG (fast settings, same pixels) and its thumbnail, made
-// side by side from the pixels in memory. Files are replaced whole or not at all.
-void enregistrer_png_et_vignette(const capture::Image& image, const std::filesystem::path& png,
-                                 const std::filesystem::path& vignette);
+// side by side from the pixels in memory. Files are replaced whole or not at
+// all; durable ones are on the disk on return (a temporary capture, deleted
+// within seconds, need not be).
+void enregistrer_png_et_vignette(const Image& image, const std::filesystem::path& png,
+                                 const std::filesystem::path& vignette, bool durable = true);
 
 // The thumbnail of an image file: within COTE_VIGNETTE on each side, never enlarged.
 void creer_vignette(const std::filesystem::path& source, const std::filesystem::path& destination);
-void creer_vignette(const capture::Image& image, const std::filesystem::path& destination);
+void creer_vignette(const Image& image, const std::filesystem::path& destination);
 
 // "png", "jpg" or "webp" from a format as given (case and leading dots ignored);
 // std::invalid_argument "Format inconnu: {format} (png, jpg ou webp)" otherwise.

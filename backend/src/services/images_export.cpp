@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "config.hpp"
+#include "securite.hpp"
 #include "services/images.hpp"
 #include "services/images_vips.hpp"
 
@@ -21,25 +22,44 @@ using namespace vips_pont;
 namespace {
 
 // Written under a temporary name beside the target, then renamed over it.
-void ecrire_atomique(const fs::path& destination, const std::string& octets) {
-  std::string provisoire = (destination.parent_path() / ("." + destination.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(provisoire.data());
+// Durable: the bytes reach the disk before the rename and the rename before
+// the return, so that a record never names an empty file after a power loss.
+// droits: those of a new file before the user's umask.
+void ecrire_atomique(const fs::path& destination, const std::string& octets, bool durable, mode_t droits) {
+  std::string provisoire;
+  int fd = -1;
+  do {
+    provisoire = (destination.parent_path() / ("." + destination.filename().string() + "." + hex_aleatoire(3))).string();
+    fd = open(provisoire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, droits);
+  } while (fd < 0 && errno == EEXIST);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "Écriture impossible: " + destination.string());
-  fchmod(fd, 0644);
   std::size_t ecrit = 0;
   while (ecrit < octets.size()) {
     const ssize_t n = write(fd, octets.data() + ecrit, octets.size() - ecrit);
     if (n <= 0) break;
     ecrit += static_cast<std::size_t>(n);
   }
+  const bool complet = ecrit == octets.size() && (!durable || fdatasync(fd) == 0);
   const int erreur = errno;
   close(fd);
-  if (ecrit != octets.size() || rename(provisoire.c_str(), destination.c_str()) != 0) {
-    const int cause = ecrit != octets.size() ? erreur : errno;
+  if (!complet || rename(provisoire.c_str(), destination.c_str()) != 0) {
+    const int cause = !complet ? erreur : errno;
     unlink(provisoire.c_str());
     throw std::system_error(cause, std::generic_category(), "Écriture impossible: " + destination.string());
   }
+  if (durable) {
+    const int dossier = open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synchronise = dossier >= 0 && fsync(dossier) == 0;
+    const int cause = errno;
+    if (dossier >= 0) close(dossier);
+    if (!synchronise) throw std::system_error(cause, std::generic_category(), "Écriture impossible: " + destination.string());
+  }
 }
+
+// Library images hold what was on the screen: their owner's alone. Exports
+// land in the user's folders with the user's usual rights.
+constexpr mode_t DROITS_BIBLIOTHEQUE = 0600;
+constexpr mode_t DROITS_USUELS = 0666;
 
 std::string png_compact(const VImage& image) {
   // The strongest zlib level with every row filter tried.
@@ -72,22 +92,23 @@ std::string png_vignette(const VImage& image) { return png_compact(reduire(image
 
 }  // namespace
 
-void enregistrer_png_et_vignette(const capture::Image& image, const fs::path& png, const fs::path& vignette) {
+void enregistrer_png_et_vignette(const Image& image, const fs::path& png, const fs::path& vignette,
+                                 bool durable) {
   proteger([&] {
     // On two cores the thumbnail costs nothing beside the full image.
     auto petite = std::async(std::launch::async, [&] { return proteger([&] { return png_vignette(emprunter(image)); }); });
     // zlib level 2 with the Up filter: about scrot's size at a fraction of level 6's cost.
     const std::string source =
         encoder(emprunter(image), ".png", VImage::option()->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP));
-    ecrire_atomique(png, source);
-    ecrire_atomique(vignette, petite.get());
+    ecrire_atomique(png, source, durable, DROITS_BIBLIOTHEQUE);
+    ecrire_atomique(vignette, petite.get(), durable, DROITS_BIBLIOTHEQUE);
     return 0;
   });
 }
 
-void creer_vignette(const capture::Image& image, const fs::path& destination) {
+void creer_vignette(const Image& image, const fs::path& destination) {
   proteger([&] {
-    ecrire_atomique(destination, png_vignette(emprunter(image)));
+    ecrire_atomique(destination, png_vignette(emprunter(image)), true, DROITS_BIBLIOTHEQUE);
     return 0;
   });
 }
@@ -106,7 +127,7 @@ std::string format_export(std::string_view format) {
 fs::path convertir(const fs::path& source, const fs::path& destination, std::string_view format_sortie, int qualite) {
   const std::string format = format_export(format_sortie);
   qualite = std::clamp(qualite, 1, 100);
-  const capture::Image image = charger(source);
+  const Image image = charger(source);
   proteger([&] {
     VImage vue = emprunter(image);
     std::string octets;
@@ -118,7 +139,7 @@ fs::path convertir(const fs::path& source, const fs::path& destination, std::str
     } else {
       octets = encoder(vue, ".webp", VImage::option()->set("Q", qualite)->set("effort", 4)->set("lossless", false));
     }
-    ecrire_atomique(destination, octets);
+    ecrire_atomique(destination, octets, true, DROITS_USUELS);
     return 0;
   });
   return destination;

@@ -20,7 +20,7 @@ void initialiser() {
   });
 }
 
-VImage emprunter(const capture::Image& image) {
+VImage emprunter(const Image& image) {
   const VImage vue = VImage::new_from_memory(const_cast<std::uint8_t*>(image.octets.data()), image.octets.size(),
                                              image.largeur, image.hauteur, image.canaux, VIPS_FORMAT_UCHAR);
   // Say what the bands are: left to guess, four bands may pass for CMYK and lose their alpha.
@@ -28,10 +28,10 @@ VImage emprunter(const capture::Image& image) {
                                                                             : VIPS_INTERPRETATION_B_W));
 }
 
-capture::Image copier(const VImage& vue) {
+Image copier(const VImage& vue) {
   std::size_t taille = 0;
   const MemoireGlib memoire(vue.write_to_memory(&taille));
-  capture::Image image{vue.width(), vue.height(), vue.bands(), std::vector<std::uint8_t>(taille)};
+  Image image{vue.width(), vue.height(), vue.bands(), std::vector<std::uint8_t>(taille)};
   std::memcpy(image.octets.data(), memoire.get(), taille);
   return image;
 }

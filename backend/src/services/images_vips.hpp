@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "capture/image.hpp"
+#include "image.hpp"
 #include "services/images.hpp"
 
 namespace quillax::images::vips_pont {
@@ -20,10 +20,10 @@ struct LibererGlib {
 using MemoireGlib = std::unique_ptr<void, LibererGlib>;
 
 // A view on the image's bytes: the result must not outlive the image.
-vips::VImage emprunter(const capture::Image& image);
+vips::VImage emprunter(const Image& image);
 
 // The pixels of a libvips image, computed and copied into our own type.
-capture::Image copier(const vips::VImage& vue);
+Image copier(const vips::VImage& vue);
 
 // 8-bit sRGB (with its alpha when it has one), refused before decoding when too large.
 vips::VImage normaliser(vips::VImage image);

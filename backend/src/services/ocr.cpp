@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <tesseract/capi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -32,7 +34,10 @@ class Tesseract {
                           t.trouver(t.texte_utf8, "TessBaseAPIGetUTF8Text") &&
                           t.trouver(t.liberer_texte, "TessDeleteText") && t.trouver(t.terminer, "TessBaseAPIEnd") &&
                           t.trouver(t.langues_chargees, "TessBaseAPIGetLoadedLanguagesAsVector") &&
-                          t.trouver(t.liberer_liste, "TessDeleteTextArray");
+                          t.trouver(t.liberer_liste, "TessDeleteTextArray") &&
+                          t.trouver(t.lire, "TessBaseAPIRecognize") && t.trouver(t.creer_moniteur, "TessMonitorCreate") &&
+                          t.trouver(t.supprimer_moniteur, "TessMonitorDelete") &&
+                          t.trouver(t.fixer_echeance, "TessMonitorSetDeadlineMSecs");
     if (!complete) return std::nullopt;
     return t;
   }
@@ -54,6 +59,10 @@ class Tesseract {
   decltype(&TessBaseAPIEnd) terminer = nullptr;
   decltype(&TessBaseAPIGetLoadedLanguagesAsVector) langues_chargees = nullptr;
   decltype(&TessDeleteTextArray) liberer_liste = nullptr;
+  decltype(&TessBaseAPIRecognize) lire = nullptr;
+  decltype(&TessMonitorCreate) creer_moniteur = nullptr;
+  decltype(&TessMonitorDelete) supprimer_moniteur = nullptr;
+  decltype(&TessMonitorSetDeadlineMSecs) fixer_echeance = nullptr;
 
  private:
   template <typename Fonction>
@@ -68,6 +77,7 @@ class Tesseract {
 struct Essai {
   std::optional<std::string> texte;
   std::string erreur;
+  bool delai_depasse = false;
 };
 
 // What Tesseract reads when given no language list. Named here because the
@@ -75,11 +85,13 @@ struct Essai {
 constexpr const char* LANGUE_PAR_DEFAUT = "eng";
 
 // One try on a Tesseract instance of its own.
-Essai reconnaitre(const Tesseract& t, const capture::Image& image, const std::string& langues) {
+Essai reconnaitre(const Tesseract& t, const Image& image, const std::string& langues,
+                  std::chrono::milliseconds delai) {
   const auto fin = [&t](TessBaseAPI* api) {
     t.terminer(api);
     t.supprimer(api);
   };
+  if (!langues_acceptables(langues)) return {std::nullopt, "Tesseract ne peut pas charger « " + langues + " »"};
   const std::unique_ptr<TessBaseAPI, decltype(fin)> api(t.creer(), fin);
   if (!api) return {std::nullopt, "Tesseract ne démarre pas"};
   // A list such as "~eng" initialises without error yet loads nothing, and
@@ -88,6 +100,10 @@ Essai reconnaitre(const Tesseract& t, const capture::Image& image, const std::st
     return {std::nullopt, "Tesseract ne peut pas charger « " + langues + " »"};
   t.fixer_image(api.get(), image.octets.data(), image.largeur, image.hauteur, image.canaux,
                 image.largeur * image.canaux);
+  const std::unique_ptr<ETEXT_DESC, decltype(t.supprimer_moniteur)> moniteur(t.creer_moniteur(), t.supprimer_moniteur);
+  if (!moniteur) return {std::nullopt, "Tesseract ne démarre pas"};
+  t.fixer_echeance(moniteur.get(), static_cast<int>(delai.count()));
+  if (t.lire(api.get(), moniteur.get()) != 0) return {std::nullopt, "reconnaissance interrompue", true};
   char* texte = t.texte_utf8(api.get());
   if (!texte) return {std::nullopt, "reconnaissance échouée"};
   std::string resultat(texte);
@@ -97,10 +113,10 @@ Essai reconnaitre(const Tesseract& t, const capture::Image& image, const std::st
 
 // Grey or RGB without transparency: transparent pixels become white paper,
 // whatever colour they carry underneath.
-capture::Image sur_fond_blanc(capture::Image image) {
+Image sur_fond_blanc(Image image) {
   if (image.canaux != 2 && image.canaux != 4) return image;
   const int couleurs = image.canaux - 1;
-  capture::Image opaque{image.largeur, image.hauteur, couleurs, {}};
+  Image opaque{image.largeur, image.hauteur, couleurs, {}};
   opaque.octets.reserve(image.octets.size() / image.canaux * couleurs);
   for (std::size_t i = 0; i < image.octets.size(); i += image.canaux) {
     const int alpha = image.octets[i + couleurs];
@@ -112,22 +128,39 @@ capture::Image sur_fond_blanc(capture::Image image) {
 
 }  // namespace
 
+bool langues_acceptables(std::string_view liste) {
+  constexpr std::string_view script = "script/";
+  for (;;) {
+    const std::size_t fin = liste.find('+');
+    std::string_view nom = liste.substr(0, fin);
+    if (nom.starts_with(script)) nom.remove_prefix(script.size());
+    const bool valide = !nom.empty() && std::all_of(nom.begin(), nom.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '_' || c == '-';
+    });
+    if (!valide) return false;
+    if (fin == std::string_view::npos) return true;
+    liste.remove_prefix(fin + 1);
+  }
+}
+
 Json en_json(const Resultat& resultat) {
   return Json{{"disponible", resultat.disponible}, {"texte", resultat.texte}, {"message", resultat.message}};
 }
 
-Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues) {
+Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues,
+                        std::chrono::milliseconds delai) {
   const std::optional<Tesseract> tesseract = Tesseract::charger();
   if (!tesseract) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
-  const capture::Image image = sur_fond_blanc(images::charger(chemin));
+  const Image image = sur_fond_blanc(images::charger(chemin));
   const std::string liste = langues.empty() ? std::string(LANGUES_DEFAUT) : langues;
 
-  Essai essai = reconnaitre(*tesseract, image, liste);
-  if (!essai.texte) {
+  Essai essai = reconnaitre(*tesseract, image, liste, delai);
+  if (!essai.texte && !essai.delai_depasse) {
     const std::string premiere_erreur = essai.erreur;
-    essai = reconnaitre(*tesseract, image, LANGUE_PAR_DEFAUT);
-    if (!essai.texte) return Resultat{true, "", "OCR impossible: " + premiere_erreur};
+    essai = reconnaitre(*tesseract, image, LANGUE_PAR_DEFAUT, delai);
+    if (!essai.texte && !essai.delai_depasse) return Resultat{true, "", "OCR impossible: " + premiere_erreur};
   }
+  if (essai.delai_depasse) return Resultat{true, "", std::string(MESSAGE_DELAI)};
   return Resultat{true, rogner(*essai.texte), ""};
 }
 

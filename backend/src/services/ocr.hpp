@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ inline constexpr std::string_view MESSAGE_INSTALLATION =
     "Debian/Ubuntu: apt install tesseract-ocr tesseract-ocr-fra. "
     "Windows: https://github.com/UB-Mannheim/tesseract/wiki";
 inline constexpr std::string_view LANGUES_DEFAUT = "fra+eng";
+// A recognition stops there, whatever the image.
+inline constexpr std::chrono::milliseconds DELAI_OCR{60'000};
+inline constexpr std::string_view MESSAGE_DELAI = "OCR trop longue (délai dépassé).";
 
 // The shared library loaded at run time; the environment variable names
 // another one (tests point it at a missing file).
@@ -27,9 +31,15 @@ struct Resultat {
 
 Json en_json(const Resultat& resultat);
 
+// Language names joined by "+": letters, digits, "_" and "-", each with an
+// optional "script/" prefix. Nothing else reaches Tesseract, which would take
+// "../x" or an absolute path for a file outside its data folder.
+bool langues_acceptables(std::string_view liste);
+
 // Text of the image file with Tesseract's language list ("fra+eng" when
 // empty). Throws only when the image cannot be read; each call has its own
 // Tesseract instance, so calls may run on several threads at once.
-Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues = std::string(LANGUES_DEFAUT));
+Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues = std::string(LANGUES_DEFAUT),
+                        std::chrono::milliseconds delai = DELAI_OCR);
 
 }  // namespace quillax::ocr

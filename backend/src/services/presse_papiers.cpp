@@ -4,11 +4,11 @@
 #include <chrono>
 #include <iterator>
 
-#include "capture/linux.hpp"
 #include "config.hpp"
 #include "fichiers.hpp"
 #include "nombres.hpp"
 #include "services/executer.hpp"
+#include "session.hpp"
 #include "utf8.hpp"
 
 namespace quillax::presse_papiers {
@@ -83,7 +83,7 @@ void _copier_windows(const fs::path& chemin) {
 }
 
 void _copier_linux(const fs::path& chemin) {
-  if (capture::_wayland() && trouver_programme("wl-copy")) {
+  if (_wayland() && trouver_programme("wl-copy")) {
     const ResultatExecution resultat =
         executer({"wl-copy", "--type", "image/png"}, LIMITE, lire_fichier(chemin, "Fichier introuvable: "));
     if (resultat.code != 0) throw CopieEchouee("wl-copy a échoué: " + texte_erreur(resultat.erreurs));

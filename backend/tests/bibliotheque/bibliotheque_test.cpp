@@ -18,7 +18,7 @@ using test::MoteurAuthentifie;
 using test::json;
 
 // JPEG bytes of an image, through the engine's own converter.
-std::string jpeg_de(const capture::Image& image) {
+std::string jpeg_de(const Image& image) {
   test::DossierTemporaire dossier;
   const fs::path png = dossier.chemin() / "a.png";
   const fs::path jpg = dossier.chemin() / "a.jpg";
@@ -27,7 +27,7 @@ std::string jpeg_de(const capture::Image& image) {
   return lire_fichier(jpg, "JPEG illisible: ");
 }
 
-capture::Image png_de(const httplib::Result& r) {
+Image png_de(const httplib::Result& r) {
   EXPECT_EQ(r->get_header_value("Content-Type"), "image/png");
   return images::decoder(r->body);
 }
@@ -173,7 +173,7 @@ TEST_F(Bibliotheque, VignettesDansLaBoite) {
   for (const Cas& c : {Cas{100, 50, 100, 50}, Cas{3000, 1000, 360, 120}, Cas{500, 2000, 90, 360},
                        Cas{1921, 1080, 360, 202}, Cas{5000, 3, 360, 1}}) {
     const Json fiche = moteur_.importer(test::motif(c.largeur, c.hauteur));
-    const capture::Image vignette =
+    const Image vignette =
         png_de(moteur_.get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/vignette"));
     EXPECT_EQ(vignette.largeur, c.attendue_l) << c.largeur << "x" << c.hauteur;
     EXPECT_EQ(vignette.hauteur, c.attendue_h) << c.largeur << "x" << c.hauteur;
@@ -185,7 +185,7 @@ TEST_F(Bibliotheque, VignettesDansLaBoite) {
 
 TEST_F(Bibliotheque, VignetteSansLaCouleurCacheeDesPixelsTransparents) {
   // Left half fully transparent red, right half opaque blue.
-  capture::Image image = test::unie(1000, 1000, 0x0000ffff);
+  Image image = test::unie(1000, 1000, 0x0000ffff);
   for (int y = 0; y < 1000; ++y)
     for (int x = 0; x < 500; ++x) {
       std::uint8_t* p = &image.octets[(static_cast<std::size_t>(y) * 1000 + x) * 4];
@@ -193,7 +193,7 @@ TEST_F(Bibliotheque, VignetteSansLaCouleurCacheeDesPixelsTransparents) {
       p[1] = p[2] = p[3] = 0;
     }
   const Json fiche = moteur_.importer(image);
-  const capture::Image vignette = png_de(moteur_.get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/vignette"));
+  const Image vignette = png_de(moteur_.get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/vignette"));
   ASSERT_EQ(vignette.canaux, 4);
   int visibles = 0;
   for (std::size_t i = 0; i < vignette.octets.size(); i += 4) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "base64.hpp"
 #include "config.hpp"
@@ -108,6 +111,54 @@ TEST(PressePapiersSansOutil, MessageDInstallationEtCopieAutoSansEchec) {
   ASSERT_EQ(capture->status, 201) << capture->body;
   EXPECT_EQ(moteur.post(chemin(fiche, "/recadrer"), Json{{"x", 0}, {"y", 0}, {"largeur", 2}, {"hauteur", 2}})->status,
             201);
+}
+
+std::vector<std::string> lignes_de(const std::string& texte) {
+  std::vector<std::string> lignes;
+  std::istringstream flux(texte);
+  for (std::string ligne; std::getline(flux, ligne);) lignes.push_back(ligne);
+  return lignes;
+}
+
+// The file written under its temporary name is flushed, renamed into place,
+// then its folder flushed, in this order.
+::testing::AssertionResult ecrit_durablement(const std::vector<std::string>& lignes, const fs::path& dossier,
+                                             const std::string& nom) {
+  const std::string provisoire = (dossier / ("." + nom + ".")).string();
+  const auto suivante = [&](auto depuis, auto condition) { return std::find_if(depuis, lignes.end(), condition); };
+  const auto vidage = suivante(lignes.begin(), [&](const std::string& l) { return l.rfind("fdatasync " + provisoire, 0) == 0; });
+  if (vidage == lignes.end()) return ::testing::AssertionFailure() << nom << " jamais vidé sur le disque";
+  const std::string renommage = "rename " + vidage->substr(10) + " " + (dossier / nom).string();
+  const auto place = suivante(vidage, [&](const std::string& l) { return l == renommage; });
+  if (place == lignes.end()) return ::testing::AssertionFailure() << nom << " renommé avant d'être vidé";
+  if (suivante(place, [&](const std::string& l) { return l == "fsync " + dossier.string(); }) == lignes.end())
+    return ::testing::AssertionFailure() << "dossier de " << nom << " non vidé après le renommage";
+  return ::testing::AssertionSuccess();
+}
+
+// Kept captures are on the disk before their record; temporary ones, deleted
+// within seconds, are not flushed.
+TEST(DurabiliteX11, CapturesGardeesSurLeDisqueAvantLeurFiche) {
+  test::Xvfb xvfb{test::OptionsXvfb{640, 480}};
+  test::DossierTemporaire dossier;
+  const fs::path journal = dossier.chemin() / "espion.txt";
+  test::OptionsMoteur options;
+  options.environnement = {{"LD_PRELOAD", QUILLAX_ESPION_SYNC}, {"QUILLAX_ESPION", journal.string()}};
+  test::MoteurAuthentifie moteur(std::move(options));
+  const Json temporaire = json(moteur.post("/api/captures", Json{{"ephemere", true}}));
+  auto recadree = moteur.post(chemin(temporaire, "/recadrer"), Json{{"x", 0}, {"y", 0}, {"largeur", 10}, {"hauteur", 10}});
+  ASSERT_EQ(recadree->status, 201) << recadree->body;
+  const Json importee = moteur.importer(test::motif(8, 6));
+
+  const auto lignes = lignes_de(lire(journal));
+  const fs::path donnees = fs::canonical(moteur.isole().donnees());
+  for (const Json& fiche : {json(recadree), importee})
+    for (const char* sous_dossier : {"captures", "vignettes"})
+      EXPECT_TRUE(ecrit_durablement(lignes, donnees / sous_dossier, fiche["uuid"].get<std::string>() + ".png"));
+  const std::string uuid = temporaire["uuid"];
+  EXPECT_TRUE(std::none_of(lignes.begin(), lignes.end(), [&](const std::string& l) {
+    return l.rfind("fdatasync", 0) == 0 && l.find(uuid) != std::string::npos;
+  }));
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ using test::MoteurAuthentifie;
 using test::chemin;
 using test::json;
 
-capture::Image image_de(MoteurAuthentifie& moteur, const Json& fiche) {
+Image image_de(MoteurAuthentifie& moteur, const Json& fiche) {
   return images::decoder(moteur.get(chemin(fiche, "/image"))->body);
 }
 
-std::uint8_t pixel(const capture::Image& image, int x, int y, int c) {
+std::uint8_t pixel(const Image& image, int x, int y, int c) {
   return image.octets[(static_cast<std::size_t>(y) * image.largeur + x) * image.canaux + c];
 }
 
@@ -55,7 +55,7 @@ TEST_F(Edition, RecadrageBorneLaZoneDansLImage) {
     EXPECT_EQ(zone["ecran"], "Import");
     EXPECT_EQ(zone["largeur"], c.largeur) << c.nom;
     EXPECT_EQ(zone["hauteur"], c.hauteur) << c.nom;
-    const capture::Image image = image_de(moteur_, zone);
+    const Image image = image_de(moteur_, zone);
     ASSERT_EQ(image.largeur, c.largeur) << c.nom;
     for (auto [px, py] : {std::pair{0, 0}, std::pair{c.largeur - 1, c.hauteur - 1}})
       for (int canal = 0; canal < 3; ++canal)
@@ -90,7 +90,7 @@ TEST_F(Edition, RecadrageRefuseUneZoneIllisible) {
 TEST_F(Edition, AnnoterPuisRecadrerGardeLesTraits) {
   const Json source = moteur_.importer(test::unie(100, 80, 0xffffffff, 3));
   // The editor's flattened image: a red block drawn at (10, 10)-(30, 30).
-  capture::Image dessin = test::unie(100, 80, 0xffffffff, 3);
+  Image dessin = test::unie(100, 80, 0xffffffff, 3);
   for (int y = 10; y < 30; ++y)
     for (int x = 10; x < 30; ++x) {
       auto* p = &dessin.octets[(static_cast<std::size_t>(y) * 100 + x) * 3];
@@ -116,7 +116,7 @@ TEST_F(Edition, AnnoterPuisRecadrerGardeLesTraits) {
   ASSERT_EQ(zone->status, 201);
   EXPECT_EQ(json(zone)["annote"], false);
   EXPECT_TRUE(json(zone)["annotations"].is_null());
-  const capture::Image recadree = image_de(moteur_, json(zone));
+  const Image recadree = image_de(moteur_, json(zone));
   EXPECT_EQ(pixel(recadree, 10, 10, 1), 0);   // drawn pixel (15, 15)
   EXPECT_EQ(pixel(recadree, 2, 2, 1), 255);   // untouched pixel (7, 7)
 
@@ -170,7 +170,7 @@ TEST_F(Edition, ExportsNommesFormatsEtTransparence) {
 
   const std::string jpg = json(moteur_.post(chemin(fiche, "/exporter"), Json{{"format", "JPG"}, {"qualite", 0}}))["chemin"];
   ASSERT_EQ(fs::path(jpg).extension(), ".jpg");
-  const capture::Image blanc = images::charger(jpg);
+  const Image blanc = images::charger(jpg);
   EXPECT_EQ(blanc.canaux, 3);
   for (int c = 0; c < 3; ++c) EXPECT_GE(pixel(blanc, 8, 8, c), 250);
 
@@ -178,7 +178,7 @@ TEST_F(Edition, ExportsNommesFormatsEtTransparence) {
   auto r = moteur_.post(chemin(fiche, "/exporter"), Json{{"format", ".webp"}, {"chemin", "  ~/sous/dossier/x.webp "}});
   ASSERT_EQ(r->status, 200) << r->body;
   EXPECT_EQ(json(r)["chemin"], webp.string());
-  const capture::Image transparente = images::charger(webp);
+  const Image transparente = images::charger(webp);
   ASSERT_EQ(transparente.canaux, 4);
   EXPECT_EQ(pixel(transparente, 8, 8, 3), 0);
 

@@ -53,8 +53,8 @@ std::string outil(const std::vector<std::string>& arguments) {
   return r.sortie;
 }
 
-capture::Image mire(int largeur, int hauteur) {
-  capture::Image image{largeur, hauteur, 3, std::vector<std::uint8_t>(static_cast<std::size_t>(largeur) * hauteur * 3)};
+Image mire(int largeur, int hauteur) {
+  Image image{largeur, hauteur, 3, std::vector<std::uint8_t>(static_cast<std::size_t>(largeur) * hauteur * 3)};
   std::uint8_t* p = image.octets.data();
   for (int y = 0; y < hauteur; ++y)
     for (int x = 0; x < largeur; ++x, p += 3) {
@@ -65,12 +65,12 @@ capture::Image mire(int largeur, int hauteur) {
   return image;
 }
 
-std::uint32_t pixel(const capture::Image& image, int x, int y) {
+std::uint32_t pixel(const Image& image, int x, int y) {
   const std::uint8_t* p = image.octets.data() + (static_cast<std::size_t>(y) * image.largeur + x) * image.canaux;
   return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
 }
 
-void afficher_fond(const capture::Image& image, const std::filesystem::path& dossier) {
+void afficher_fond(const Image& image, const std::filesystem::path& dossier) {
   const auto chemin = dossier / "fond.png";
   std::ofstream(chemin, std::ios::binary) << images::encoder_png(image);
   // `display` sets the background, then exits with status 1 on Xvfb: its status tells nothing.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/image.hpp"
+#include "image.hpp"
 #include "support/xvfb.hpp"
 
 namespace quillax::test {
@@ -18,14 +18,14 @@ std::string outil(const std::vector<std::string>& arguments);
 
 // A test card where each pixel differs from its neighbours and from every
 // other pixel of a screen up to 4096 × 4096, so that a shift or a channel swap shows.
-capture::Image mire(int largeur, int hauteur);
+Image mire(int largeur, int hauteur);
 
 // Shows the RGB image as the root window's background and waits until
 // `import -window root` sees it.
-void afficher_fond(const capture::Image& image, const std::filesystem::path& dossier);
+void afficher_fond(const Image& image, const std::filesystem::path& dossier);
 
 // The pixel (x, y) of an RGB image.
-std::uint32_t pixel(const capture::Image& image, int x, int y);
+std::uint32_t pixel(const Image& image, int x, int y);
 
 struct FenetreTest {
   pid_t pid = -1;

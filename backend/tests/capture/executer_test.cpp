@@ -77,6 +77,21 @@ TEST(Executer, RechercheSurLePath) {
   EXPECT_EQ(executer({"outil-quillax"}, 10s).sortie, "present\n");
 }
 
+// An empty entry of PATH does not stand for the current folder.
+TEST(Executer, EntreesVidesDuPathIgnorees) {
+  test::DossierTemporaire dossier;
+  const fs::path script = dossier.chemin() / "outil-courant-quillax";
+  std::ofstream(script) << "#!/bin/sh\n";
+  fs::permissions(script, fs::perms::owner_all);
+  const fs::path avant = fs::current_path();
+  fs::current_path(dossier.chemin());
+  for (const char* chemins : {"", ":/bin", "/bin:", "/bin::/usr/bin"}) {
+    test::VariableTemporaire path("PATH", std::string(chemins));
+    EXPECT_FALSE(trouver_programme("outil-courant-quillax")) << '"' << chemins << '"';
+  }
+  fs::current_path(avant);
+}
+
 TEST(Executer, DelaiDepasseTueLeProgrammeEtSesDescendants) {
   test::DossierTemporaire dossier;
   const fs::path fichier_pid = dossier.chemin() / "pid";

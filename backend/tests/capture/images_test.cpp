@@ -10,7 +10,6 @@ namespace quillax::images {
 namespace {
 
 namespace fs = std::filesystem;
-using capture::Image;
 
 // Left half one colour, right half another.
 Image deux_couleurs(int largeur, int hauteur, int canaux) {

@@ -34,7 +34,7 @@ class RoutesX11 : public ::testing::Test {
     return Json::parse(r->body);
   }
 
-  capture::Image decoder(const std::string& png) {
+  Image decoder(const std::string& png) {
     const fs::path chemin = dossier_.chemin() / "apercu.png";
     std::ofstream(chemin, std::ios::binary) << png;
     return images::charger(chemin);
@@ -85,7 +85,7 @@ TEST_F(RoutesX11, ApercuTientDans440SansAgrandirNiRienEcrire) {
     ASSERT_EQ(r->status, 200) << r->body;
     EXPECT_EQ(r->get_header_value("Content-Type"), "image/png");
     EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store, max-age=0");
-    const capture::Image apercu = decoder(r->body);
+    const Image apercu = decoder(r->body);
     EXPECT_EQ(apercu.largeur, c.largeur) << c.titre;
     EXPECT_NEAR(apercu.hauteur, c.hauteur, 1) << c.titre;
   }
@@ -114,7 +114,7 @@ TEST_F(RoutesX11, FenetreEnPartieHorsEcranSansArreterLeMoteur) {
   auto r = get("/api/fenetres/" + std::to_string(ouverte.id) + "/apercu");
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
-  const capture::Image apercu = decoder(r->body);
+  const Image apercu = decoder(r->body);
   EXPECT_EQ(apercu.largeur, 1280 - listee["gauche"].get<int>());
   EXPECT_EQ(apercu.hauteur, 800 - listee["haut"].get<int>());
 

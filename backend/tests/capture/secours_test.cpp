@@ -8,6 +8,7 @@
 #include "capture/secours.hpp"
 #include "fichiers.hpp"
 #include "services/images.hpp"
+#include "session.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax::capture {

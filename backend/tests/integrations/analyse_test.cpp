@@ -2,6 +2,7 @@
 
 #include "base64.hpp"
 #include "integrations/images_test_texte.hpp"
+#include "services/http_client.hpp"
 #include "integrations/serveur_local.hpp"
 #include "json.hpp"
 #include "services/analyse.hpp"
@@ -47,6 +48,16 @@ TEST_F(Analyse, RequeteDeQuatreMembres) {
                      {"images", Json::array({encoder_base64(octets_)})},
                      {"stream", false}};
   EXPECT_EQ(Json::parse(recues[0].corps), attendu);
+}
+
+TEST_F(Analyse, ReponseTropVolumineuseRefusee) {
+  test::ServeurLocal serveur([](const httplib::Request&, httplib::Response& r) {
+    r.set_content(R"({"response":")" + std::string(http_client::TAILLE_MAX_REPONSE, 'a') + R"("})", "application/json");
+  });
+  const auto resultat = analyse::analyser(image_, serveur.url(), "llava", "");
+  EXPECT_TRUE(resultat.disponible);
+  EXPECT_EQ(resultat.reponse, "");
+  EXPECT_EQ(resultat.message, "Ollama a répondu: réponse trop volumineuse.");
 }
 
 TEST_F(Analyse, ValeursParDefautEtBarresFinales) {

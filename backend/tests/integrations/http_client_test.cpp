@@ -118,6 +118,23 @@ TEST(ClientHttp, ReponseAttendueAuDelaDuDelai) {
   EXPECT_EQ(serveur.recues().size(), 1u);
 }
 
+// A server's answer is kept up to the limit; beyond, the exchange fails.
+TEST(ClientHttp, ReponseBorneeA16Mio) {
+  for (const std::size_t taille : {http_client::TAILLE_MAX_REPONSE, http_client::TAILLE_MAX_REPONSE + 1}) {
+    test::ServeurLocal serveur([taille](const httplib::Request&, httplib::Response& r) {
+      r.set_content(std::string(taille, 'a'), "text/plain");
+    });
+    if (taille <= http_client::TAILLE_MAX_REPONSE) {
+      EXPECT_EQ(http_client::poster_json(serveur.url(), "{}", DELAI).corps.size(), taille);
+      EXPECT_EQ(http_client::poster_fichier(serveur.url(), {}, {"f", "n", "t", "o"}, DELAI).corps.size(), taille);
+    } else {
+      EXPECT_EQ(echec_de([&] { http_client::poster_json(serveur.url(), "{}", DELAI); }), Echec::ReponseTropGrande);
+      EXPECT_EQ(echec_de([&] { http_client::poster_fichier(serveur.url(), {}, {"f", "n", "t", "o"}, DELAI); }),
+                Echec::ReponseTropGrande);
+    }
+  }
+}
+
 TEST(ClientHttp, CertificatQueLeSystemeNeReconnaitPas) {
   test::DossierTemporaire dossier;
   test::ServeurLocal serveur([](const httplib::Request&, httplib::Response& r) { r.set_content("{}", "application/json"); },

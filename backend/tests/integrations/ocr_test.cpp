@@ -68,6 +68,44 @@ TEST_F(Reconnaissance, SansDonneesDeLangueDuTout) {
   EXPECT_EQ(resultat.message, "OCR impossible: Tesseract ne peut pas charger « fra+eng »");
 }
 
+TEST(LanguesOcr, NomsSeulement) {
+  struct Cas {
+    const char* liste;
+    bool acceptee;
+  };
+  const Cas cas[] = {{"eng", true},          {"fra+eng", true},    {"chi_sim+script/Latin", true},
+                     {"deu-frak", true},     {"script/Latin", true}, {"", false},
+                     {"+", false},           {"eng+", false},      {"../x", false},
+                     {"/usr/share/x", false}, {"script/../x", false}, {"autre/Latin", false},
+                     {"script/", false},     {"~eng", false},      {"fra eng", false}};
+  for (const auto& c : cas) EXPECT_EQ(ocr::langues_acceptables(c.liste), c.acceptee) << c.liste;
+}
+
+// A language file outside Tesseract's data folder is never loaded: the list
+// is refused like one that cannot be loaded.
+TEST_F(Reconnaissance, LanguesHorsDuDossierDeDonneesRefusees) {
+  test::DossierTemporaire racine;
+  fs::create_directories(racine.chemin() / "tessdata");
+  fs::create_directories(racine.chemin() / "ailleurs");
+  fs::copy_file("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata", racine.chemin() / "ailleurs" / "eng.traineddata");
+  const test::VariableTemporaire donnees("TESSDATA_PREFIX", (racine.chemin() / "tessdata").string() + "/");
+  const fs::path chemin = image("texte.png", test::png_avec_texte(PHRASE));
+  for (const std::string& langues : {std::string("../ailleurs/eng"), (racine.chemin() / "ailleurs" / "eng").string()}) {
+    const auto resultat = ocr::extraire_texte(chemin, langues);
+    EXPECT_EQ(resultat.texte, "") << langues;
+    EXPECT_EQ(resultat.message, "OCR impossible: Tesseract ne peut pas charger « " + langues + " »");
+  }
+}
+
+// A recognition past its time limit stops and says so, without a second try.
+TEST_F(Reconnaissance, DelaiDepasse) {
+  const fs::path chemin = image("texte.png", test::png_avec_texte(PHRASE));
+  const auto resultat = ocr::extraire_texte(chemin, "eng", std::chrono::milliseconds(1));
+  EXPECT_TRUE(resultat.disponible);
+  EXPECT_EQ(resultat.texte, "");
+  EXPECT_EQ(resultat.message, ocr::MESSAGE_DELAI);
+}
+
 TEST_F(Reconnaissance, TesseractAbsent) {
   const test::VariableTemporaire bibliotheque(ocr::VARIABLE_BIBLIOTHEQUE,
                                               (dossier_.chemin() / "libtesseract.so.5").string());

@@ -17,8 +17,8 @@ std::uint8_t motif_pixel(int x, int y, int c) {
   }
 }
 
-capture::Image motif(int largeur, int hauteur, int canaux) {
-  capture::Image image{largeur, hauteur, canaux, {}};
+Image motif(int largeur, int hauteur, int canaux) {
+  Image image{largeur, hauteur, canaux, {}};
   image.octets.resize(static_cast<std::size_t>(largeur) * hauteur * canaux);
   std::size_t i = 0;
   for (int y = 0; y < hauteur; ++y)
@@ -27,8 +27,8 @@ capture::Image motif(int largeur, int hauteur, int canaux) {
   return image;
 }
 
-capture::Image unie(int largeur, int hauteur, std::uint32_t rgba, int canaux) {
-  capture::Image image{largeur, hauteur, canaux, {}};
+Image unie(int largeur, int hauteur, std::uint32_t rgba, int canaux) {
+  Image image{largeur, hauteur, canaux, {}};
   image.octets.reserve(static_cast<std::size_t>(largeur) * hauteur * canaux);
   for (int p = 0; p < largeur * hauteur; ++p)
     for (int c = 0; c < canaux; ++c) image.octets.push_back(static_cast<std::uint8_t>(rgba >> (24 - 8 * c)));
@@ -75,7 +75,7 @@ httplib::Result MoteurAuthentifie::post_multipart(const std::string& chemin,
   return client().Post(chemin, parties);
 }
 
-Json MoteurAuthentifie::importer(const capture::Image& image) {
+Json MoteurAuthentifie::importer(const Image& image) {
   auto r = post("/api/captures/importer", Json{{"image", encoder_base64(images::encoder_png(image))}});
   if (!r || r->status != 201) throw std::runtime_error("import refusé: " + (r ? r->body : std::string("pas de réponse")));
   return Json::parse(r->body);

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "capture/image.hpp"
+#include "image.hpp"
 #include "json.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
@@ -14,10 +14,10 @@
 namespace quillax::test {
 
 // An image whose every pixel can be told from its position.
-capture::Image motif(int largeur, int hauteur, int canaux = 3);
+Image motif(int largeur, int hauteur, int canaux = 3);
 // The pixel the motif puts at (x, y), channel c.
 std::uint8_t motif_pixel(int x, int y, int c);
-capture::Image unie(int largeur, int hauteur, std::uint32_t rgba, int canaux = 4);
+Image unie(int largeur, int hauteur, std::uint32_t rgba, int canaux = 4);
 
 // The JSON body of a reply.
 Json json(const httplib::Result& reponse);
@@ -37,13 +37,14 @@ class MoteurAuthentifie {
   httplib::Result post_multipart(const std::string& chemin, const httplib::MultipartFormDataItems& parties);
 
   // Imports the image as PNG through JSON; its record.
-  Json importer(const capture::Image& image);
+  Json importer(const Image& image);
 
   const EnvironnementIsole& isole() const { return isole_; }
   Moteur& moteur() { return moteur_; }
+  // A client of its own that sends the token.
+  httplib::Client client();
 
  private:
-  httplib::Client client();
   EnvironnementIsole isole_;
   Moteur moteur_;
   httplib::Headers entetes_;

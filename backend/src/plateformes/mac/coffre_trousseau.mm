@@ -65,4 +65,9 @@ void CoffreTrousseau::effacer() {
   if (statut != errSecItemNotFound) verifier(statut);
 }
 
+Coffre& coffre_du_systeme() {
+  static CoffreTrousseau systeme;
+  return systeme;
+}
+
 }  // namespace quillax::coffre

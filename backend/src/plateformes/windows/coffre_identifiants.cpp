@@ -47,4 +47,9 @@ void CoffreIdentifiants::effacer() {
   if (code != ERROR_NOT_FOUND) echouer(code);
 }
 
+Coffre& coffre_du_systeme() {
+  static CoffreIdentifiants systeme;
+  return systeme;
+}
+
 }  // namespace quillax::coffre

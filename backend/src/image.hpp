@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace quillax::capture {
+namespace quillax {
 
 // Pixels handed between the grabber, the adapters and the image service: rows
 // top to bottom without padding, 3 bytes per pixel (RGB) or 4 (RGBA).
@@ -14,4 +14,4 @@ struct Image {
   std::vector<std::uint8_t> octets;
 };
 
-}  // namespace quillax::capture
+}  // namespace quillax
