@@ -64,7 +64,10 @@ db::Fiche _enregistrer_image(const Image& image, const std::string& mode, double
   const double arrondie = std::round(echelle * 10000.0) / 10000.0;
   db::Fiche fiche;
   try {
-    images::enregistrer_png_et_vignette(image, config::resoudre(fichier), config::resoudre(vignette), !ephemere);
+    if (ephemere)
+      images::enregistrer_png_temporaire(image, config::resoudre(fichier));
+    else
+      images::enregistrer_png_et_vignette(image, config::resoudre(fichier), config::resoudre(vignette));
     fiche = db::inserer_capture(uuid, mode, fichier, vignette, image.largeur, image.hauteur, arrondie, ecran, ephemere);
   } catch (...) {
     // Without a record nothing would ever delete these files.

@@ -40,10 +40,14 @@ Image recadrer(const Image& image, int x, int y, int largeur, int hauteur);
 
 // A capture's source PNG (fast settings, same pixels) and its thumbnail, made
 // side by side from the pixels in memory. Files are replaced whole or not at
-// all; durable ones are on the disk on return (a temporary capture, deleted
-// within seconds, need not be).
+// all, and are on the disk on return.
 void enregistrer_png_et_vignette(const Image& image, const std::filesystem::path& png,
-                                 const std::filesystem::path& vignette, bool durable = true);
+                                 const std::filesystem::path& vignette);
+
+// A temporary capture's PNG: the area selector decodes it at once and it is
+// deleted within seconds, so it is stored uncompressed, without a thumbnail
+// and without waiting for the disk.
+void enregistrer_png_temporaire(const Image& image, const std::filesystem::path& png);
 
 // The thumbnail of an image file: within COTE_VIGNETTE on each side, never enlarged.
 void creer_vignette(const std::filesystem::path& source, const std::filesystem::path& destination);

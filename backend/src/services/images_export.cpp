@@ -92,16 +92,25 @@ std::string png_vignette(const VImage& image) { return png_compact(reduire(image
 
 }  // namespace
 
-void enregistrer_png_et_vignette(const Image& image, const fs::path& png, const fs::path& vignette,
-                                 bool durable) {
+void enregistrer_png_et_vignette(const Image& image, const fs::path& png, const fs::path& vignette) {
   proteger([&] {
     // On two cores the thumbnail costs nothing beside the full image.
     auto petite = std::async(std::launch::async, [&] { return proteger([&] { return png_vignette(emprunter(image)); }); });
     // zlib level 2 with the Up filter: about scrot's size at a fraction of level 6's cost.
     const std::string source =
         encoder(emprunter(image), ".png", VImage::option()->set("compression", 2)->set("filter", VIPS_FOREIGN_PNG_FILTER_UP));
-    ecrire_atomique(png, source, durable, DROITS_BIBLIOTHEQUE);
-    ecrire_atomique(vignette, petite.get(), durable, DROITS_BIBLIOTHEQUE);
+    ecrire_atomique(png, source, true, DROITS_BIBLIOTHEQUE);
+    ecrire_atomique(vignette, petite.get(), true, DROITS_BIBLIOTHEQUE);
+    return 0;
+  });
+}
+
+void enregistrer_png_temporaire(const Image& image, const fs::path& png) {
+  proteger([&] {
+    // Stored blocks: encoding and the application's decoding cost about a third of level 2's.
+    const std::string source =
+        encoder(emprunter(image), ".png", VImage::option()->set("compression", 0)->set("filter", VIPS_FOREIGN_PNG_FILTER_NONE));
+    ecrire_atomique(png, source, false, DROITS_BIBLIOTHEQUE);
     return 0;
   });
 }

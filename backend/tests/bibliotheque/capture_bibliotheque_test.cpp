@@ -62,6 +62,14 @@ TEST_F(CaptureX11, CaptureTemporaireCacheeJusquALaRetouche) {
   EXPECT_EQ(json(moteur_.get("/api/captures"))["captures"].size(), 1u);
   EXPECT_EQ(json(moteur_.get("/api/captures/derniere"))["id"], gardee["id"]);
   EXPECT_EQ(json(moteur_.get(chemin(temporaire)))["id"], temporaire["id"]);
+  // Made for the area selector to decode at once: stored blocks, no thumbnail, same pixels.
+  const std::string brut = lire(config::resoudre(temporaire["fichier"].get<std::string>()));
+  EXPECT_GT(brut.size(), 640u * 480u * 3u);
+  EXPECT_EQ(moteur_.get(chemin(temporaire, "/image"))->body, brut);
+  const Image decodee = images::decoder(brut);
+  EXPECT_EQ(decodee.largeur, 640);
+  EXPECT_EQ(decodee.octets, images::decoder(lire(config::resoudre(gardee["fichier"].get<std::string>()))).octets);
+  EXPECT_FALSE(fs::exists(config::resoudre(temporaire["vignette"].get<std::string>())));
 
   // Cropping the temporary capture replaces it.
   auto zone = moteur_.post(chemin(temporaire, "/recadrer"), Json{{"x", 10}, {"y", 20}, {"largeur", 30}, {"hauteur", 40}});
