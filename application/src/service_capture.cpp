@@ -156,8 +156,10 @@ Tache<void> ServiceCapture::capturerZone() {
         if (fenetre_.definirBornes(deplacee)) anciennesBornes = actuelles;
       }
     }
-    _montrerFenetre();
+    // Straight to full screen, then in front with the focus: a hidden window is mapped once,
+    // at its full-screen size, instead of painted at its own size first.
     fenetre_.pleinEcran(ecranLogique);
+    _montrerFenetre();
 
     std::optional<QRectF> zone;
     if (Navigateur* navigateur = navigateurCle().navigateur()) {

@@ -110,7 +110,7 @@ TEST_F(ServiceCaptureTest, ZoneDeplaceLaFenetreRecadreEtOuvreLEditeur) {
   EXPECT_FALSE(selectionAuto_);
   EXPECT_EQ(debut.msecsTo(horloge_.maintenant()), 350) << "la fenêtre cachée, une attente de 350 ms";
   // The window sat on display 1: moved 60 px into display 2, full screen there, then back.
-  EXPECT_EQ(fenetre_.actions, (QStringList{"cacher", "bornes 1980,60", "montrer", "plein écran", "fin plein écran",
+  EXPECT_EQ(fenetre_.actions, (QStringList{"cacher", "bornes 1980,60", "plein écran", "montrer", "fin plein écran",
                                            "bornes 100,100", "montrer"}));
   EXPECT_EQ(fenetre_.pleinEcranSur, QRect(1920, 0, 1920, 1080));
   for (const auto& r : serveur_.requetes()) {
@@ -148,7 +148,7 @@ TEST_F(ServiceCaptureTest, ZoneSurTousLesEcransNeDeplacePasLaFenetre) {
   fermerPage();
   attendre(zone);
   EXPECT_EQ(corpsCapture()["ecran"], 0);
-  EXPECT_EQ(fenetre_.actions, (QStringList{"cacher", "montrer", "plein écran", "fin plein écran"}));
+  EXPECT_EQ(fenetre_.actions, (QStringList{"cacher", "plein écran", "montrer", "fin plein écran"}));
   EXPECT_EQ(fenetre_.pleinEcranSur, QRect()) << "plein écran là où elle est";
 }
 

@@ -45,8 +45,8 @@ void enregistrer_png_et_vignette(const Image& image, const std::filesystem::path
                                  const std::filesystem::path& vignette);
 
 // A temporary capture's PNG: the area selector decodes it at once and it is
-// deleted within seconds, so it is stored uncompressed, without a thumbnail
-// and without waiting for the disk.
+// deleted within seconds, so it is made at the fastest setting, without a
+// thumbnail and without waiting for the disk.
 void enregistrer_png_temporaire(const Image& image, const std::filesystem::path& png);
 
 // The thumbnail of an image file: within COTE_VIGNETTE on each side, never enlarged.

@@ -107,9 +107,10 @@ void enregistrer_png_et_vignette(const Image& image, const fs::path& png, const 
 
 void enregistrer_png_temporaire(const Image& image, const fs::path& png) {
   proteger([&] {
-    // Stored blocks: encoding and the application's decoding cost about a third of level 2's.
+    // zlib level 1 without row filters: the cheapest to make. Stored blocks are cheaper still
+    // to make and decode, but five times the bytes took longer to reach the application.
     const std::string source =
-        encoder(emprunter(image), ".png", VImage::option()->set("compression", 0)->set("filter", VIPS_FOREIGN_PNG_FILTER_NONE));
+        encoder(emprunter(image), ".png", VImage::option()->set("compression", 1)->set("filter", VIPS_FOREIGN_PNG_FILTER_NONE));
     ecrire_atomique(png, source, false, DROITS_BIBLIOTHEQUE);
     return 0;
   });

@@ -62,9 +62,8 @@ TEST_F(CaptureX11, CaptureTemporaireCacheeJusquALaRetouche) {
   EXPECT_EQ(json(moteur_.get("/api/captures"))["captures"].size(), 1u);
   EXPECT_EQ(json(moteur_.get("/api/captures/derniere"))["id"], gardee["id"]);
   EXPECT_EQ(json(moteur_.get(chemin(temporaire)))["id"], temporaire["id"]);
-  // Made for the area selector to decode at once: stored blocks, no thumbnail, same pixels.
+  // Made for the area selector to decode at once: no thumbnail, same pixels.
   const std::string brut = lire(config::resoudre(temporaire["fichier"].get<std::string>()));
-  EXPECT_GT(brut.size(), 640u * 480u * 3u);
   EXPECT_EQ(moteur_.get(chemin(temporaire, "/image"))->body, brut);
   const Image decodee = images::decoder(brut);
   EXPECT_EQ(decodee.largeur, 640);
