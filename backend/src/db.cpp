@@ -135,7 +135,10 @@ void init_db() {
   const std::string chemin = config::chemin_base().string();
   if (const int fd = open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) close(fd);
   Connexion c(chemin);
+  // One commit for the whole schema: each one waits for the disk.
+  Transaction t(c, true);
   c.executer(SCHEMA);
+  t.valider();
 }
 
 Fiche inserer_capture(const std::string& uuid, const std::string& mode, const std::string& fichier,

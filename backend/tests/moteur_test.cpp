@@ -9,6 +9,7 @@
 #include "config.hpp"
 #include "db.hpp"
 #include "sqlite.hpp"
+#include "support/bibliotheque.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
 #include "temps.hpp"
@@ -186,6 +187,23 @@ TEST(Moteur, RetireLesFichiersProvisoiresAuDemarrage) {
   ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
   for (const auto& nom : provisoires) EXPECT_FALSE(fs::exists(isole.donnees() / nom)) << nom;
   for (const auto& nom : gardes) EXPECT_TRUE(fs::exists(isole.donnees() / nom)) << nom;
+}
+
+bool bibliotheque_chargee(pid_t pid, const std::string& nom) {
+  std::ifstream projections("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string ligne; std::getline(projections, ligne);)
+    if (ligne.find(nom) != std::string::npos) return true;
+  return false;
+}
+
+// An idle engine has not loaded the image library: the first image work does.
+TEST(Moteur, BibliothequeDImagesChargeeALaPremiereImage) {
+  test::MoteurAuthentifie moteur;
+  const pid_t pid = moteur.moteur().pid();
+  ASSERT_EQ(moteur.get("/api/captures")->status, 200);
+  EXPECT_FALSE(bibliotheque_chargee(pid, "libvips"));
+  moteur.importer(test::motif(8, 6));
+  EXPECT_TRUE(bibliotheque_chargee(pid, "libvips"));
 }
 
 TEST(Moteur, RefusesAuDemarrage) {

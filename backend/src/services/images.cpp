@@ -45,16 +45,4 @@ std::int64_t pixels(std::string_view octets) {
   });
 }
 
-Image recadrer(const Image& image, int x, int y, int largeur, int hauteur) {
-  Image zone{largeur, hauteur, image.canaux, {}};
-  const std::size_t ligne = static_cast<std::size_t>(largeur) * image.canaux;
-  zone.octets.resize(ligne * hauteur);
-  for (int j = 0; j < hauteur; ++j) {
-    const auto debut = (static_cast<std::size_t>(y + j) * image.largeur + x) * image.canaux;
-    std::copy_n(image.octets.begin() + static_cast<std::ptrdiff_t>(debut), ligne,
-                zone.octets.begin() + static_cast<std::ptrdiff_t>(ligne * j));
-  }
-  return zone;
-}
-
 }  // namespace quillax::images

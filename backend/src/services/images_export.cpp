@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <future>
@@ -124,15 +123,6 @@ void creer_vignette(const Image& image, const fs::path& destination) {
 }
 
 void creer_vignette(const fs::path& source, const fs::path& destination) { creer_vignette(charger(source), destination); }
-
-std::string format_export(std::string_view format) {
-  std::string propre(format);
-  std::transform(propre.begin(), propre.end(), propre.begin(), [](unsigned char c) { return std::tolower(c); });
-  propre.erase(0, propre.find_first_not_of('.'));
-  for (std::string_view connu : config::FORMATS_EXPORT)
-    if (propre == connu) return propre;
-  throw std::invalid_argument("Format inconnu: " + propre + " (png, jpg ou webp)");
-}
 
 fs::path convertir(const fs::path& source, const fs::path& destination, std::string_view format_sortie, int qualite) {
   const std::string format = format_export(format_sortie);
