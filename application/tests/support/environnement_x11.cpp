@@ -3,15 +3,13 @@
 // home and data folder of the test's own.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <memory>
 
 #include "capture/bureau_x11.hpp"
-#include "erreurs.hpp"
+#include "support/application_test.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/xvfb.hpp"
-#include "tache.hpp"
 
 namespace {
 
@@ -32,13 +30,9 @@ class EnvironnementX11 : public testing::Environment {
 #endif
     xvfb = xvfb_.get();
     plateforme_ = std::make_unique<quillax::test::VariableTemporaire>("QT_QPA_PLATFORM", "xcb");
-    application_ = std::make_unique<QApplication>(argc_, argv_);
-    quillax::definirGestionnaireEchecs([](std::exception_ptr echec) {
-      ADD_FAILURE() << "tâche en échec sans attente: " << quillax::texteErreur(echec).toStdString();
-    });
+    application_ = std::make_unique<quillax::test::ApplicationDeTest>("test-application-x11");
   }
   void TearDown() override {
-    quillax::definirGestionnaireEchecs({});
     application_.reset();
     plateforme_.reset();
     xvfb = nullptr;
@@ -47,13 +41,10 @@ class EnvironnementX11 : public testing::Environment {
   }
 
  private:
-  int argc_ = 1;
-  char nom_[32] = "test-application-x11";
-  char* argv_[2] = {nom_, nullptr};
   std::unique_ptr<quillax::test::EnvironnementIsole> isolement_;
   std::unique_ptr<quillax::test::Xvfb> xvfb_;
   std::unique_ptr<quillax::test::VariableTemporaire> plateforme_;
-  std::unique_ptr<QApplication> application_;
+  std::unique_ptr<quillax::test::ApplicationDeTest> application_;
 };
 
 [[maybe_unused]] testing::Environment* const environnement = testing::AddGlobalTestEnvironment(new EnvironnementX11);
