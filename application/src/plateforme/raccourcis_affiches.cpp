@@ -1,0 +1,66 @@
+#include "plateforme/raccourcis_affiches.hpp"
+
+#include <QGuiApplication>
+
+namespace quillax {
+
+Bureau bureauCourant() {
+#if defined(Q_OS_MACOS)
+  return Bureau::MacOS;
+#elif defined(Q_OS_WIN)
+  return Bureau::Windows;
+#else
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Bureau::Wayland
+                                                                               : Bureau::X11;
+#endif
+}
+
+namespace {
+
+RaccourcisAffiches avecModificateurs(const QString& modificateurs) {
+  return {
+      modificateurs + QStringLiteral("+2"),
+      modificateurs + QStringLiteral("+1"),
+      modificateurs + QStringLiteral("+3"),
+      QStringLiteral("ou avec les raccourcis globaux ") + modificateurs +
+          QStringLiteral("+1, 2 et 3.\nEn multi-écrans, les raccourcis capturent l'écran où se "
+                         "trouve la souris."),
+  };
+}
+
+}  // namespace
+
+RaccourcisAffiches raccourcisAffiches(Bureau bureau) {
+  switch (bureau) {
+    case Bureau::MacOS:
+      return avecModificateurs(QStringLiteral("Option+Cmd"));
+    case Bureau::Windows:
+      return avecModificateurs(QStringLiteral("Alt+Win"));
+    case Bureau::X11:
+      return avecModificateurs(QStringLiteral("Alt+Super"));
+    case Bureau::Wayland:
+      break;
+  }
+  return {
+      QStringLiteral("quillax zone"),
+      QStringLiteral("quillax plein"),
+      QStringLiteral("quillax fenetre"),
+      QStringLiteral("ou liez « quillax zone », « quillax plein » et « quillax fenetre » à des "
+                     "touches\ndans les réglages du clavier de votre bureau."),
+  };
+}
+
+QString commandeInstallationTesseract(Bureau bureau) {
+  switch (bureau) {
+    case Bureau::MacOS:
+      return QStringLiteral("brew install tesseract tesseract-lang");
+    case Bureau::Windows:
+      return QStringLiteral("winget install UB-Mannheim.TesseractOCR");
+    case Bureau::X11:
+    case Bureau::Wayland:
+      break;
+  }
+  return QStringLiteral("sudo apt install tesseract-ocr tesseract-ocr-fra");
+}
+
+}  // namespace quillax

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace quillax {
+
+// The desktops whose global shortcuts differ: which keys the application binds, or none.
+enum class Bureau { MacOS, Windows, X11, Wayland };
+
+// The desktop this process runs on (on Linux, from the Qt platform in use).
+Bureau bureauCourant();
+
+// What the screens tell the user about the three global captures, so that the texts name
+// the keys actually bound on this desktop. Under Wayland no program may grab keys: the texts
+// name the command-line actions to bind in the desktop's own keyboard settings instead.
+struct RaccourcisAffiches {
+  QString zone;
+  QString plein;
+  QString fenetre;
+  // The two lines of the empty gallery that follow "Capturez une zone, un écran ou une
+  // fenêtre depuis la barre ci-dessus,".
+  QString phraseGalerie;
+};
+
+RaccourcisAffiches raccourcisAffiches(Bureau bureau);
+
+// The system's own command that installs Tesseract with its language data.
+QString commandeInstallationTesseract(Bureau bureau);
+
+}  // namespace quillax
