@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "taches_qt.hpp"
+
 namespace quillax {
 
 namespace {
@@ -266,6 +268,7 @@ Tache<Capture> ApiQuillax::epingler(std::int64_t id) {
 Tache<void> ApiQuillax::supprimer(std::int64_t id) {
   const Reponse reponse = co_await _envoyer(QStringLiteral("/api/captures/%1").arg(id), "DELETE", _entetes());
   _decoder(reponse);
+  oublierVignette(id);
 }
 
 Tache<Capture> ApiQuillax::recadrer(std::int64_t id, int x, int y, int largeur, int hauteur) {
@@ -313,18 +316,48 @@ QString ApiQuillax::urlVignette(std::int64_t id) const {
 }
 
 Tache<QImage> ApiQuillax::vignette(std::int64_t id) {
-  const QString url = urlVignette(id);
-  if (auto it = vignettes_.constFind(url); it != vignettes_.constEnd()) co_return *it;
-  const Reponse reponse = co_await _telecharger(url.mid(adresse_.size()));
-  if (*reponse.statut >= 400)
-    throw ApiException(QStringLiteral("Image indisponible (%1).").arg(*reponse.statut), *reponse.statut);
-  const QImage image = QImage::fromData(reponse.corps);
-  if (image.isNull()) throw std::runtime_error("Vignette illisible.");
-  vignettes_.insert(url, image);
+  if (auto image = vignettes_.trouver(id)) co_return *image;
+  if (auto enVol = vignettesEnVol_.constFind(id); enVol != vignettesEnVol_.constEnd()) {
+    const Tache<QImage> partagee = enVol->tache;
+    co_return co_await partagee;
+  }
+  const quint64 numero = ++numeroVignette_;
+  const Tache<QImage> chargement = _chargerVignette(id);
+  vignettesEnVol_.insert(id, {numero, chargement});
+  // Only the request still on its way is kept: one forgotten meanwhile may show an image
+  // that has changed since.
+  auto encoreAttendue = [this, id, numero] {
+    const auto enVol = vignettesEnVol_.constFind(id);
+    if (enVol == vignettesEnVol_.constEnd() || enVol->numero != numero) return false;
+    vignettesEnVol_.remove(id);
+    return true;
+  };
+  QImage image;
+  try {
+    image = co_await chargement;
+  } catch (...) {
+    encoreAttendue();
+    throw;
+  }
+  if (encoreAttendue()) vignettes_.ranger(id, image);
   co_return image;
 }
 
-void ApiQuillax::oublierVignette(std::int64_t id) { vignettes_.remove(urlVignette(id)); }
+Tache<QImage> ApiQuillax::_chargerVignette(std::int64_t id) {
+  const QString url = urlVignette(id);
+  const Reponse reponse = co_await _telecharger(url.mid(adresse_.size()));
+  if (*reponse.statut >= 400)
+    throw ApiException(QStringLiteral("Image indisponible (%1).").arg(*reponse.statut), *reponse.statut);
+  const Tache<QImage> decodage = enArrierePlan([corps = reponse.corps] { return QImage::fromData(corps); });
+  const QImage image = co_await decodage;
+  if (image.isNull()) throw std::runtime_error("Vignette illisible.");
+  co_return image;
+}
+
+void ApiQuillax::oublierVignette(std::int64_t id) {
+  vignettes_.oublier(id);
+  vignettesEnVol_.remove(id);
+}
 
 ApiQuillax& api() {
   // Never destroyed: requests may still be in flight when the application ends.

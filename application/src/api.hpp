@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "cache_vignettes.hpp"
 #include "dossier_donnees.hpp"
 #include "erreurs.hpp"
 #include "modeles.hpp"
@@ -74,9 +75,12 @@ class ApiQuillax : public QObject {
   Tache<Json> cirrano(std::int64_t id);
 
   QString urlVignette(std::int64_t id) const;
-  // The thumbnail, from the cache keyed by its address, else fetched with the token.
+  // The thumbnail, from the cache, else fetched with the token and decoded off the interface
+  // thread; callers asking while it is on its way share that one request.
   Tache<QImage> vignette(std::int64_t id);
+  // Forgets the kept thumbnail, and any on its way, so that the next call fetches it anew.
   void oublierVignette(std::int64_t id);
+  const CacheVignettes& cacheVignettes() const { return vignettes_; }
 
  private:
   struct Reponse {
@@ -94,11 +98,19 @@ class ApiQuillax : public QObject {
   Tache<Json> _put(Reglages reglages);
   Json _decoder(const Reponse& reponse);
   Tache<Reponse> _telecharger(QString chemin);
+  Tache<QImage> _chargerVignette(std::int64_t id);
+
+  struct VignetteEnVol {
+    quint64 numero;
+    Tache<QImage> tache;
+  };
 
   QString adresse_;
   std::optional<QString> _jeton;
   QNetworkAccessManager reseau_;
-  QHash<QString, QImage> vignettes_;
+  CacheVignettes vignettes_;
+  QHash<std::int64_t, VignetteEnVol> vignettesEnVol_;
+  quint64 numeroVignette_ = 0;
 };
 
 // The application-wide client, talking to the engine's fixed address.

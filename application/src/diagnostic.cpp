@@ -26,12 +26,6 @@ const ReglageNomme REGLAGES_NOMMES[] = {
     {"ollama_modele", "modèle Ollama"},
 };
 
-QString texteMembre(const Json& objet, const char* cle) {
-  auto it = objet.find(cle);
-  const Json valeur = it == objet.end() ? Json() : *it;
-  return QString::fromStdString(valeur.is_string() ? valeur.get<std::string>() : valeur.dump());
-}
-
 QString ligneMoteur(const DonneesDiagnostic& d) {
   QString ligne = QStringLiteral("Moteur: ");
   if (!d.santeMoteur) {
@@ -103,6 +97,13 @@ QString nomSysteme() {
 }
 
 }  // namespace
+
+QString texteMembre(const Json& objet, const char* cle) {
+  auto it = objet.find(cle);
+  const Json valeur = it == objet.end() ? Json() : *it;
+  return QString::fromStdString(valeur.is_string() ? valeur.get<std::string>() : valeur.dump());
+}
+
 
 QString texteSysteme() { return nomSysteme() + " " + QSysInfo::prettyProductName(); }
 

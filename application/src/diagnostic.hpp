@@ -45,6 +45,8 @@ Tache<QString> construireDiagnostic(Contexte contexte = contexteApplication());
 
 // Home folders, search queries and 32-digit identifiers replaced.
 QString masquer(const QString& texte);
+// A member of an engine answer as text: a string as it is, anything else as JSON.
+QString texteMembre(const Json& objet, const char* cle);
 QString _depuis(const QDateTime& debut, const QDateTime& fin);
 QString _dateCourte(const QDateTime& moment);
 

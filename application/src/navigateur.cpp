@@ -93,6 +93,7 @@ int Navigateur::profondeur() const { return pile_->count(); }
 void Navigateur::informer(const QString& message, std::chrono::milliseconds duree) {
   notification_->montrer(message, duree);
   placerNotification();
+  emit informe(message);
 }
 
 void Navigateur::effacerNotifications() { notification_->effacer(); }

@@ -56,6 +56,10 @@ class Navigateur : public QWidget {
   // The navigator holding `widget`, else the attached application-wide one (or none).
   static Navigateur* de(const QWidget* widget);
 
+ signals:
+  // Each message shown, in order.
+  void informe(const QString& message);
+
  protected:
   void resizeEvent(QResizeEvent* evenement) override;
 

@@ -1,6 +1,9 @@
 #include "composants/boutons.hpp"
 
+#include <QEvent>
 #include <QStyle>
+
+#include "theme_qt.hpp"
 
 namespace quillax {
 
@@ -16,7 +19,43 @@ const char* nom(Variante variante) {
   return "texte";
 }
 
+QColor couleurTexte(Variante variante, const Theme& theme) {
+  switch (variante) {
+    case Variante::plein: return theme.surPrimaire;
+    case Variante::tonal: return theme.surSecondaireConteneur;
+    case Variante::contour: return theme.surSurface;
+    case Variante::texte: break;
+  }
+  return theme.surSurfaceVariante;
+}
+
+class BoutonAvecIcone : public QPushButton {
+ public:
+  BoutonAvecIcone(Variante variante, const QString& texte, FabriqueIcone icone, QWidget* parent)
+      : QPushButton(texte, parent), variante_(variante), icone_(icone) {
+    setCursor(Qt::PointingHandCursor);
+    definirVariante(this, variante);
+    redessiner();
+  }
+
+ protected:
+  void changeEvent(QEvent* evenement) override {
+    QPushButton::changeEvent(evenement);
+    if (evenement->type() == QEvent::PaletteChange) redessiner();
+  }
+
+ private:
+  void redessiner() { setIcon(icone_(couleurTexte(variante_, themeCourant()))); }
+
+  Variante variante_;
+  FabriqueIcone icone_;
+};
+
 }  // namespace
+
+QPushButton* boutonIcone(Variante variante, const QString& texte, FabriqueIcone icone, QWidget* parent) {
+  return new BoutonAvecIcone(variante, texte, icone, parent);
+}
 
 QPushButton* bouton(Variante variante, const QString& texte, QWidget* parent) {
   auto* resultat = new QPushButton(texte, parent);

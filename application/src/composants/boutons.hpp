@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QString>
 
+#include "composants/icones.hpp"
+
 namespace quillax {
 
 // The button kinds of the theme: filled (prominent), tonal (secondary filled), outlined,
@@ -12,5 +14,9 @@ enum class Variante { plein, tonal, contour, texte };
 QPushButton* bouton(Variante variante, const QString& texte, QWidget* parent = nullptr);
 // Changes a button's kind (its "variante" property); its style follows at once.
 void definirVariante(QPushButton* bouton, Variante variante);
+
+// A button of one kind with an icon in front of its text, drawn in the kind's text colour
+// and redrawn when the theme changes.
+QPushButton* boutonIcone(Variante variante, const QString& texte, FabriqueIcone icone, QWidget* parent = nullptr);
 
 }  // namespace quillax

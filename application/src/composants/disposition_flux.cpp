@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace quillax {
 
@@ -22,7 +24,8 @@ QLayoutItem* DispositionFlux::takeAt(int indice) {
 QSize DispositionFlux::minimumSize() const {
   QSize taille;
   for (const QLayoutItem* element : elements_) taille = taille.expandedTo(element->minimumSize());
-  return taille;
+  const QMargins marges = contentsMargins();
+  return taille + QSize(marges.left() + marges.right(), marges.top() + marges.bottom());
 }
 
 void DispositionFlux::setGeometry(const QRect& zone) {
@@ -31,20 +34,35 @@ void DispositionFlux::setGeometry(const QRect& zone) {
 }
 
 int DispositionFlux::disposer(const QRect& zone, bool appliquer) const {
-  int x = zone.x(), y = zone.y(), hauteurLigne = 0;
+  const QMargins marges = contentsMargins();
+  const QRect interieur = zone.marginsRemoved(marges);
+  // One line at a time, so that the items of a line share its middle.
+  std::vector<std::pair<QLayoutItem*, QSize>> ligne;
+  int y = interieur.y(), largeurLigne = 0, hauteurLigne = 0;
+  auto fermerLigne = [&] {
+    if (appliquer) {
+      int x = interieur.x();
+      for (const auto& [element, taille] : ligne) {
+        element->setGeometry(QRect(QPoint(x, y + (hauteurLigne - taille.height()) / 2), taille));
+        x += taille.width() + espacement_;
+      }
+    }
+    y += hauteurLigne + espacement_;
+    ligne.clear();
+    largeurLigne = hauteurLigne = 0;
+  };
   for (QLayoutItem* element : elements_) {
     if (element->widget() && element->widget()->isHidden()) continue;
     const QSize taille = element->sizeHint();
-    if (x > zone.x() && x + taille.width() > zone.right() + 1) {
-      x = zone.x();
-      y += hauteurLigne + espacement_;
-      hauteurLigne = 0;
-    }
-    if (appliquer) element->setGeometry(QRect(QPoint(x, y), taille));
-    x += taille.width() + espacement_;
+    if (!ligne.empty() && largeurLigne + espacement_ + taille.width() > interieur.width()) fermerLigne();
+    largeurLigne += (ligne.empty() ? 0 : espacement_) + taille.width();
     hauteurLigne = std::max(hauteurLigne, taille.height());
+    ligne.emplace_back(element, taille);
   }
-  return y + hauteurLigne - zone.y();
+  const bool vide = y == interieur.y() && ligne.empty();
+  if (!ligne.empty()) fermerLigne();
+  const int hauteur = vide ? 0 : y - espacement_ - interieur.y();
+  return hauteur + marges.top() + marges.bottom();
 }
 
 }  // namespace quillax

@@ -1,6 +1,7 @@
 #include "composants/grille_tuiles.hpp"
 
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -77,6 +78,23 @@ void GrilleTuiles::vider() {
     delete element->widget();
     delete element;
   }
+}
+
+void GrilleTuiles::definirTuiles(const QList<QWidget*>& tuiles) {
+  const QSet<QWidget*> gardees(tuiles.begin(), tuiles.end());
+  while (QLayoutItem* element = disposition_->takeAt(0)) {
+    if (!gardees.contains(element->widget())) element->widget()->deleteLater();
+    delete element;
+  }
+  for (QWidget* tuile : tuiles) {
+    if (tuile->parentWidget() != contenu_) tuile->setParent(contenu_);
+    disposition_->addItem(new QWidgetItem(tuile));
+    tuile->show();
+  }
+  disposition_->invalidate();
+  contenu_->updateGeometry();
+  // Tiles moved into view, or new ones, are told once they have their place.
+  QTimer::singleShot(0, this, &GrilleTuiles::verifierVue);
 }
 
 QList<QWidget*> GrilleTuiles::tuiles() const {

@@ -49,6 +49,9 @@ class GrilleTuiles : public QScrollArea {
   void ajouter(QWidget* tuile);
   // Removes and deletes every tile.
   void vider();
+  // Shows exactly `tuiles`, in this order: tiles already here are moved, the others added,
+  // and the tiles left out deleted.
+  void definirTuiles(const QList<QWidget*>& tuiles);
   QList<QWidget*> tuiles() const;
   int colonnes() const;
   bool enVue(const QWidget* tuile) const;

@@ -1,16 +1,77 @@
 #pragma once
 
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "contexte.hpp"
+#include "modeles.hpp"
+#include "tache.hpp"
 
 namespace quillax {
 
-// The gallery's frame: its title bar, the capture buttons, and the area where the library
-// is listed.
+class BarreCapture;
+class CarteCapture;
+class ContenuGalerie;
+
+// The main screen: the library as the engine lists it (pinned first, then newest), the
+// capture bar, the search, imports by dialog or by dropping files, and a card per capture.
+// It keeps no copy of the library: every change is followed by a fresh listing.
 class EcranGalerie : public QWidget {
+  Q_OBJECT
+
  public:
+  static constexpr std::chrono::milliseconds PAUSE_RECHERCHE{250};
+  static constexpr std::chrono::milliseconds DELAI_AUTOTEST{2000};
+
   explicit EcranGalerie(Contexte contexte, QWidget* parent = nullptr);
+
+  const std::optional<std::vector<Capture>>& captures() const { return _captures; }
+  const std::vector<Ecran>& ecrans() const { return _ecrans; }
+  const std::optional<QString>& erreur() const { return _erreur; }
+  const QString& requete() const { return _requete; }
+  BarreCapture* barreCapture() const { return barre_; }
+  ContenuGalerie* contenu() const { return contenu_; }
+  std::vector<CarteCapture*> cartes() const;
+
+  Tache<void> _rafraichir();
+  void _surRecherche(const QString& texte);
+  Tache<void> _importerChemins(QStringList chemins);
+  Tache<void> _ouvrirEditeur(Capture capture);
+
+ signals:
+  // A listing has been shown, whether it succeeded or not.
+  void rafraichie();
+
+ protected:
+  void showEvent(QShowEvent* evenement) override;
+
+ private:
+  Tache<void> _importer();
+  Tache<void> _relancerMoteur();
+  Tache<void> _ouvrirReglages();
+  void _informer(const QString& message);
+  void _lancerAutotest();
+  void redessiner();
+  void placerCartes(const std::vector<Capture>& captures);
+
+  Contexte contexte_;
+  BarreCapture* barre_;
+  ContenuGalerie* contenu_;
+  std::optional<std::vector<Capture>> _captures;
+  std::vector<Ecran> _ecrans;
+  std::optional<QString> _erreur;
+  QString _requete;
+  QTimer minuteurRecherche_;
+  std::unordered_map<std::int64_t, QPointer<CarteCapture>> cartes_;
+  bool montre_ = false;
 };
+
+// The notification after an import: "Image importée." or "3 images importées.".
+QString texteImportees(int nombre);
 
 }  // namespace quillax

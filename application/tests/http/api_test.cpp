@@ -340,6 +340,43 @@ TEST_F(Api, VignettesEnCacheJusquAOubli) {
   api_.oublierVignette(3);
   attendre(api_.vignette(3));
   EXPECT_EQ(serveur_.requetes().size(), 2u);
+
+  serveur_.repondre("DELETE", "/api/captures/3", 200, R"({"ok":true})");
+  attendre(api_.supprimer(3));
+  EXPECT_EQ(api_.cacheVignettes().taille(), 0u) << "une capture supprimée ne garde pas sa vignette";
+}
+
+TEST_F(Api, DeuxDemandesDeLaMemeVignetteUneSeuleRequete) {
+  QImage image(6, 4, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  {
+    QBuffer tampon(&png);
+    image.save(&tampon, "PNG");
+  }
+  serveur_.repondre("GET", "/api/captures/5/vignette", 200, png.toStdString(), "image/png");
+  Tache<QImage> premiere = api_.vignette(5);
+  Tache<QImage> seconde = api_.vignette(5);
+  EXPECT_EQ(attendre(premiere).size(), QSize(6, 4));
+  EXPECT_EQ(attendre(seconde).size(), QSize(6, 4));
+  EXPECT_EQ(serveur_.requetes().size(), 1u);
+
+  // Forgotten while on its way: the picture that comes is handed over but not kept.
+  api_.oublierVignette(5);
+  Tache<QImage> enVol = api_.vignette(5);
+  api_.oublierVignette(5);
+  EXPECT_EQ(attendre(enVol).size(), QSize(6, 4));
+  EXPECT_EQ(api_.cacheVignettes().taille(), 0u);
+  attendre(api_.vignette(5));
+  EXPECT_EQ(serveur_.requetes().size(), 3u);
+
+  serveur_.repondre("GET", "/api/captures/6/vignette", 200, "pas une image", "image/png");
+  Tache<QImage> illisible = api_.vignette(6);
+  Tache<QImage> partagee = api_.vignette(6);
+  EXPECT_THROW(attendre(illisible), std::runtime_error);
+  EXPECT_THROW(attendre(partagee), std::runtime_error);
+  EXPECT_THROW(attendre(api_.vignette(6)), std::runtime_error) << "un échec n'est pas gardé: on redemande";
+  EXPECT_EQ(serveur_.requetes().size(), 5u);
 }
 
 // Against the real engine: the token it writes, and its refusals.

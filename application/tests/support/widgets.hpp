@@ -6,15 +6,22 @@
 #include <QWidget>
 #include <string>
 
+#include "composants/texte_limite.hpp"
+
 namespace quillax::test {
 
-// The texts a user sees in `racine`: labels and buttons shown within it.
+// The texts a user sees in `racine`: labels, buttons and cut texts shown within it.
 inline QStringList textesVisibles(const QWidget* racine) {
   QStringList textes;
   for (const QLabel* label : racine->findChildren<QLabel*>())
     if (label->isVisibleTo(racine) && !label->text().isEmpty()) textes << label->text();
   for (const QAbstractButton* bouton : racine->findChildren<QAbstractButton*>())
     if (bouton->isVisibleTo(racine)) textes << bouton->text();
+  // Not a QObject of its own kind: findChildren cannot tell it apart.
+  for (const QWidget* widget : racine->findChildren<QWidget*>())
+    if (const auto* texte = dynamic_cast<const TexteLimite*>(widget);
+        texte && texte->isVisibleTo(racine) && !texte->texte().isEmpty())
+      textes << texte->texte();
   return textes;
 }
 

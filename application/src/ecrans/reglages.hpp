@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <optional>
+
+#include "api.hpp"
+#include "contexte.hpp"
+#include "tache.hpp"
+
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace quillax {
+
+class BarreTitre;
+class LigneAutorisationEcran;
+
+// The engine's settings, read at once into a working copy that the rows change; the whole
+// copy goes back on "Enregistrer les réglages". Leaving the screen drops unsaved changes.
+class EcranReglages : public QWidget {
+  Q_OBJECT
+
+ public:
+  static inline const QString EXEMPLE_CIRRANO = QStringLiteral("https://depot.exemple.org");
+
+  explicit EcranReglages(Contexte contexte, QWidget* parent = nullptr);
+
+  const std::optional<Reglages>& copie() const { return _copie; }
+  const std::optional<QString>& erreurChargement() const { return _erreurChargement; }
+  bool enregistrement() const { return _enregistrement; }
+  // The key's editing buffer, made with the copy's value on first use.
+  QLineEdit* _controleur(const QString& cle);
+  QPushButton* boutonEnregistrer() const { return enregistrer_; }
+
+  Tache<void> _charger();
+  Tache<void> _enregistrer();
+  Tache<void> _verifierAutorisation();
+
+ signals:
+  // The first reading has ended, well or not.
+  void charge();
+  // A save has ended, well or not.
+  void enregistre();
+
+ private:
+  void redessiner();
+  QWidget* _corps();
+  QWidget* _sectionDiagnostic();
+  void _informer(const QString& message);
+
+  Contexte contexte_;
+  BarreTitre* barre_;
+  QPushButton* enregistrer_;
+  QScrollArea* defilement_;
+  LigneAutorisationEcran* autorisation_ = nullptr;
+  std::optional<Reglages> _copie;
+  std::optional<QString> _erreurChargement;
+  bool _enregistrement = false;
+  std::optional<Json> _sante;
+  std::optional<bool> _autorisation;
+  bool _verification = false;
+  bool charge_ = false;
+  std::map<QString, QLineEdit*> champs_;
+};
+
+// The version row: "application 0.4.2 · moteur v1.2.0 · linux", or "… · moteur muet".
+QString texteVersions(const std::optional<Json>& sante);
+
+}  // namespace quillax

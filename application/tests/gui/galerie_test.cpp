@@ -1,0 +1,265 @@
+// The gallery against a real engine (listing, search, imports, card actions, failures) and,
+// where the engine cannot be made to answer so, against a stand-in server.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QEnterEvent>
+#include <QFile>
+#include <QTest>
+#include <csignal>
+
+#include "composants/bouton_icone.hpp"
+#include "composants/grille_tuiles.hpp"
+#include "ecrans/actions_survol.hpp"
+#include "ecrans/barre_capture.hpp"
+#include "ecrans/carte_capture.hpp"
+#include "ecrans/champ_recherche.hpp"
+#include "ecrans/contenu_galerie.hpp"
+#include "date_lisible.hpp"
+#include "gui/galerie_fixture.hpp"
+#include "support/attente.hpp"
+#include "support/serveur_test.hpp"
+#include "support/widgets.hpp"
+
+namespace quillax {
+namespace {
+
+using test::textesVisibles;
+
+struct MoteurIsole {
+  test::EnvironnementIsole env_;
+  test::Moteur moteur_;
+};
+
+class Galerie : public MoteurIsole, public test::FixtureGalerie {
+ protected:
+  Galerie() : FixtureGalerie(QStringLiteral("http://127.0.0.1:%1").arg(moteur_.port())) {}
+  void SetUp() override { ASSERT_TRUE(moteur_.attendre_pret()); }
+
+  std::vector<CarteCapture*> cartes() const { return galerie_->cartes(); }
+  // Imports through the screen and waits until it has listed again.
+  void importer(const QStringList& chemins) {
+    const int avant = listages_;
+    test::attendre(galerie_->_importerChemins(chemins));
+    ASSERT_TRUE(attendreListages(avant + 1));
+  }
+  static void survoler(QWidget* carte) {
+    QEnterEvent entree(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(carte, &entree);
+  }
+};
+
+TEST_F(Galerie, VideEnsuiteImportsDansLOrdreAvecLeursMessages) {
+  EcranGalerie& galerie = ouvrir();
+  EXPECT_EQ(galerie.contenu()->vue(), ContenuGalerie::Vue::vide);
+  const QStringList textes = textesVisibles(&galerie);
+  EXPECT_TRUE(textes.contains(QStringLiteral("Aucune capture pour l'instant")));
+  EXPECT_TRUE(textes.join('\n').contains(QStringLiteral("Alt+Super+1, 2 et 3"))) << textes.join('\n').toStdString();
+
+  QFile texte(QString::fromStdString((dossier_.chemin() / "notes.txt").string()));
+  ASSERT_TRUE(texte.open(QIODevice::WriteOnly));
+  texte.write("pas une image");
+  texte.close();
+  importer({image("a.png", Qt::red), texte.fileName(), image("b.png", Qt::blue)});
+  ASSERT_EQ(messages_.size(), 2) << messages_.join(" | ").toStdString();
+  EXPECT_NE(messages_[0], QStringLiteral("2 images importées.")) << "le fichier refusé est dit d'abord";
+  EXPECT_EQ(messages_[1], QStringLiteral("2 images importées."));
+  EXPECT_EQ(galerie.contenu()->vue(), ContenuGalerie::Vue::grille);
+  ASSERT_EQ(cartes().size(), 2u);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return cartes()[0]->etatVignette() == CarteCapture::EtatVignette::image &&
+           cartes()[1]->etatVignette() == CarteCapture::EtatVignette::image;
+  }, 10000));
+
+  importer({image("c.png")});
+  EXPECT_EQ(messages_.back(), QStringLiteral("Image importée."));
+  EXPECT_EQ(cartes().size(), 3u);
+
+  const int avant = listages_;
+  const QString absent = QString::fromStdString((dossier_.chemin() / "absent.png").string());
+  test::attendre(galerie._importerChemins({absent}));
+  EXPECT_EQ(messages_.back(), QStringLiteral("Import impossible: ") + absent);
+  QTest::qWait(100);
+  EXPECT_EQ(listages_, avant) << "rien d'importé: pas de nouvelle liste";
+}
+
+TEST_F(Galerie, RechercheApresLaPauseUneSeuleListe) {
+  EcranGalerie& galerie = ouvrir();
+  importer({image("a.png"), image("b.png")});
+  ChampRecherche* champ = galerie.barreCapture()->champRecherche();
+  EXPECT_FALSE(champ->actionEffacer()->isVisible());
+
+  const int avant = listages_;
+  QTest::keyClicks(champ, QStringLiteral("zzq"));
+  EXPECT_TRUE(champ->actionEffacer()->isVisible()) << "le bouton d'effacement suit le texte à la frappe";
+  QTest::qWait(100);
+  EXPECT_EQ(listages_, avant) << "rien avant la pause";
+  ASSERT_TRUE(attendreListages(avant + 1));
+  QTest::qWait(EcranGalerie::PAUSE_RECHERCHE.count() + 100);
+  EXPECT_EQ(listages_, avant + 1) << "trois touches, une liste";
+  EXPECT_EQ(galerie.requete(), QStringLiteral("zzq"));
+  EXPECT_EQ(galerie.contenu()->vue(), ContenuGalerie::Vue::vide);
+  EXPECT_TRUE(textesVisibles(&galerie).contains(texteAucuneCorrespondance(QStringLiteral("zzq"))));
+
+  champ->actionEffacer()->trigger();
+  ASSERT_TRUE(attendreListages(avant + 2));
+  EXPECT_EQ(galerie.requete(), QString());
+  EXPECT_EQ(champ->text(), QString());
+  EXPECT_EQ(cartes().size(), 2u);
+
+  QTest::keyClicks(champ, QStringLiteral("   "));
+  ASSERT_TRUE(attendreListages(avant + 3));
+  EXPECT_EQ(galerie.requete(), QString()) << "des espaces seuls cherchent tout";
+  EXPECT_EQ(cartes().size(), 2u);
+
+  champ->clear();
+  QTest::keyClicks(champ, QStringLiteral(" IMPORT "));
+  ASSERT_TRUE(attendreListages(avant + 4));
+  EXPECT_EQ(galerie.requete(), QStringLiteral("IMPORT"));
+  EXPECT_EQ(cartes().size(), 2u) << "le moteur cherche aussi dans le mode, sans la casse";
+}
+
+TEST_F(Galerie, EpinglerPuisSupprimerDepuisLaCarte) {
+  ouvrir();
+  importer({image("a.png", Qt::red), image("b.png", Qt::blue)});
+  ASSERT_EQ(cartes().size(), 2u);
+  CarteCapture* ancienne = cartes()[1];
+  const std::int64_t id = ancienne->capture().id;
+  EXPECT_EQ(ancienne->actionsSurvol(), nullptr) << "les actions ne sont faites qu'au premier survol";
+  survoler(ancienne);
+  ASSERT_NE(ancienne->actionsSurvol(), nullptr);
+  EXPECT_TRUE(ancienne->survolee());
+  EXPECT_EQ(ancienne->couleurBordure(), ancienne->palette().color(QPalette::Highlight));
+  BoutonIcone* epingler = ancienne->actionsSurvol()->boutonEpingler();
+  EXPECT_EQ(epingler->toolTip(), QStringLiteral("Épingler"));
+
+  const int avant = listages_;
+  epingler->click();
+  ASSERT_TRUE(attendreListages(avant + 1));
+  ASSERT_EQ(cartes().size(), 2u);
+  EXPECT_EQ(cartes()[0], ancienne) << "épinglée, elle passe en tête et garde sa carte";
+  EXPECT_TRUE(ancienne->capture().epingle);
+  EXPECT_EQ(epingler->toolTip(), QStringLiteral("Désépingler"));
+
+  epingler->click();
+  ASSERT_TRUE(attendreListages(avant + 2));
+  EXPECT_FALSE(ancienne->capture().epingle);
+  EXPECT_EQ(epingler->toolTip(), QStringLiteral("Épingler"));
+
+  ancienne->actionsSurvol()->boutonSupprimer()->click();
+  ASSERT_TRUE(attendreListages(avant + 3));
+  EXPECT_EQ(messages_.back(), QStringLiteral("Capture supprimée."));
+  ASSERT_EQ(cartes().size(), 1u);
+  EXPECT_NE(cartes()[0]->capture().id, id);
+}
+
+TEST_F(Galerie, ExporterEtCopierDisentLeurResultat) {
+  ouvrir();
+  importer({image("a.png")});
+  survoler(cartes()[0]);
+  ActionsSurvol* actions = cartes()[0]->actionsSurvol();
+  const qsizetype avant = messages_.size();
+  actions->boutonExporter()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messages_.size() > avant; }, 10000));
+  ASSERT_TRUE(messages_.back().startsWith(QStringLiteral("Exportée: "))) << messages_.back().toStdString();
+  EXPECT_TRUE(QFile::exists(messages_.back().mid(QStringLiteral("Exportée: ").size())));
+  // Without a display server the engine has no clipboard to reach: the failure is said.
+  actions->boutonCopier()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messages_.size() > avant + 1; }, 10000));
+  EXPECT_TRUE(messages_.back() == QStringLiteral("Copiée au presse-papiers.") ||
+              messages_.back().startsWith(QStringLiteral("Copie impossible: ")))
+      << messages_.back().toStdString();
+}
+
+TEST_F(Galerie, MoteurArreteVueDErreurQuiGardeLaListe) {
+  EcranGalerie& galerie = ouvrir();
+  importer({image("a.png")});
+  ::kill(moteur_.pid(), SIGKILL);
+  moteur_.attendre_fin(std::chrono::seconds(5));
+  rafraichir();
+  EXPECT_EQ(galerie.contenu()->vue(), ContenuGalerie::Vue::erreur);
+  ASSERT_TRUE(galerie.erreur().has_value());
+  const QStringList textes = textesVisibles(&galerie);
+  EXPECT_TRUE(textes.contains(QStringLiteral("Le backend ne répond pas.")));
+  EXPECT_TRUE(textes.contains(*galerie.erreur()));
+  ASSERT_TRUE(galerie.captures().has_value());
+  EXPECT_EQ(galerie.captures()->size(), 1u) << "la dernière liste reste, cachée";
+
+  const int avant = listages_;
+  test::bouton(&galerie, QStringLiteral("Réessayer"))->click();
+  ASSERT_TRUE(attendreListages(avant + 1, 20000));
+  EXPECT_EQ(galerie.contenu()->vue(), ContenuGalerie::Vue::erreur) << "toujours pas de moteur";
+}
+
+TEST_F(Galerie, LigneDeLaCarteEtLibellesDesModes) {
+  ouvrir();
+  importer({image("a.png", Qt::red, {640, 360})});
+  const CarteCapture* carte = cartes()[0];
+  EXPECT_EQ(carte->capture().largeur, 640);
+  EXPECT_EQ(carte->texteDate(), dateLisible(carte->capture().creeLe) + QStringLiteral(" · ") + carte->capture().ecran);
+  EXPECT_TRUE(carte->texteDate().startsWith(QStringLiteral("aujourd'hui ")));
+
+  const struct {
+    const char* mode;
+    const char* libelle;
+  } modes[] = {{"plein", "Plein écran"}, {"zone", "Zone"}, {"fenetre", "Fenêtre"}, {"import", "Import"}, {"autre", "autre"}};
+  for (const auto& [mode, libelle] : modes) EXPECT_EQ(libelleMode(QString::fromUtf8(mode)), QString::fromUtf8(libelle));
+}
+
+TEST_F(Galerie, UnSeulEcranPasDeMenuDEcrans) {
+  EcranGalerie& galerie = ouvrir();
+  ASSERT_LE(galerie.ecrans().size(), 2u);
+  EXPECT_FALSE(galerie.barreCapture()->menuEcrans()->isVisibleTo(&galerie));
+  MenuDeroulant<int>* retard = galerie.barreCapture()->menuRetard();
+  ASSERT_EQ(retard->count(), 4);
+  EXPECT_EQ(retard->currentText(), QStringLiteral("Sans retard"));
+  retard->setCurrentIndex(2);
+  emit retard->activated(2);
+  EXPECT_EQ(capture_.retard, 5);
+}
+
+// Two displays, a thumbnail that cannot be had: a stand-in engine says so.
+struct ServeurDeuxEcrans {
+  ServeurDeuxEcrans() {
+    serveur_.repondre("GET", "/api/ecrans", 200,
+                      R"({"ecrans":[{"id":0,"gauche":0,"haut":0,"largeur":3840,"hauteur":1080},)"
+                      R"({"id":1,"gauche":0,"haut":0,"largeur":1920,"hauteur":1080,"principal":true,"nom":"DP-1"},)"
+                      R"({"id":2,"gauche":1920,"haut":0,"largeur":1920,"hauteur":1080}],"ecran_souris":2})");
+    serveur_.repondre("GET", "/api/captures", 200,
+                      R"({"captures":[{"id":4,"uuid":"u4","mode":"zone","largeur":300,"hauteur":200,"ecran":"DP-1",)"
+                      R"("epingle":true,"annote":true,"cree_le":"2026-01-02T03:04:05Z"}]})");
+    serveur_.repondre("GET", "/api/captures/4/vignette", 404, R"({"erreur":"absente"})");
+  }
+  test::ServeurTest serveur_;
+};
+
+class GalerieDeuxEcrans : public ServeurDeuxEcrans, public test::FixtureGalerie {
+ protected:
+  GalerieDeuxEcrans() : FixtureGalerie(serveur_.adresse()) {}
+};
+
+TEST_F(GalerieDeuxEcrans, MenuDesEcransEtVignetteIntrouvable) {
+  EcranGalerie& galerie = ouvrir();
+  MenuDeroulant<int>* menu = galerie.barreCapture()->menuEcrans();
+  ASSERT_TRUE(menu->isVisibleTo(&galerie));
+  QStringList libelles;
+  for (int i = 0; i < menu->count(); ++i) libelles << menu->itemText(i);
+  EXPECT_EQ(libelles, (QStringList{QStringLiteral("Écran de la souris"), QStringLiteral("DP-1 · 1920x1080 · principal"),
+                                   QStringLiteral("Écran 2 · 1920x1080"), QStringLiteral("Tous les écrans")}));
+  EXPECT_EQ(menu->currentText(), QStringLiteral("Écran de la souris"));
+  menu->setCurrentIndex(2);
+  emit menu->activated(2);
+  EXPECT_EQ(capture_.ecranChoisi, 2);
+  menu->setCurrentIndex(3);
+  emit menu->activated(3);
+  EXPECT_EQ(capture_.ecranChoisi, 0);
+
+  ASSERT_EQ(galerie.cartes().size(), 1u);
+  CarteCapture* carte = galerie.cartes()[0];
+  EXPECT_TRUE(QTest::qWaitFor([&] { return carte->etatVignette() == CarteCapture::EtatVignette::echec; }, 10000))
+      << "l'icône d'image cassée à la place";
+  EXPECT_TRUE(carte->texteDate().endsWith(QStringLiteral(" · DP-1")));
+}
+
+}  // namespace
+}  // namespace quillax

@@ -1,0 +1,235 @@
+// The settings screen: reading, saving what the engine keeps, each kind of row, and the
+// failures, against a real engine or, for answers it never gives, a stand-in server.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+#include "backend.hpp"
+#include "composants/menu_deroulant.hpp"
+#include "ecrans/lignes_reglages.hpp"
+#include "ecrans/reglages.hpp"
+#include "navigateur.hpp"
+#include "service_capture.hpp"
+#include "support/attente.hpp"
+#include "support/dossier_temporaire.hpp"
+#include "support/fausse_fenetre.hpp"
+#include "support/moteur.hpp"
+#include "support/serveur_test.hpp"
+#include "support/widgets.hpp"
+#include "theme.hpp"
+#include "version.hpp"
+
+namespace quillax {
+namespace {
+
+using test::textesVisibles;
+
+class FixtureReglages {
+ protected:
+  explicit FixtureReglages(QString adresse) : api_(std::move(adresse)) {}
+  ~FixtureReglages() { modeTheme().definir(ModeTheme::systeme); }
+
+  Contexte contexte() { return {api_, backend_, capture_, fenetre_}; }
+  EcranReglages& ouvrir() {
+    navigateur_ = std::make_unique<Navigateur>(new QLabel(QStringLiteral("galerie")));
+    QObject::connect(navigateur_.get(), &Navigateur::informe, [this](const QString& m) { messages_ << m; });
+    navigateur_->resize(900, 700);
+    navigateur_->show();
+    ecran_ = new EcranReglages(contexte());
+    QSignalSpy charge(ecran_, &EcranReglages::charge);
+    navigateur_->empiler(ecran_);
+    EXPECT_FALSE(ecran_->boutonEnregistrer()->isVisible()) << "pas de bouton pendant la lecture";
+    EXPECT_TRUE(charge.wait(10000));
+    return *ecran_;
+  }
+  void enregistrer() {
+    QSignalSpy fini(ecran_, &EcranReglages::enregistre);
+    ecran_->boutonEnregistrer()->click();
+    ASSERT_TRUE(fini.wait(10000));
+  }
+  template <class T>
+  MenuDeroulant<T>* menu(const QString& libelle) const {
+    for (auto* m : ecran_->findChildren<QComboBox*>())
+      if (m->accessibleName() == libelle) return static_cast<MenuDeroulant<T>*>(m);
+    return nullptr;
+  }
+
+  ApiQuillax api_;
+  Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
+  test::FausseFenetre fenetre_;
+  ServiceCapture capture_{api_, fenetre_};
+  std::unique_ptr<Navigateur> navigateur_;
+  EcranReglages* ecran_ = nullptr;
+  QStringList messages_;
+};
+
+struct MoteurIsole {
+  test::EnvironnementIsole env_;
+  test::Moteur moteur_;
+};
+
+class Reglages_ : public testing::Test, public MoteurIsole, public FixtureReglages {
+ protected:
+  Reglages_() : FixtureReglages(QStringLiteral("http://127.0.0.1:%1").arg(moteur_.port())) {}
+  void SetUp() override { ASSERT_TRUE(moteur_.attendre_pret()); }
+};
+
+TEST_F(Reglages_, EnregistreLesChampsNettoyesEtMontreCeQueLeMoteurGarde) {
+  EcranReglages& ecran = ouvrir();
+  ASSERT_TRUE(ecran.copie().has_value());
+  EXPECT_TRUE(ecran.boutonEnregistrer()->isVisible());
+  EXPECT_EQ(ecran._controleur(QStringLiteral("limite_historique"))->text(), QStringLiteral("200"));
+
+  ecran._controleur(QStringLiteral("limite_historique"))->setText(QStringLiteral(" 500 "));
+  ecran._controleur(QStringLiteral("ollama_modele"))->setText(QStringLiteral("  llava  "));
+  menu<QString>(QStringLiteral("Thème de l'application"))->setCurrentIndex(2);
+  emit menu<QString>(QStringLiteral("Thème de l'application"))->activated(2);
+  EXPECT_EQ(modeTheme().valeur(), ModeTheme::systeme) << "le thème change à l'enregistrement seulement";
+  enregistrer();
+  EXPECT_EQ(messages_.back(), QStringLiteral("Réglages enregistrés."));
+  EXPECT_EQ(ecran.copie()->value(QStringLiteral("limite_historique")), QStringLiteral("500"));
+  EXPECT_EQ(ecran._controleur(QStringLiteral("limite_historique"))->text(), QStringLiteral("500"));
+  EXPECT_EQ(modeTheme().valeur(), ModeTheme::sombre);
+  const Reglages stockes = test::attendre(api_.lireReglages());
+  EXPECT_EQ(stockes.value(QStringLiteral("limite_historique")), QStringLiteral("500"));
+  EXPECT_EQ(stockes.value(QStringLiteral("ollama_modele")), QStringLiteral("llava"));
+  EXPECT_EQ(stockes.value(QStringLiteral("theme")), QStringLiteral("sombre"));
+
+  // Out of range: the engine keeps a value of its own, and the field shows it.
+  ecran._controleur(QStringLiteral("limite_historique"))->setText(QStringLiteral("999999"));
+  enregistrer();
+  const QString garde = test::attendre(api_.lireReglages()).value(QStringLiteral("limite_historique"));
+  EXPECT_NE(garde, QStringLiteral("999999"));
+  EXPECT_EQ(ecran._controleur(QStringLiteral("limite_historique"))->text(), garde);
+}
+
+TEST_F(Reglages_, DossierChoisiPuisRemisParDefaut) {
+  EcranReglages& ecran = ouvrir();
+  auto* dossier = ecran.findChild<LigneDossier*>();
+  ASSERT_NE(dossier, nullptr);
+  EXPECT_EQ(dossier->texteAffiche(), QStringLiteral("Images/Quillax"));
+  EXPECT_FALSE(dossier->boutonDefaut()->isVisibleTo(&ecran));
+  const QString choisi = QString::fromStdString(env_.maison().string());
+  dossier->definir(choisi);
+  EXPECT_EQ(dossier->texteAffiche(), choisi);
+  ASSERT_TRUE(dossier->boutonDefaut()->isVisibleTo(&ecran));
+  static_cast<QAbstractButton*>(dossier->boutonDefaut())->click();
+  EXPECT_EQ(dossier->texteAffiche(), QStringLiteral("Images/Quillax"));
+  EXPECT_FALSE(dossier->boutonDefaut()->isVisibleTo(&ecran));
+  enregistrer();
+  EXPECT_EQ(test::attendre(api_.lireReglages()).value(QStringLiteral("dossier_export")), QString());
+}
+
+TEST_F(Reglages_, JetonMasqueEtSectionsDeCeBureau) {
+  EcranReglages& ecran = ouvrir();
+  QLineEdit* jeton = ecran._controleur(QStringLiteral("cirrano_jeton"));
+  jeton->setText(QStringLiteral("secret-123"));
+  EXPECT_EQ(jeton->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(jeton->displayText().contains(QStringLiteral("secret")));
+  const QStringList textes = textesVisibles(&ecran);
+  EXPECT_FALSE(textes.join('\n').contains(QStringLiteral("secret-123")));
+  for (const char* attendu : {"Apparence", "Capture", "Exports", "Texte (OCR)", "IA locale (Ollama)", "Cirrano",
+                              "Raccourcis globaux", "Diagnostic", "Alt+Super+2", "Alt+Super+1", "Alt+Super+3",
+                              "Quillax · les captures restent sur votre machine. Aucune télémétrie."})
+    EXPECT_TRUE(textes.contains(QString::fromUtf8(attendu))) << attendu;
+  EXPECT_FALSE(textes.contains(QStringLiteral("Autorisation macOS"))) << "pas de permission à demander ici";
+  EXPECT_TRUE(textes.join('\n').contains(QStringLiteral("apt install tesseract-ocr")));
+  EXPECT_TRUE(textes.join('\n').contains(QStringLiteral(" · moteur v")));
+}
+
+TEST_F(Reglages_, RetourSansEnregistrerPerdLesChangements) {
+  EcranReglages& ecran = ouvrir();
+  ecran._controleur(QStringLiteral("ocr_langues"))->setText(QStringLiteral("deu"));
+  navigateur_->fermer(&ecran);
+  QTest::qWait(50);
+  EXPECT_NE(test::attendre(api_.lireReglages()).value(QStringLiteral("ocr_langues")), QStringLiteral("deu"));
+}
+
+TEST_F(Reglages_, MoteurMuetVueDErreurSansBouton) {
+  ::kill(moteur_.pid(), SIGKILL);
+  moteur_.attendre_fin(std::chrono::seconds(5));
+  EcranReglages& ecran = ouvrir();
+  EXPECT_FALSE(ecran.copie().has_value());
+  ASSERT_TRUE(ecran.erreurChargement().has_value());
+  EXPECT_FALSE(ecran.boutonEnregistrer()->isVisible());
+  const QStringList textes = textesVisibles(&ecran);
+  EXPECT_TRUE(textes.contains(QStringLiteral("Le moteur ne répond pas: les réglages sont illisibles pour le moment.\n") +
+                              *ecran.erreurChargement()));
+  EXPECT_TRUE(textes.contains(QStringLiteral("Moteur de capture")));
+  EXPECT_TRUE(textes.contains(QStringLiteral("Diagnostic")));
+  EXPECT_TRUE(textes.contains(QStringLiteral("application ") + VERSION_APPLICATION + QStringLiteral(" · moteur muet")));
+  test::attendre(ecran._enregistrer());
+  EXPECT_TRUE(messages_.isEmpty()) << "rien à enregistrer";
+}
+
+struct Serveur {
+  test::ServeurTest serveur_;
+};
+
+// Answers the engine never gives: a stand-in server.
+class ReglagesServeur : public testing::Test, public Serveur, public FixtureReglages {
+ protected:
+  ReglagesServeur() : FixtureReglages(serveur_.adresse()) {}
+  void SetUp() override {
+    serveur_.repondre("GET", "/api/sante", 200, R"({"ok":true,"nom":"Quillax","version":"1.2.3","plateforme":"linux"})");
+    serveur_.repondre("GET", "/api/autorisations", 200, R"({"ecran":true})");
+  }
+  Json corpsEnvoye() const {
+    for (const auto& r : serveur_.requetes())
+      if (r.methode == "PUT") return Json::parse(r.corps);
+    return {};
+  }
+};
+
+TEST_F(ReglagesServeur, ThemeInconnuRenvoyeTelQuelEtQualiteBornee) {
+  serveur_.repondre("GET", "/api/reglages", 200, R"({"theme":"pastel","qualite":"150","limite_historique":"200"})");
+  serveur_.definir("PUT", "/api/reglages", [](const httplib::Request& q, httplib::Response& r) {
+    r.set_content(q.body, "application/json");
+  });
+  EcranReglages& ecran = ouvrir();
+  EXPECT_EQ(menu<QString>(QStringLiteral("Thème de l'application"))->currentText(), QStringLiteral("Suivre le système"));
+  QSlider* curseur = ecran.findChild<LigneCurseur*>()->curseur();
+  EXPECT_EQ(curseur->value(), 100);
+  EXPECT_EQ(curseur->minimum(), 40);
+  EXPECT_EQ(curseur->singleStep(), 1);
+  EXPECT_TRUE(textesVisibles(&ecran).contains(QStringLiteral("application ") + VERSION_APPLICATION +
+                                              QStringLiteral(" · moteur v1.2.3 · linux")));
+  enregistrer();
+  EXPECT_EQ(corpsEnvoye().value("theme", ""), "pastel");
+  EXPECT_EQ(corpsEnvoye().value("qualite", ""), "150") << "rien touché, rien changé";
+
+  curseur->setValue(40);
+  EXPECT_EQ(ecran.copie()->value(QStringLiteral("qualite")), QStringLiteral("40"));
+  curseur->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(ecran.copie()->value(QStringLiteral("qualite")), QStringLiteral("41"));
+}
+
+TEST_F(ReglagesServeur, QualiteLueCommeNombre) {
+  const struct {
+    const char* stockee;
+    int montree;
+  } cas[] = {{"150", 100}, {"10", 40}, {"75", 75}, {"80.6", 81}, {"", 92}, {"abc", 92}, {" 60 ", 60}};
+  for (const auto& [stockee, montree] : cas) EXPECT_EQ(qualiteAffichee(QString::fromUtf8(stockee)), montree) << stockee;
+}
+
+TEST_F(ReglagesServeur, EchecDEnregistrementGardeLaSaisie) {
+  serveur_.repondre("GET", "/api/reglages", 200, R"({"theme":"clair","limite_historique":"200"})");
+  serveur_.repondre("PUT", "/api/reglages", 500, R"({"erreur":"Disque plein."})");
+  EcranReglages& ecran = ouvrir();
+  ecran._controleur(QStringLiteral("limite_historique"))->setText(QStringLiteral("321"));
+  enregistrer();
+  EXPECT_EQ(messages_.back(), QStringLiteral("Erreur: Disque plein."));
+  EXPECT_EQ(ecran._controleur(QStringLiteral("limite_historique"))->text(), QStringLiteral("321"));
+  EXPECT_TRUE(ecran.boutonEnregistrer()->isEnabled()) << "on peut réessayer";
+  EXPECT_EQ(modeTheme().valeur(), ModeTheme::systeme);
+}
+
+}  // namespace
+}  // namespace quillax
