@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QEnterEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 #include <csignal>
 
@@ -216,6 +218,46 @@ TEST_F(Galerie, UnSeulEcranPasDeMenuDEcrans) {
   retard->setCurrentIndex(2);
   emit retard->activated(2);
   EXPECT_EQ(capture_.retard, 5);
+}
+
+TEST_F(Galerie, DeposerDesFichiersLesImporteDansLeurOrdre) {
+  EcranGalerie& galerie = ouvrir();
+  ContenuGalerie* contenu = galerie.contenu();
+  QMimeData donnees;
+  donnees.setUrls({QUrl::fromLocalFile(image("un.png", Qt::red, {300, 100})),
+                   QUrl::fromLocalFile(image("deux.png", Qt::green, {200, 100}))});
+  QDragEnterEvent entree(QPoint(50, 50), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(contenu, &entree);
+  EXPECT_TRUE(entree.isAccepted());
+  EXPECT_TRUE(contenu->surbrillanceDepot());
+  QDragLeaveEvent sortie;
+  QCoreApplication::sendEvent(contenu, &sortie);
+  EXPECT_FALSE(contenu->surbrillanceDepot());
+
+  QCoreApplication::sendEvent(contenu, &entree);
+  const int avant = listages_;
+  QDropEvent depot(QPointF(50, 50), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(contenu, &depot);
+  EXPECT_FALSE(contenu->surbrillanceDepot());
+  ASSERT_TRUE(attendreListages(avant + 1));
+  EXPECT_EQ(messages_.back(), QStringLiteral("2 images importées."));
+  ASSERT_EQ(cartes().size(), 2u);
+  EXPECT_EQ(cartes()[0]->capture().largeur, 200) << "la dernière importée est la plus récente";
+  EXPECT_EQ(cartes()[1]->capture().largeur, 300);
+}
+
+TEST_F(Galerie, AutotestLanceUneSeuleFoisParProcessus) {
+  test::VariableTemporaire mode("QUILLAX_AUTOTEST", std::string("sans-capture"));
+  ouvrir();
+  EcranGalerie seconde(contexte());
+  seconde.show();
+  QTest::qWait(EcranGalerie::DELAI_AUTOTEST.count() + 500);
+  QFile journal(QString::fromStdString((env_.donnees() / "app.log").string()));
+  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+  const QString lignes = QString::fromUtf8(journal.readAll());
+  EXPECT_EQ(lignes.count(QStringLiteral("autotest: lancement du mode sans-capture")), 1) << lignes.toStdString();
+  EXPECT_TRUE(capture_.enAutotest);
+  EXPECT_TRUE(fenetre_.actions.isEmpty()) << "un mode inconnu ne lance rien";
 }
 
 // Two displays, a thumbnail that cannot be had: a stand-in engine says so.
