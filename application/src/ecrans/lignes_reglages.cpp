@@ -29,6 +29,7 @@ namespace {
 constexpr int QUALITE_MIN = 40;
 constexpr int QUALITE_MAX = 100;
 constexpr int LARGEUR_CURSEUR = 220;
+constexpr int LARGEUR_STATIQUE_MAX = 360;
 
 // The rounded, faintly bordered block that holds a section's rows.
 class BlocSection : public QWidget {
@@ -145,6 +146,8 @@ QWidget* ligneStatique(const QString& libelle, const QString& texte) {
   valeur->setFont(policeMono(12));
   valeur->definirTexte(texte);
   valeur->setToolTip(texte);
+  // The whole text when the row has room for it; the ellipsis only in a narrow window.
+  valeur->setMinimumWidth(std::min(QFontMetrics(valeur->font()).horizontalAdvance(texte) + 2, LARGEUR_STATIQUE_MAX));
   valeur->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   return ligneReglage(libelleReglage(libelle), valeur);
 }

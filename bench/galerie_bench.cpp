@@ -1,0 +1,203 @@
+// The gallery over a library of 5,000 captures (200 listed), with a real engine: from the
+// refresh request to the grid painted with its visible thumbnails, with the thumbnail cache
+// cold (a new screen and client) and warm (the shown screen lists again); the longest stall
+// of the event loop while a search lists and redraws; and the application's memory once the
+// whole list has been scrolled through.
+//   bench-galerie --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <iostream>
+#include <memory>
+
+#include "backend.hpp"
+#include "composants/grille_tuiles.hpp"
+#include "ecrans/barre_capture.hpp"
+#include "ecrans/carte_capture.hpp"
+#include "ecrans/champ_recherche.hpp"
+#include "ecrans/contenu_galerie.hpp"
+#include "ecrans/galerie.hpp"
+#include "navigateur.hpp"
+#include "plateforme/controle_fenetre.hpp"
+#include "service_capture.hpp"
+#include "support/bibliotheque.hpp"
+
+namespace {
+
+using namespace quillax;
+
+constexpr int CAPTURES = 5000;
+
+struct Banc {
+  test::MoteurAuthentifie moteur;
+  QWidget fenetre;
+  FenetreQt controle{fenetre};
+};
+Banc* banc = nullptr;
+
+// One gallery on its own client, so that its thumbnail cache starts empty.
+struct Ecran {
+  ApiQuillax api{QStringLiteral("http://127.0.0.1:%1").arg(banc->moteur.moteur().port())};
+  Backend backend{api, {&horlogeSysteme(), [] { return QStringList{}; }}};
+  ServiceCapture capture{api, banc->controle};
+  EcranGalerie* galerie = new EcranGalerie({api, backend, capture, banc->controle});
+  std::unique_ptr<Navigateur> navigateur = std::make_unique<Navigateur>(galerie);
+  int listages = 0;
+
+  Ecran() {
+    QObject::connect(galerie, &EcranGalerie::rafraichie, [this] { ++listages; });
+    navigateur->resize(1280, 800);
+  }
+  GrilleTuiles* grille() const { return galerie->contenu()->grille(); }
+  bool vignettesEnVue() const {
+    for (CarteCapture* carte : galerie->cartes())
+      if (grille()->enVue(carte) && carte->etatVignette() != CarteCapture::EtatVignette::image) return false;
+    return !galerie->cartes().empty();
+  }
+  // Runs until the grid has painted after every thumbnail in view has come.
+  bool attendrePeinture(int listagesAttendus) {
+    bool peinte = false;
+    struct Espion : QObject {
+      std::function<void()> surPeinture;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) surPeinture();
+        return false;
+      }
+    } espion;
+    espion.surPeinture = [&] { peinte = peinte || (listages >= listagesAttendus && vignettesEnVue()); };
+    grille()->viewport()->installEventFilter(&espion);
+    const bool fini = QTest::qWaitFor([&] { return peinte; }, 30000);
+    grille()->viewport()->removeEventFilter(&espion);
+    return fini;
+  }
+};
+
+long residentKo() {
+  QFile statut(QStringLiteral("/proc/self/status"));
+  statut.open(QIODevice::ReadOnly);
+  for (const QByteArray& ligne : statut.readAll().split('\n'))
+    if (ligne.startsWith("VmRSS:")) return ligne.mid(6).trimmed().split(' ').first().toLong();
+  return 0;
+}
+
+void listeFroide(benchmark::State& etat) {
+  for (auto _ : etat) {
+    QElapsedTimer chrono;
+    chrono.start();
+    Ecran ecran;
+    ecran.navigateur->show();
+    if (!ecran.attendrePeinture(1)) {
+      etat.SkipWithError("la grille n'a pas montré ses vignettes");
+      break;
+    }
+    etat.SetIterationTime(chrono.nsecsElapsed() / 1e9);
+  }
+}
+
+void listeChaude(benchmark::State& etat) {
+  Ecran ecran;
+  ecran.navigateur->show();
+  ecran.attendrePeinture(1);
+  for (auto _ : etat) {
+    QElapsedTimer chrono;
+    chrono.start();
+    const int attendus = ecran.listages + 1;
+    ecran.galerie->_rafraichir();
+    if (!ecran.attendrePeinture(attendus)) {
+      etat.SkipWithError("la grille n'a pas repeint");
+      break;
+    }
+    etat.SetIterationTime(chrono.nsecsElapsed() / 1e9);
+  }
+}
+
+// Alternates a query that matches nothing and the whole list: each listing empties or fills
+// the grid of 200 cards, the worst a keystroke can cause.
+void frappePendantUneListe(benchmark::State& etat) {
+  Ecran ecran;
+  ecran.navigateur->show();
+  ecran.attendrePeinture(1);
+  ChampRecherche* champ = ecran.galerie->barreCapture()->champRecherche();
+  bool vide = false;
+  double pire = 0;
+  for (auto _ : etat) {
+    vide = !vide;
+    QElapsedTimer chrono, tic;
+    qint64 ecartMax = 0;
+    QTimer pouls;
+    pouls.setInterval(0);
+    QObject::connect(&pouls, &QTimer::timeout, [&] {
+      ecartMax = std::max(ecartMax, tic.nsecsElapsed());
+      tic.restart();
+    });
+    const int attendus = ecran.listages + 1;
+    champ->setText(vide ? QStringLiteral("zzzz") : QString());
+    emit champ->recherche(champ->text());
+    tic.start();
+    pouls.start();
+    if (!QTest::qWaitFor([&] { return ecran.listages >= attendus; }, 30000)) {
+      etat.SkipWithError("pas de liste après la frappe");
+      break;
+    }
+    QTest::qWait(50);
+    pouls.stop();
+    etat.SetIterationTime(ecartMax / 1e9);
+    pire = std::max(pire, ecartMax / 1e6);
+  }
+  etat.counters["pire_ms"] = pire;
+}
+
+void memoireApresDefilement(benchmark::State& etat) {
+  for (auto _ : etat) {
+    Ecran ecran;
+    ecran.navigateur->show();
+    ecran.attendrePeinture(1);
+    const long avant = residentKo();
+    QScrollBar* barre = ecran.grille()->verticalScrollBar();
+    while (barre->value() < barre->maximum()) {
+      barre->setValue(barre->value() + ecran.grille()->viewport()->height());
+      if (!QTest::qWaitFor([&] { return ecran.vignettesEnVue(); }, 10000)) etat.SkipWithError("vignettes absentes");
+    }
+    etat.counters["rss_avant_Mo"] = avant / 1024.0;
+    etat.counters["rss_apres_Mo"] = residentKo() / 1024.0;
+    etat.counters["cache_vignettes_Mo"] = ecran.api.cacheVignettes().octets() / 1048576.0;
+    etat.counters["cartes"] = static_cast<double>(ecran.galerie->cartes().size());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  auto banc_local = std::make_unique<Banc>();
+  banc = banc_local.get();
+  if (!banc->moteur.moteur().attendre_pret()) {
+    std::cerr << "Le moteur ne répond pas." << std::endl;
+    return 1;
+  }
+  banc->moteur.put("/api/reglages", Json{{"limite_historique", std::to_string(CAPTURES)}});
+  QElapsedTimer remplissage;
+  remplissage.start();
+  for (int i = 0; i < CAPTURES; ++i) {
+    const auto teinte = static_cast<std::uint32_t>((i * 2654435761u) & 0xFFFFFF00u) | 0xFFu;
+    banc->moteur.importer(test::unie(480, 300, teinte));
+  }
+  std::cerr << CAPTURES << " captures importées en " << remplissage.elapsed() / 1000.0 << " s" << std::endl;
+
+  const auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseManualTime(); };
+  ms(benchmark::RegisterBenchmark("liste_froide_jusqu_aux_vignettes", listeFroide));
+  ms(benchmark::RegisterBenchmark("liste_chaude_jusqu_aux_vignettes", listeChaude));
+  ms(benchmark::RegisterBenchmark("pire_arret_pendant_une_recherche", frappePendantUneListe));
+  benchmark::RegisterBenchmark("memoire_apres_defilement", memoireApresDefilement)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
