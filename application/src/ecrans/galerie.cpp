@@ -196,7 +196,12 @@ Tache<void> EcranGalerie::_ouvrirEditeur(Capture capture) {
   co_await navigateur->empiler(new EcranEditeur(capture, api));
   api.oublierVignette(capture.id);
   if (!garde) co_return;
-  if (auto carte = cartes_.find(capture.id); carte != cartes_.end() && carte->second) carte->second->oublierVignette();
+  if (auto trouvee = cartes_.find(capture.id); trouvee != cartes_.end() && trouvee->second) {
+    CarteCapture* carte = trouvee->second;
+    carte->oublierVignette();
+    // Already in view, it would not be told again: the edited picture is asked for now.
+    if (contenu_->grille()->enVue(carte)) carte->chargerVignette();
+  }
   co_await _rafraichir();
 }
 

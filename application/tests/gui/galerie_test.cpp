@@ -17,6 +17,7 @@
 #include "ecrans/carte_capture.hpp"
 #include "ecrans/champ_recherche.hpp"
 #include "ecrans/contenu_galerie.hpp"
+#include "ecrans/editeur.hpp"
 #include "date_lisible.hpp"
 #include "gui/galerie_fixture.hpp"
 #include "support/attente.hpp"
@@ -244,6 +245,29 @@ TEST_F(Galerie, DeposerDesFichiersLesImporteDansLeurOrdre) {
   ASSERT_EQ(cartes().size(), 2u);
   EXPECT_EQ(cartes()[0]->capture().largeur, 200) << "la dernière importée est la plus récente";
   EXPECT_EQ(cartes()[1]->capture().largeur, 300);
+}
+
+TEST_F(Galerie, CarteOuvreLEditeurPuisLaGalerieRelistee) {
+  ouvrir();
+  importer({image("a.png")});
+  CarteCapture* carte = cartes()[0];
+  ASSERT_TRUE(QTest::qWaitFor([&] { return carte->etatVignette() == CarteCapture::EtatVignette::image; }, 10000));
+  QTest::mouseClick(carte, Qt::LeftButton, {}, QPoint(40, 40));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return navigateur_->profondeur() == 2; }, 5000));
+  EXPECT_NE(qobject_cast<EcranEditeur*>(navigateur_->pageCourante()), nullptr);
+  EXPECT_EQ(api_.cacheVignettes().taille(), 1u);
+  const int avant = listages_;
+  navigateur_->fermer(navigateur_->pageCourante());
+  ASSERT_TRUE(attendreListages(avant + 1));
+  const auto demandesVignette = [&] {
+    const std::string sortie = moteur_.sortie();
+    std::size_t n = 0;
+    for (auto at = sortie.find("/vignette\""); at != std::string::npos; at = sortie.find("/vignette\"", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return demandesVignette() == 2; }, 10000))
+      << "oubliée en quittant l'éditeur, la vignette de la carte en vue est redemandée";
+  EXPECT_EQ(carte->etatVignette(), CarteCapture::EtatVignette::image);
 }
 
 TEST_F(Galerie, AutotestLanceUneSeuleFoisParProcessus) {
