@@ -16,8 +16,28 @@ constexpr int MARGE_HAUT_BAS = 2;
 
 ChipTechnique::ChipTechnique(const QString& texte, std::optional<QColor> fond, QWidget* parent)
     : QWidget(parent), texte_(texte), fond_(std::move(fond)) {
-  setFont(policeMono(11));
+  setFont(police());
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont ChipTechnique::police() { return policeMono(11); }
+
+QSize ChipTechnique::taille(const QString& texte) {
+  const QFontMetrics mesure(police());
+  return {mesure.horizontalAdvance(texte) + 2 * MARGE_COTES, mesure.height() + 2 * MARGE_HAUT_BAS};
+}
+
+void ChipTechnique::peindre(QPainter& peintre, const QRect& cadre, const QString& texte, const QColor& fond,
+                            const QColor& couleurTexte) {
+  peintre.save();
+  peintre.setRenderHint(QPainter::Antialiasing);
+  peintre.setPen(Qt::NoPen);
+  peintre.setBrush(fond);
+  peintre.drawRoundedRect(QRectF(cadre), 4, 4);
+  peintre.setFont(police());
+  peintre.setPen(couleurTexte);
+  peintre.drawText(cadre.adjusted(MARGE_COTES, MARGE_HAUT_BAS, -MARGE_COTES, -MARGE_HAUT_BAS), Qt::AlignCenter, texte);
+  peintre.restore();
 }
 
 QColor ChipTechnique::couleurTexte() const { return attenuee(palette().color(QPalette::WindowText), 0.75); }
@@ -26,20 +46,11 @@ QColor ChipTechnique::couleurFond() const {
   return fond_ ? *fond_ : attenuee(palette().color(QPalette::WindowText), 0.07);
 }
 
-QSize ChipTechnique::sizeHint() const {
-  const QFontMetrics mesure(font());
-  return {mesure.horizontalAdvance(texte_) + 2 * MARGE_COTES, mesure.height() + 2 * MARGE_HAUT_BAS};
-}
+QSize ChipTechnique::sizeHint() const { return taille(texte_); }
 
 void ChipTechnique::paintEvent(QPaintEvent*) {
   QPainter peintre(this);
-  peintre.setRenderHint(QPainter::Antialiasing);
-  peintre.setPen(Qt::NoPen);
-  peintre.setBrush(couleurFond());
-  peintre.drawRoundedRect(QRectF(rect()), 4, 4);
-  peintre.setPen(couleurTexte());
-  peintre.drawText(rect().adjusted(MARGE_COTES, MARGE_HAUT_BAS, -MARGE_COTES, -MARGE_HAUT_BAS), Qt::AlignCenter,
-                   texte_);
+  peindre(peintre, rect(), texte_, couleurFond(), couleurTexte());
 }
 
 }  // namespace quillax

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPainter;
+
 namespace quillax {
 
 // A small label chip: the text in the monospace face at 11, the text colour at 75 %, on a
@@ -17,6 +19,12 @@ class ChipTechnique : public QWidget {
   QColor couleurTexte() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+
+  // For widgets that draw many chips themselves rather than holding one widget each.
+  static QFont police();
+  static QSize taille(const QString& texte);
+  static void peindre(QPainter& peintre, const QRect& cadre, const QString& texte, const QColor& fond,
+                      const QColor& couleurTexte);
 
  protected:
   void paintEvent(QPaintEvent* evenement) override;

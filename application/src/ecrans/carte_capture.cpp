@@ -1,19 +1,17 @@
 #include "ecrans/carte_capture.hpp"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include "api.hpp"
 #include "composants/chip_technique.hpp"
 #include "composants/icones.hpp"
-#include "composants/texte_limite.hpp"
 #include "date_lisible.hpp"
 #include "ecrans/actions_survol.hpp"
 #include "theme.hpp"
@@ -27,6 +25,9 @@ constexpr int RAYON = 10;
 constexpr int RETRAIT = 6;
 constexpr int COTE_BADGE = 22;
 constexpr int COTE_ICONE_CASSEE = 40;
+constexpr int MARGE_COTES = 10;
+constexpr int MARGE_PIED = 8;
+constexpr int ECART_PIED = 5;
 
 }  // namespace
 
@@ -38,120 +39,17 @@ QString libelleMode(const QString& mode) {
   return mode;
 }
 
-// The thumbnail on its tinted background, the broken-picture icon when it could not be
-// loaded, and the pin badge in its corner.
-class ZoneVignette : public QWidget {
- public:
-  explicit ZoneVignette(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
-  CarteCapture::EtatVignette etat = CarteCapture::EtatVignette::absente;
-  bool epingle = false;
-
-  void montrer(QImage image) {
-    etat = image.isNull() ? CarteCapture::EtatVignette::echec : CarteCapture::EtatVignette::image;
-    image_ = std::move(image);
-    mise_ = {};
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter peintre(this);
-    peintre.setRenderHint(QPainter::Antialiasing);
-    const QColor texte = palette().color(QPalette::WindowText);
-    QPainterPath haut;
-    // Only the top corners are rounded: the footer continues the card below.
-    haut.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, RAYON), RAYON - 1, RAYON - 1);
-    peintre.setClipPath(haut);
-    peintre.fillRect(rect(), attenuee(texte, 0.05));
-    if (etat == CarteCapture::EtatVignette::image) {
-      peintre.drawPixmap(rect().topLeft() + decalage(), pixmapALaTaille());
-    } else if (etat == CarteCapture::EtatVignette::echec) {
-      QRect cible(0, 0, COTE_ICONE_CASSEE, COTE_ICONE_CASSEE);
-      cible.moveCenter(rect().center());
-      iconeImageCassee(attenuee(texte, 0.35)).paint(&peintre, cible);
-    }
-    peintre.setClipping(false);
-    if (epingle) {
-      const QRectF badge(RETRAIT, RETRAIT, COTE_BADGE, COTE_BADGE);
-      peintre.setPen(Qt::NoPen);
-      peintre.setBrush(palette().color(QPalette::Highlight));
-      peintre.drawRoundedRect(badge, 5, 5);
-      iconeEpinglePleine(Qt::white).paint(&peintre, badge.adjusted(4, 4, -4, -4).toRect());
-    }
-  }
-  void resizeEvent(QResizeEvent*) override { mise_ = {}; }
-
- private:
-  // The picture fills the area and is cut at its edges, as photo galleries do; scaled once
-  // per size rather than at every frame.
-  const QPixmap& pixmapALaTaille() {
-    const qreal ratio = devicePixelRatioF();
-    const QSize cible = size() * ratio;
-    if (mise_.isNull() || mise_.size() != image_.size().scaled(cible, Qt::KeepAspectRatioByExpanding)) {
-      mise_ = QPixmap::fromImage(image_.scaled(cible, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-      mise_.setDevicePixelRatio(ratio);
-    }
-    return mise_;
-  }
-  QPoint decalage() const {
-    const QSizeF logique = QSizeF(mise_.size()) / mise_.devicePixelRatio();
-    return QPoint(qRound((width() - logique.width()) / 2), qRound((height() - logique.height()) / 2));
-  }
-
-  QImage image_;
-  QPixmap mise_;
-};
-
 CarteCapture::CarteCapture(Capture capture, ApiQuillax& api, ActionsCarte actions, QWidget* parent)
-    : QWidget(parent),
-      capture_(std::move(capture)),
-      api_(api),
-      actionsCarte_(std::move(actions)),
-      vignette_(new ZoneVignette(this)),
-      puces_(new QWidget),
-      date_(new TexteLimite(1)) {
+    : QWidget(parent), capture_(std::move(capture)), api_(api), actionsCarte_(std::move(actions)) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
-  date_->setFont(policeInterface(11));
-  date_->setForegroundRole(QPalette::PlaceholderText);
-  date_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  auto* rangee = new QHBoxLayout(puces_);
-  rangee->setContentsMargins(0, 0, 0, 0);
-  rangee->setSpacing(4);
-
-  auto* pied = new QVBoxLayout;
-  pied->setContentsMargins(10, 8, 10, 8);
-  pied->setSpacing(5);
-  pied->addWidget(puces_);
-  pied->addWidget(date_);
-  auto* pile = new QVBoxLayout(this);
-  pile->setContentsMargins(0, 0, 0, 0);
-  pile->setSpacing(0);
-  pile->addWidget(vignette_, 1);
-  pile->addLayout(pied);
-  remplirPied();
+  setToolTip(texteDate());
 }
 
-void CarteCapture::remplirPied() {
-  auto* rangee = static_cast<QHBoxLayout*>(puces_->layout());
-  while (QLayoutItem* element = rangee->takeAt(0)) {
-    delete element->widget();
-    delete element;
-  }
-  rangee->addWidget(new ChipTechnique(libelleMode(capture_.mode)));
-  rangee->addWidget(new ChipTechnique(QStringLiteral("%1x%2").arg(capture_.largeur).arg(capture_.hauteur)));
-  if (capture_.annote)
-    rangee->addWidget(new ChipTechnique(QStringLiteral("annotée"), attenuee(themeCourant().primaire, 0.18)));
-  rangee->addStretch(1);
-  date_->definirTexte(texteDate());
-  date_->setToolTip(date_->texte());
-  vignette_->epingle = capture_.epingle;
-  vignette_->update();
-  if (actions_) actions_->definirCapture(capture_);
+QStringList CarteCapture::puces() const {
+  QStringList textes{libelleMode(capture_.mode), QStringLiteral("%1x%2").arg(capture_.largeur).arg(capture_.hauteur)};
+  if (capture_.annote) textes << QStringLiteral("annotée");
+  return textes;
 }
 
 QString CarteCapture::texteDate() const {
@@ -165,21 +63,23 @@ void CarteCapture::definirCapture(const Capture& capture) {
   const bool imageChangee = capture.largeur != capture_.largeur || capture.hauteur != capture_.hauteur ||
                             capture.annote != capture_.annote || capture.annotations != capture_.annotations;
   capture_ = capture;
-  remplirPied();
+  setToolTip(texteDate());
+  if (actions_) actions_->definirCapture(capture_);
   if (imageChangee) oublierVignette();
+  update();
 }
 
 void CarteCapture::oublierVignette() { perimee_ = true; }
 
-CarteCapture::EtatVignette CarteCapture::etatVignette() const { return vignette_->etat; }
+CarteCapture::EtatVignette CarteCapture::etatVignette() const { return etat_; }
 
 void CarteCapture::chargerVignette() {
   if (enCours_) return;
-  if (vignette_->etat != EtatVignette::absente && !perimee_) return;
+  if (etat_ != EtatVignette::absente && !perimee_) return;
   perimee_ = false;
   enCours_ = true;
   // The picture shown stays until the new one has come.
-  if (vignette_->etat == EtatVignette::absente) vignette_->etat = EtatVignette::attente;
+  if (etat_ == EtatVignette::absente) etat_ = EtatVignette::attente;
   _chargerVignette();
 }
 
@@ -193,7 +93,7 @@ Tache<void> CarteCapture::_chargerVignette() {
   }
   if (!garde) co_return;
   enCours_ = false;
-  vignette_->montrer(std::move(image));
+  montrer(image);
   // Forgotten while on its way: what came may be the picture as it was.
   if (perimee_) chargerVignette();
 }
@@ -202,12 +102,93 @@ QColor CarteCapture::couleurBordure() const {
   return survolee_ ? palette().color(QPalette::Highlight) : attenuee(palette().color(QPalette::WindowText), 0.12);
 }
 
+void CarteCapture::montrer(const QImage& image) {
+  etat_ = image.isNull() ? EtatVignette::echec : EtatVignette::image;
+  mise_ = QPixmap();
+  if (!image.isNull() && !zoneVignette().isEmpty()) {
+    const qreal ratio = devicePixelRatioF();
+    mise_ = QPixmap::fromImage(image.scaled(zoneVignette().size() * ratio, Qt::KeepAspectRatioByExpanding,
+                                            Qt::SmoothTransformation));
+    mise_.setDevicePixelRatio(ratio);
+  }
+  update();
+}
+
+QRect CarteCapture::zoneVignette() const {
+  const int pied = MARGE_PIED * 2 + ChipTechnique::taille(QStringLiteral("0")).height() + ECART_PIED +
+                   QFontMetrics(policeInterface(11)).height();
+  return QRect(0, 0, width(), std::max(0, height() - pied));
+}
+
 void CarteCapture::paintEvent(QPaintEvent*) {
   QPainter peintre(this);
   peintre.setRenderHint(QPainter::Antialiasing);
+  const QColor texte = palette().color(QPalette::WindowText);
+  const QRectF cadre = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+  QPainterPath contour;
+  contour.addRoundedRect(cadre, RAYON, RAYON);
+  peintre.fillPath(contour, palette().color(QPalette::Window));
+  peintre.save();
+  peintre.setClipPath(contour);
+  peindreVignette(peintre, texte);
+  peintre.restore();
+  peindrePied(peintre, texte);
   peintre.setPen(QPen(couleurBordure(), survolee_ ? 1.5 : 1));
-  peintre.setBrush(palette().color(QPalette::Window));
-  peintre.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), RAYON, RAYON);
+  peintre.setBrush(Qt::NoBrush);
+  peintre.drawPath(contour);
+}
+
+void CarteCapture::peindreVignette(QPainter& peintre, const QColor& texte) {
+  const QRect zone = zoneVignette();
+  peintre.fillRect(zone, attenuee(texte, 0.05));
+  if (etat_ == EtatVignette::image && !mise_.isNull()) {
+    // The picture fills the area and is cut at its edges, as photo galleries do; after a
+    // resize, the kept copy is stretched until it is fetched again at the new size.
+    const QSizeF logique = QSizeF(mise_.size()) / mise_.devicePixelRatio();
+    const QSizeF cible = logique.scaled(QSizeF(zone.size()), Qt::KeepAspectRatioByExpanding);
+    QRectF ou(QPointF(0, 0), cible);
+    ou.moveCenter(QRectF(zone).center());
+    peintre.setRenderHint(QPainter::SmoothPixmapTransform);
+    peintre.save();
+    peintre.setClipRect(zone, Qt::IntersectClip);
+    peintre.drawPixmap(ou, mise_, QRectF(mise_.rect()));
+    peintre.restore();
+  } else if (etat_ == EtatVignette::echec) {
+    QRect cible(0, 0, COTE_ICONE_CASSEE, COTE_ICONE_CASSEE);
+    cible.moveCenter(zone.center());
+    iconeImageCassee(attenuee(texte, 0.35)).paint(&peintre, cible);
+  }
+  if (capture_.epingle) {
+    const QRectF badge(RETRAIT, RETRAIT, COTE_BADGE, COTE_BADGE);
+    peintre.setPen(Qt::NoPen);
+    peintre.setBrush(palette().color(QPalette::Highlight));
+    peintre.drawRoundedRect(badge, 5, 5);
+    iconeEpinglePleine(Qt::white).paint(&peintre, badge.adjusted(4, 4, -4, -4).toRect());
+  }
+}
+
+void CarteCapture::peindrePied(QPainter& peintre, const QColor& texte) {
+  const QRect zone = zoneVignette();
+  int x = MARGE_COTES;
+  const int y = zone.bottom() + 1 + MARGE_PIED;
+  const QColor fondPuce = attenuee(texte, 0.07);
+  const QColor fondAnnotee = attenuee(palette().color(QPalette::Highlight), 0.18);
+  const QStringList textes = puces();
+  int hauteurPuces = 0;
+  for (const QString& puce : textes) {
+    const QSize taille = ChipTechnique::taille(puce);
+    if (x + taille.width() > width() - MARGE_COTES) break;
+    ChipTechnique::peindre(peintre, QRect(QPoint(x, y), taille), puce,
+                           puce == textes.last() && capture_.annote ? fondAnnotee : fondPuce, attenuee(texte, 0.75));
+    x += taille.width() + 4;
+    hauteurPuces = taille.height();
+  }
+  const QFont police = policeInterface(11);
+  const QFontMetrics mesure(police);
+  const QRect ligne(MARGE_COTES, y + hauteurPuces + ECART_PIED, width() - 2 * MARGE_COTES, mesure.height());
+  peintre.setFont(police);
+  peintre.setPen(palette().color(QPalette::PlaceholderText));
+  peintre.drawText(ligne, Qt::AlignLeft | Qt::AlignVCenter, mesure.elidedText(texteDate(), Qt::ElideRight, ligne.width()));
 }
 
 void CarteCapture::survoler(bool survolee) {
@@ -250,6 +231,13 @@ void CarteCapture::leaveEvent(QEvent* evenement) {
 void CarteCapture::resizeEvent(QResizeEvent* evenement) {
   QWidget::resizeEvent(evenement);
   placerActions();
+  // A size far from the kept copy's: the thumbnail is made again from the source, which the
+  // client's cache most often still holds.
+  const bool loin = mise_.isNull() || std::abs(mise_.width() / mise_.devicePixelRatio() - zoneVignette().width()) > 24;
+  if (etat_ == EtatVignette::image && loin && !zoneVignette().isEmpty()) {
+    oublierVignette();
+    chargerVignette();
+  }
 }
 
 void CarteCapture::mouseReleaseEvent(QMouseEvent* evenement) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -10,8 +12,6 @@ namespace quillax {
 
 class ApiQuillax;
 class ActionsSurvol;
-class TexteLimite;
-class ZoneVignette;
 
 // What a card asks of its screen.
 struct ActionsCarte {
@@ -22,6 +22,8 @@ struct ActionsCarte {
 
 // One capture of the gallery: its thumbnail with the pin badge, the actions shown under the
 // pointer, its mode, size and annotation chips, its date and source. Pressing it opens it.
+// It draws all of it itself, the hover actions excepted, made on the first hover: a grid of
+// 200 cards is then 200 widgets, quick to make and to drop as a search narrows the list.
 class CarteCapture : public QWidget {
   Q_OBJECT
 
@@ -45,6 +47,7 @@ class CarteCapture : public QWidget {
   ActionsSurvol* actionsSurvol() const { return actions_; }
   QColor couleurBordure() const;
   QString texteDate() const;
+  QStringList puces() const;
 
  protected:
   void paintEvent(QPaintEvent* evenement) override;
@@ -55,17 +58,21 @@ class CarteCapture : public QWidget {
 
  private:
   Tache<void> _chargerVignette();
-  void remplirPied();
+  void montrer(const QImage& image);
+  QRect zoneVignette() const;
+  void peindreVignette(QPainter& peintre, const QColor& texte);
+  void peindrePied(QPainter& peintre, const QColor& texte);
   void placerActions();
   void survoler(bool survolee);
 
   Capture capture_;
   ApiQuillax& api_;
   ActionsCarte actionsCarte_;
-  ZoneVignette* vignette_;
-  QWidget* puces_;
-  TexteLimite* date_;
   ActionsSurvol* actions_ = nullptr;
+  EtatVignette etat_ = EtatVignette::absente;
+  // Only the picture at the card's size is kept: the full thumbnail stays in the client's
+  // bounded cache.
+  QPixmap mise_;
   bool survolee_ = false;
   // The thumbnail shown or on its way is older than the capture.
   bool perimee_ = false;

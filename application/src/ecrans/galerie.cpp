@@ -130,8 +130,17 @@ void EcranGalerie::placerCartes(const std::vector<Capture>& captures) {
   GrilleTuiles* grille = contenu_->grille();
   std::unordered_map<std::int64_t, QPointer<CarteCapture>> gardees;
   QList<QWidget*> ordre;
-  ActionsCarte actions{[this](const Capture& capture) { _ouvrirEditeur(capture); }, [this] { _rafraichir(); },
-                       [this](const QString& message) { _informer(message); }};
+  // A card's action may end after this screen has gone.
+  QPointer<EcranGalerie> garde(this);
+  ActionsCarte actions{[garde](const Capture& capture) {
+                         if (garde) garde->_ouvrirEditeur(capture);
+                       },
+                       [garde] {
+                         if (garde) garde->_rafraichir();
+                       },
+                       [garde](const QString& message) {
+                         if (garde) garde->_informer(message);
+                       }};
   for (const Capture& capture : captures) {
     CarteCapture* carte = nullptr;
     if (auto trouvee = cartes_.find(capture.id); trouvee != cartes_.end() && trouvee->second) {
