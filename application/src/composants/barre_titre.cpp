@@ -9,8 +9,12 @@
 namespace quillax {
 
 BarreTitre::BarreTitre(const QString& titre, const QString& sousTitre, QWidget* parent)
-    : QWidget(parent), retour_(new BoutonIcone(iconeRetour, QStringLiteral("Retour"))), actions_(new QHBoxLayout) {
-  auto* libelle = new QLabel(titre);
+    : QWidget(parent),
+      retour_(new BoutonIcone(iconeRetour, QStringLiteral("Retour"))),
+      titre_(new QLabel(titre)),
+      apresTitre_(new QHBoxLayout),
+      actions_(new QHBoxLayout) {
+  QLabel* libelle = titre_;
   auto* complement = new QLabel(sousTitre);
   setFixedHeight(56);
   auto* rangee = new QHBoxLayout(this);
@@ -25,6 +29,8 @@ BarreTitre::BarreTitre(const QString& titre, const QString& sousTitre, QWidget* 
   rangee->addWidget(retour_, 0, Qt::AlignVCenter);
   rangee->addWidget(libelle, 0, Qt::AlignVCenter);
   rangee->addWidget(complement, 0, Qt::AlignVCenter);
+  apresTitre_->setSpacing(0);
+  rangee->addLayout(apresTitre_);
   rangee->addStretch(1);
   rangee->addLayout(actions_);
   connect(retour_, &QToolButton::clicked, this, &BarreTitre::retour);
@@ -35,6 +41,13 @@ void BarreTitre::montrerRetour() {
   // The button brings its own space: the title stays where the icon's frame ends.
   layout()->setContentsMargins(8, 0, 8, 0);
 }
+
+void BarreTitre::ajouterApresTitre(QWidget* element, int espace) {
+  apresTitre_->addSpacing(espace);
+  apresTitre_->addWidget(element, 0, Qt::AlignVCenter);
+}
+
+void BarreTitre::definirTitre(const QString& titre) { titre_->setText(titre); }
 
 void BarreTitre::ajouterAction(QWidget* action) { actions_->addWidget(action, 0, Qt::AlignVCenter); }
 

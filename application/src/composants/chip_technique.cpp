@@ -20,6 +20,13 @@ ChipTechnique::ChipTechnique(const QString& texte, std::optional<QColor> fond, Q
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void ChipTechnique::definirTexte(const QString& texte) {
+  if (texte == texte_) return;
+  texte_ = texte;
+  updateGeometry();
+  update();
+}
+
 QColor ChipTechnique::couleurTexte() const { return attenuee(palette().color(QPalette::WindowText), 0.75); }
 
 QColor ChipTechnique::couleurFond() const {
