@@ -38,6 +38,8 @@ class EcranEditeur : public QWidget {
   BarreOptions* barreOptions() const { return barreOptions_; }
   const std::optional<QString>& erreur() const { return _erreur; }
   bool charge() const { return !_image.isNull(); }
+  const QImage& image() const { return _image; }
+  QPushButton* boutonEnregistrer() const { return enregistrer_; }
   bool occupe() const { return _occupe; }
 
   // Flattens and sends the objects; yes when saved.
