@@ -90,16 +90,21 @@ void _PeintreEditeur::paint(QPainter& canvas) const {
   const QRectF cadre(QPointF(), QSizeF(image.size()));
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing);
-  canvas.translate(origine);
-  _peindreOmbreImage(canvas, cadre.size() * echelle);
-  if (!imageEcran.isNull()) {
-    canvas.drawImage(QRectF(QPointF(), cadre.size() * echelle), imageEcran);
+  if (sansFond) {
+    canvas.translate(origine);
     canvas.scale(echelle, echelle);
   } else {
-    canvas.scale(echelle, echelle);
-    canvas.drawImage(0, 0, image);
+    canvas.translate(origine);
+    _peindreOmbreImage(canvas, cadre.size() * echelle);
+    if (!imageEcran.isNull()) {
+      canvas.drawImage(QRectF(QPointF(), cadre.size() * echelle), imageEcran);
+      canvas.scale(echelle, echelle);
+    } else {
+      canvas.scale(echelle, echelle);
+      canvas.drawImage(0, 0, image);
+    }
+    for (const auto& objet : annotations) _peindreObjet(canvas, *objet);
   }
-  for (const auto& objet : annotations) _peindreObjet(canvas, *objet);
   if (enCours) _peindreObjet(canvas, *enCours);
 
   if (selection) {

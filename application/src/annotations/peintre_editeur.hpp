@@ -31,6 +31,9 @@ struct _PeintreEditeur {
   QColor couleurSelection;
   // When set: the raw image already scaled to the view (device pixels), drawn in its place.
   QImage imageEcran{};
+  // When set: the image's shadow, the image and `annotations` are already on the surface
+  // (kept from an earlier frame); only the rest is drawn.
+  bool sansFond = false;
   // When set: blur masks whose exact blur is not made yet are drawn from it, and their zones
   // are noted in `flousManquants` for the caller to have them made.
   const ApercuFlou* apercu = nullptr;

@@ -45,6 +45,7 @@ struct ImagesChargees {
   QImage image;
   QImage pixelisee;
   ApercuFlou apercu;
+  QImage vue;
 };
 
 QWidget* _centre(QWidget* element) {
@@ -168,12 +169,16 @@ Tache<void> EcranEditeur::_charger() {
   try {
     Tache<QByteArray> telechargement = api_.imageBytes(_capture.id, true);
     QByteArray octets = co_await telechargement;
-    Tache<ImagesChargees> decodage = enArrierePlan([octets = std::move(octets)] {
+    // The canvas is laid out by now: the view's copy is made on the worker too.
+    const QSize tailleCanvas = canvas_->size();
+    const qreal ratio = canvas_->devicePixelRatioF();
+    Tache<ImagesChargees> decodage = enArrierePlan([octets = std::move(octets), tailleCanvas, ratio] {
       ImagesChargees images;
-      images.image = QImage::fromData(octets).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      images.image = QImage::fromData(octets);
       if (images.image.isNull()) throw std::runtime_error("Image illisible.");
       images.pixelisee = creerImagePixelisee(images.image);
       images.apercu = ApercuFlou(images.image);
+      images.vue = CanvasEditeur::imageVue(images.image, tailleCanvas, ratio);
       return images;
     });
     ImagesChargees images = co_await decodage;
@@ -184,7 +189,7 @@ Tache<void> EcranEditeur::_charger() {
     _image = images.image;
     _imagePixelisee = images.pixelisee;
     modele_.charger(std::move(objets), _image.size());
-    canvas_->definirImages(_image, _imagePixelisee, std::move(images.apercu));
+    canvas_->definirImages(_image, _imagePixelisee, std::move(images.apercu), std::move(images.vue));
     pages_->setCurrentIndex(2);
   } catch (...) {
     echec = std::current_exception();

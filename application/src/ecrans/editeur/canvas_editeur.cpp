@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "annotations/crayon.hpp"
 #include "annotations/peintre_editeur.hpp"
 #include "annotations/texte.hpp"
 #include "taches_qt.hpp"
@@ -28,10 +29,11 @@ CanvasEditeur::CanvasEditeur(ModeleEditeur& modele, DemandeTexte demandeTexte, Q
   suivre();
 }
 
-void CanvasEditeur::definirImages(QImage image, QImage imagePixelisee, ApercuFlou apercu) {
+void CanvasEditeur::definirImages(QImage image, QImage imagePixelisee, ApercuFlou apercu, QImage vue) {
   image_ = std::move(image);
   imagePixelisee_ = std::move(imagePixelisee);
   apercu_ = std::move(apercu);
+  imageEcran_ = std::move(vue);
   _disposer();
   update();
 }
@@ -47,6 +49,15 @@ QPointF CanvasEditeur::_origine(QSizeF zone, QSizeF image, double echelle) {
   return {(zone.width() - image.width() * echelle) / 2, (zone.height() - image.height() * echelle) / 2};
 }
 
+QImage CanvasEditeur::imageVue(const QImage& image, QSize taille, qreal ratio) {
+  const QSizeF zone = QSizeF(taille).shrunkBy(QMarginsF(marge, marge, marge, marge));
+  const QSize ecran = (QSizeF(image.size()) * _echelle(zone, image.size()) * ratio).toSize();
+  if (image.isNull() || ecran.width() >= image.width() || ecran.isEmpty()) return {};
+  QImage vue = image.scaled(ecran, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  vue.setDevicePixelRatio(ratio);
+  return vue;
+}
+
 void CanvasEditeur::_disposer() {
   const QSizeF zone = QSizeF(size()).shrunkBy(QMarginsF(marge, marge, marge, marge));
   const QSizeF taille(image_.size());
@@ -58,8 +69,7 @@ void CanvasEditeur::_disposer() {
   if (image_.isNull() || ecran.width() >= image_.width() || ecran.isEmpty()) {
     imageEcran_ = QImage();
   } else if (imageEcran_.size() != ecran) {
-    imageEcran_ = image_.scaled(ecran, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    imageEcran_.setDevicePixelRatio(ratio);
+    imageEcran_ = imageVue(image_, size(), ratio);
   }
 }
 
@@ -70,23 +80,90 @@ QPointF CanvasEditeur::_versImage(QPointF p) const {
 
 void CanvasEditeur::resizeEvent(QResizeEvent*) { _disposer(); }
 
+const QImage& CanvasEditeur::_scene() {
+  const CleScene cle{modele_.revision(), size(), echelle_, flousFaits_, palette().color(QPalette::Window).rgba()};
+  if (cleScene_ == cle && !scene_.isNull()) return scene_;
+  const qreal ratio = devicePixelRatioF();
+  scene_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  scene_.setDevicePixelRatio(ratio);
+  QPainter canvas(&scene_);
+  // The text colour at 4.5 % over the window's, as one opaque fill.
+  const QColor fond = palette().color(QPalette::Window);
+  const QColor texte = palette().color(QPalette::WindowText);
+  const auto melange = [](int a, int b) { return qRound(a + (b - a) * 0.045); };
+  canvas.fillRect(rect(), QColor(melange(fond.red(), texte.red()), melange(fond.green(), texte.green()),
+                                 melange(fond.blue(), texte.blue())));
+  if (!image_.isNull()) {
+    canvas.translate(marge, marge);
+    flousManquants_.clear();
+    _PeintreEditeur peintre{image_, imagePixelisee_, modele_.annotations(), nullptr, nullptr, std::nullopt,
+                            echelle_, origine_, QColor()};
+    peintre.imageEcran = imageEcran_;
+    if (!apercu_.vide()) peintre.apercu = &apercu_;
+    peintre.flousManquants = &flousManquants_;
+    peintre.paint(canvas);
+  }
+  cleScene_ = cle;
+  return scene_;
+}
+
+bool CanvasEditeur::_peindreTrait(QPainter& canvas) {
+  const auto* crayon = dynamic_cast<const Crayon*>(modele_.enCours());
+  // A single point is a disc, drawn as any object.
+  if (!crayon || crayon->points.size() < 2) {
+    traitObjet_ = nullptr;
+    return false;
+  }
+  const qreal ratio = devicePixelRatioF();
+  if (crayon != traitObjet_ || crayon->points.size() < traitPoints_ || trait_.size() != size() * ratio) {
+    trait_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    trait_.setDevicePixelRatio(ratio);
+    trait_.fill(Qt::transparent);
+    traitObjet_ = crayon;
+    traitPoints_ = 0;
+    traitZone_ = QRect();
+  }
+  if (traitPoints_ < crayon->points.size()) {
+    // Each new piece starts at the last point drawn: round caps make the joins.
+    const QPolygonF morceau(crayon->points.mid(std::max<qsizetype>(0, traitPoints_ - 1)));
+    QPainter pinceau(&trait_);
+    pinceau.setRenderHint(QPainter::Antialiasing);
+    pinceau.translate(QPointF(marge, marge) + origine_);
+    pinceau.scale(echelle_, echelle_);
+    pinceau.setPen(QPen(QColor::fromRgba(crayon->couleur), crayon->epaisseur, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    pinceau.drawPolyline(morceau);
+    const double demi = crayon->epaisseur / 2 + 2 / echelle_;
+    traitZone_ |= pinceau.transform()
+                      .mapRect(morceau.boundingRect().adjusted(-demi, -demi, demi, demi))
+                      .toAlignedRect();
+    traitPoints_ = crayon->points.size();
+  }
+  const QRect zone = traitZone_ & rect();
+  canvas.drawImage(zone, trait_, QRectF(QPointF(zone.topLeft()) * ratio, QSizeF(zone.size()) * ratio));
+  return true;
+}
+
 void CanvasEditeur::paintEvent(QPaintEvent*) {
   QPainter canvas(this);
-  canvas.fillRect(rect(), palette().color(QPalette::Window));
-  canvas.fillRect(rect(), attenuee(palette().color(QPalette::WindowText), 0.045));
+  canvas.drawImage(QPointF(), _scene());
   if (image_.isNull()) return;
+  const bool trait = _peindreTrait(canvas);
   canvas.translate(marge, marge);
-  std::vector<ZoneFloue> manquants;
-  _PeintreEditeur peintre{image_,           imagePixelisee_,    modele_.annotations(),
-                          modele_.enCours(), modele_.selection(), modele_.recadrage(),
-                          echelle_,         origine_,           palette().color(QPalette::Highlight)};
-  peintre.imageEcran = imageEcran_;
-  peintre.apercu = &apercu_;
-  peintre.flousManquants = &manquants;
+  _PeintreEditeur peintre{image_,
+                          imagePixelisee_,
+                          modele_.annotations(),
+                          trait ? nullptr : modele_.enCours(),
+                          modele_.selection(),
+                          modele_.recadrage(),
+                          echelle_,
+                          origine_,
+                          palette().color(QPalette::Highlight)};
+  peintre.sansFond = true;
+  if (!apercu_.vide()) peintre.apercu = &apercu_;
   peintre.paint(canvas);
   // While a drag goes on the zone changes at every step: only its last state is worth making.
-  if (geste_ != Geste::glisse) {
-    for (const ZoneFloue& zone : manquants) {
+  if (geste_ != Geste::glisse && !modele_.enCours()) {
+    for (const ZoneFloue& zone : flousManquants_) {
       if (std::find(flousEnCours_.begin(), flousEnCours_.end(), zone) == flousEnCours_.end()) _flouter(zone);
     }
   }
@@ -104,6 +181,7 @@ Tache<void> CanvasEditeur::_flouter(ZoneFloue zone) {
   }
   if (!garde) co_return;
   std::erase(flousEnCours_, zone);
+  ++flousFaits_;
   update();
 }
 
@@ -156,6 +234,7 @@ void CanvasEditeur::keyPressEvent(QKeyEvent* evenement) {
 
 void CanvasEditeur::_surPanDebut(QPointF p) {
   if (image_.isNull()) return;
+  traitObjet_ = nullptr;
   setFocus(Qt::MouseFocusReason);
   modele_.debutGlisser(_versImage(p), _tolerance());
 }

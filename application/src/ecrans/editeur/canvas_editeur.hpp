@@ -31,8 +31,13 @@ class CanvasEditeur : public QWidget {
 
   CanvasEditeur(ModeleEditeur& modele, DemandeTexte demandeTexte, QWidget* parent = nullptr);
 
-  // The raw image, its reduced copy for pixelation and the reduced copies for blur previews.
-  void definirImages(QImage image, QImage imagePixelisee, annotations::ApercuFlou apercu);
+  // The raw image, its reduced copy for pixelation, the reduced copies for blur previews,
+  // and optionally the image already scaled for this canvas (imageVue), made elsewhere.
+  void definirImages(QImage image, QImage imagePixelisee, annotations::ApercuFlou apercu, QImage vue = {});
+
+  // The image as this canvas shows it at `taille` (device pixels at `ratio`): scaled down
+  // smoothly once, or nothing when it is shown at its natural size or above.
+  static QImage imageVue(const QImage& image, QSize taille, qreal ratio);
   void definirClavier(GestionTouche gestion) { clavier_ = std::move(gestion); }
 
   double echelle() const { return echelle_; }
@@ -61,6 +66,11 @@ class CanvasEditeur : public QWidget {
   enum class Geste { aucun, appui, glisse };
 
   void _disposer();
+  // The background, the image and the saved objects for this view, remade only when one of
+  // them changed.
+  const QImage& _scene();
+  // The pen stroke being drawn, grown by its new segments only; false when there is none.
+  bool _peindreTrait(QPainter& canvas);
   QPointF _dansRegion(const QMouseEvent* evenement) const;
   double _tolerance() const { return 8 / echelle_; }
   void _surPanDebut(QPointF p);
@@ -83,8 +93,28 @@ class CanvasEditeur : public QWidget {
   Geste geste_ = Geste::aucun;
   QPointF appui_;
   QPointF dernier_;
-  // Exact blurs being made on a worker.
+  // Exact blurs being made on a worker, how many have been made, and those the last scene
+  // drew as previews.
   std::vector<annotations::ZoneFloue> flousEnCours_;
+  int flousFaits_ = 0;
+  std::vector<annotations::ZoneFloue> flousManquants_;
+
+  struct CleScene {
+    quint64 revision = 0;
+    QSize taille;
+    double echelle = 0;
+    int flousFaits = 0;
+    QRgb fond = 0;
+    bool operator==(const CleScene&) const = default;
+  };
+  QImage scene_;
+  std::optional<CleScene> cleScene_;
+
+  // The pen stroke layer, in device pixels of the canvas, and how much of it is drawn.
+  QImage trait_;
+  const annotations::Annotation* traitObjet_ = nullptr;
+  qsizetype traitPoints_ = 0;
+  QRect traitZone_;
 };
 
 }  // namespace quillax

@@ -25,6 +25,7 @@ void ModeleEditeur::charger(ListeAnnotations objets, QSize tailleImage) {
   annotations_ = std::move(objets);
   enCours_.reset();
   selection_ = nullptr;
+  ++revision_;
   const double largeur = tailleImage.width();
   epaisseur_ = std::round(std::clamp(largeur / 400, 3.0, 10.0));
   taille_ = std::round(std::clamp(largeur / 45, 20.0, 64.0));
