@@ -13,15 +13,43 @@ namespace {
 constexpr double sigmaReduitMin = 2;
 constexpr int niveauxMax = 6;
 
+// Each pixel the mean of a 2 × 2 block of `source` (premultiplied): a cheap, even halving.
+QImage _moitie(const QImage& source) {
+  QImage moitie(source.width() / 2, source.height() / 2, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < moitie.height(); ++y) {
+    const auto* haut = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
+    const auto* bas = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
+    auto* sortie = reinterpret_cast<QRgb*>(moitie.scanLine(y));
+    for (int x = 0; x < moitie.width(); ++x) {
+      const QRgb a = haut[2 * x], b = haut[2 * x + 1], c = bas[2 * x], d = bas[2 * x + 1];
+      // Two channels at a time in each 32-bit word, with room for the sums of four.
+      const quint64 rb = (quint64(a & 0x00FF00FF) + (b & 0x00FF00FF) + (c & 0x00FF00FF) + (d & 0x00FF00FF) +
+                          0x00020002) >> 2;
+      const quint64 ag = (quint64((a >> 8) & 0x00FF00FF) + ((b >> 8) & 0x00FF00FF) + ((c >> 8) & 0x00FF00FF) +
+                          ((d >> 8) & 0x00FF00FF) + 0x00020002) >> 2;
+      sortie[x] = QRgb((rb & 0x00FF00FF) | ((ag & 0x00FF00FF) << 8));
+    }
+  }
+  return moitie;
+}
+
 }  // namespace
 
 ApercuFlou::ApercuFlou(const QImage& image) : taille_(image.size()) {
   QImage niveau = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   for (int i = 0; i < niveauxMax && niveau.width() > 1 && niveau.height() > 1; ++i) {
-    niveau = niveau.scaled(std::max(1, niveau.width() / 2), std::max(1, niveau.height() / 2),
-                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    niveau = _moitie(niveau);
     niveaux_.push_back(niveau);
   }
+}
+
+QImage ApercuFlou::reduiteAuMoins(QSize taille) const {
+  QImage choisie;
+  for (const QImage& niveau : niveaux_) {
+    if (niveau.width() < taille.width() || niveau.height() < taille.height()) break;
+    choisie = niveau;
+  }
+  return choisie;
 }
 
 void ApercuFlou::peindre(QPainter& canvas, const QRectF& rect, double sigma) const {

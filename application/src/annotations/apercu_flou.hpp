@@ -17,6 +17,8 @@ class ApercuFlou {
   explicit ApercuFlou(const QImage& image);
 
   bool vide() const { return niveaux_.empty(); }
+  // The smallest reduced copy at least `taille` in both directions, or nothing.
+  QImage reduiteAuMoins(QSize taille) const;
   // On a surface in image pixels, inside `rect` (normalised), a blur of `sigma`.
   void peindre(QPainter& canvas, const QRectF& rect, double sigma) const;
 

@@ -178,7 +178,7 @@ Tache<void> EcranEditeur::_charger() {
       if (images.image.isNull()) throw std::runtime_error("Image illisible.");
       images.pixelisee = creerImagePixelisee(images.image);
       images.apercu = ApercuFlou(images.image);
-      images.vue = CanvasEditeur::imageVue(images.image, tailleCanvas, ratio);
+      images.vue = CanvasEditeur::imageVue(images.image, tailleCanvas, ratio, &images.apercu);
       return images;
     });
     ImagesChargees images = co_await decodage;

@@ -195,6 +195,23 @@ TEST_F(Editeur, Clavier) {
   EXPECT_FALSE(modele.recadrage());
   EXPECT_FALSE(test::textesVisibles(ouvert.editeur()).contains("Recadrer"));
 
+  const auto accepte = [&](int cle, Qt::KeyboardModifiers modificateurs) {
+    QKeyEvent evenement(QEvent::KeyPress, cle, modificateurs);
+    QCoreApplication::sendEvent(ouvert.canvas(), &evenement);
+    return evenement.isAccepted();
+  };
+  choisir(ouvert, Outil::selection);
+  ouvert.toucher({200, 200});
+  ASSERT_NE(modele.selection(), nullptr);
+  EXPECT_FALSE(accepte(Qt::Key_C, Qt::ControlModifier)) << "Ctrl+C avec une sélection n'est pas pour l'éditeur";
+  touche(ouvert, Qt::Key_Escape);
+  EXPECT_EQ(modele.selection(), nullptr);
+  EXPECT_TRUE(accepte(Qt::Key_C, Qt::MetaModifier)) << "Cmd+C sans sélection est pris";
+  EXPECT_FALSE(accepte(Qt::Key_C, Qt::NoModifier));
+  QKeyEvent repetee(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QString(), true);
+  QCoreApplication::sendEvent(ouvert.canvas(), &repetee);
+  EXPECT_FALSE(repetee.isAccepted()) << "une répétition n'est pas traitée";
+
   touche(ouvert, Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(ouvert.editeur()->occupe());
   ASSERT_TRUE(attendreQue([&] { return !ouvert.editeur()->occupe(); }));
@@ -202,6 +219,37 @@ TEST_F(Editeur, Clavier) {
   EXPECT_TRUE(ouvert.editeur()->capture().annote);
   EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "Capture enregistrée.");
   EXPECT_FALSE(ouvert.editeur()->boutonEnregistrer()->isVisible());
+}
+
+TEST_F(Editeur, BarreDOutils) {
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  ModeleEditeur& modele = ouvert.editeur()->modele();
+  BarreOutils* barre = ouvert.editeur()->barreOutils();
+  for (Outil outil : outils) {
+    EXPECT_EQ(barre->bouton(outil)->toolTip(), libelle(outil));
+    EXPECT_EQ(barre->bouton(outil)->size(), QSize(34, 34));
+    EXPECT_EQ(barre->bouton(outil)->isChecked(), outil == Outil::fleche) << nom(outil).toStdString();
+  }
+  ouvert.glisser({100, 100}, {300, 300});
+  choisir(ouvert, Outil::selection);
+  ouvert.toucher({200, 200});
+  ASSERT_NE(modele.selection(), nullptr);
+  choisir(ouvert, Outil::recadrage);
+  EXPECT_EQ(modele.selection(), nullptr) << "le recadrage efface la sélection";
+  ouvert.glisser({50, 50}, {400, 400});
+  ASSERT_TRUE(modele.recadrage());
+  choisir(ouvert, Outil::recadrage);
+  EXPECT_TRUE(modele.recadrage()) << "le même outil garde le rectangle";
+  choisir(ouvert, Outil::selection);
+  EXPECT_FALSE(modele.recadrage()) << "la sélection efface le recadrage";
+  ouvert.toucher({200, 200});
+  choisir(ouvert, Outil::crayon);
+  EXPECT_EQ(modele.selection(), nullptr) << "le crayon efface la sélection";
+  EXPECT_TRUE(barre->bouton(Outil::crayon)->isChecked());
+  EXPECT_FALSE(barre->bouton(Outil::selection)->isChecked());
+  EXPECT_EQ(ouvert.canvas()->cursor().shape(), Qt::CrossCursor);
+  choisir(ouvert, Outil::selection);
+  EXPECT_EQ(ouvert.canvas()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(Editeur, BoutDeLaBarreDOptions) {

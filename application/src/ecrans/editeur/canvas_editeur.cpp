@@ -49,11 +49,12 @@ QPointF CanvasEditeur::_origine(QSizeF zone, QSizeF image, double echelle) {
   return {(zone.width() - image.width() * echelle) / 2, (zone.height() - image.height() * echelle) / 2};
 }
 
-QImage CanvasEditeur::imageVue(const QImage& image, QSize taille, qreal ratio) {
+QImage CanvasEditeur::imageVue(const QImage& image, QSize taille, qreal ratio, const ApercuFlou* reduites) {
   const QSizeF zone = QSizeF(taille).shrunkBy(QMarginsF(marge, marge, marge, marge));
   const QSize ecran = (QSizeF(image.size()) * _echelle(zone, image.size()) * ratio).toSize();
   if (image.isNull() || ecran.width() >= image.width() || ecran.isEmpty()) return {};
-  QImage vue = image.scaled(ecran, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage reduite = reduites ? reduites->reduiteAuMoins(ecran) : QImage();
+  QImage vue = (reduite.isNull() ? image : reduite).scaled(ecran, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   vue.setDevicePixelRatio(ratio);
   return vue;
 }
@@ -69,7 +70,7 @@ void CanvasEditeur::_disposer() {
   if (image_.isNull() || ecran.width() >= image_.width() || ecran.isEmpty()) {
     imageEcran_ = QImage();
   } else if (imageEcran_.size() != ecran) {
-    imageEcran_ = imageVue(image_, size(), ratio);
+    imageEcran_ = imageVue(image_, size(), ratio, &apercu_);
   }
 }
 

@@ -36,8 +36,10 @@ class CanvasEditeur : public QWidget {
   void definirImages(QImage image, QImage imagePixelisee, annotations::ApercuFlou apercu, QImage vue = {});
 
   // The image as this canvas shows it at `taille` (device pixels at `ratio`): scaled down
-  // smoothly once, or nothing when it is shown at its natural size or above.
-  static QImage imageVue(const QImage& image, QSize taille, qreal ratio);
+  // smoothly once (from the nearest of `reduites` when given), or nothing when it is shown at
+  // its natural size or above.
+  static QImage imageVue(const QImage& image, QSize taille, qreal ratio,
+                         const annotations::ApercuFlou* reduites = nullptr);
   void definirClavier(GestionTouche gestion) { clavier_ = std::move(gestion); }
 
   double echelle() const { return echelle_; }
