@@ -36,7 +36,10 @@ QImage _moitie(const QImage& source) {
 }  // namespace
 
 ApercuFlou::ApercuFlou(const QImage& image) : taille_(image.size()) {
-  QImage niveau = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Opaque pixels are already premultiplied: no conversion of the whole image for them.
+  QImage niveau = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+                      ? image
+                      : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   for (int i = 0; i < niveauxMax && niveau.width() > 1 && niveau.height() > 1; ++i) {
     niveau = _moitie(niveau);
     niveaux_.push_back(niveau);
