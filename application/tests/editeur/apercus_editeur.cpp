@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <functional>
 
 #include "annotations/crayon.hpp"
 #include "annotations/outil.hpp"
@@ -61,12 +62,32 @@ int main(int argc, char** argv) {
   const Capture capture = moteur.importer(fond.isNull() ? test::imageEssai(1920, 1080) : fond);
   for (const auto& [nom, theme] : {std::pair{"clair", themeClair()}, std::pair{"sombre", themeSombre()}}) {
     appliquerTheme(theme);
-    for (const QSize taille : {QSize(1200, 780), QSize(940, 620)}) {
-      test::EditeurOuvert ouvert(capture, moteur.api(), taille);
+    // The selection's controls, then at the smallest window the size slider and the crop's.
+    const struct {
+      QSize taille;
+      const char* etat;
+      std::function<void(ModeleEditeur&)> finir;
+    } vues[] = {
+        {{1200, 780}, "selection", [](ModeleEditeur&) {}},
+        {{940, 620}, "selection", [](ModeleEditeur&) {}},
+        {{940, 620}, "numero", [](ModeleEditeur& m) { m.choisirOutil(Outil::numero); }},
+        {{940, 620}, "recadrage", [](ModeleEditeur& m) {
+           m.choisirOutil(Outil::recadrage);
+           m.debutGlisser({300, 200}, 8);
+           m.majGlisser({1500, 900}, {});
+           m.finGlisser();
+         }},
+    };
+    for (const auto& vue : vues) {
+      test::EditeurOuvert ouvert(capture, moteur.api(), vue.taille);
       dessiner(ouvert.editeur()->modele());
+      vue.finir(ouvert.editeur()->modele());
       patienter(2500);
-      const QString fichier =
-          dossier.filePath(QStringLiteral("editeur-%1-%2x%3.png").arg(nom).arg(taille.width()).arg(taille.height()));
+      const QString fichier = dossier.filePath(QStringLiteral("editeur-%1-%2x%3-%4.png")
+                                                   .arg(nom)
+                                                   .arg(vue.taille.width())
+                                                   .arg(vue.taille.height())
+                                                   .arg(vue.etat));
       ouvert.navigateur().grab().save(fichier);
       qInfo("%s", qPrintable(fichier));
     }
