@@ -3,7 +3,7 @@
 //   image, with a real engine serving the capture (download, decode, reduced copies, layout).
 // - GlisserFlou: each step of drawing a blur mask growing to 1400 × 900 image pixels at view
 //   scale 0.5, painted by the canvas: the time is that of the 30 steps of one drag, "pire_ms"
-//   the slowest step.
+//   the slowest step, "pire_cpu_ms" the most processor time one step took.
 //   "Exact" paints every step with the exact blur, as the view did before its preview.
 // - CadreCrayon: one frame of the canvas with a pen stroke of 2,000 points being drawn over
 //   20 other objects.
@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <cmath>
+#include <ctime>
 
 #include "annotations/crayon.hpp"
 #include "annotations/forme.hpp"
@@ -33,6 +34,14 @@ QImage capture2880() {
   const QImage bureau(QStringLiteral(QUILLAX_FIXTURE_4K));
   if (bureau.isNull()) return test::imageEssai(2880, 1800);
   return bureau.copy(0, 0, 2880, 1800).convertToFormat(QImage::Format_RGB32);
+}
+
+// This thread's processor time in milliseconds: what a step costs, whatever else the
+// machine runs.
+double cpuFil() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // The canvas size that shows 2880 × 1800 at scale 0.5: 1440 × 900 inside the margins.
@@ -79,6 +88,7 @@ void glisserFlou(benchmark::State& etat, bool apercu) {
   Canvas c(image, apercu);
   c.modele.choisirOutil(Outil::flou);
   double pire = 0;
+  double pireCpu = 0;
   for (auto _ : etat) {
     // A fresh image each time: no blur of an earlier run is found in the cache.
     etat.PauseTiming();
@@ -89,9 +99,11 @@ void glisserFlou(benchmark::State& etat, bool apercu) {
     for (int i = 1; i <= 30; ++i) {
       QElapsedTimer chrono;
       chrono.start();
+      const double cpu = cpuFil();
       c.modele.majGlisser(QPointF(700 + 1400 * i / 30.0, 450 + 900 * i / 30.0), {});
       c.peindre();
       pire = std::max(pire, chrono.nsecsElapsed() / 1e6);
+      pireCpu = std::max(pireCpu, cpuFil() - cpu);
     }
     etat.PauseTiming();
     c.modele.finGlisser();
@@ -99,6 +111,7 @@ void glisserFlou(benchmark::State& etat, bool apercu) {
     etat.ResumeTiming();
   }
   etat.counters["pire_ms"] = pire;
+  etat.counters["pire_cpu_ms"] = pireCpu;
 }
 
 void BM_GlisserFlou(benchmark::State& etat) { glisserFlou(etat, true); }

@@ -332,6 +332,18 @@ TEST_F(Editeur, EnregistrerPuisRouvrirMontreLesMemesObjetsSurLImageBrute) {
   EXPECT_NE(finale.convertToFormat(QImage::Format_RGB32), brute) << "l'image finale porte les objets";
 }
 
+TEST_F(Editeur, GarantirEnregistreeEnregistreEnSilenceSeulementSiBesoin) {
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  EXPECT_TRUE(attendre(ouvert.editeur()->_garantirEnregistree()));
+  EXPECT_FALSE(attendre(moteur_.api().lister()).front().annote) << "rien à enregistrer: rien d'envoyé";
+  ouvert.glisser({100, 100}, {300, 300});
+  EXPECT_TRUE(attendre(ouvert.editeur()->_garantirEnregistree()));
+  EXPECT_FALSE(ouvert.editeur()->modele().modifie());
+  EXPECT_TRUE(attendre(moteur_.api().lister()).front().annote);
+  EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "") << "en silence";
+  EXPECT_FALSE(ouvert.editeur()->boutonEnregistrer()->isVisible());
+}
+
 TEST_F(Editeur, QuitterSansModificationFermeAussitot) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ouvert.editeur()->_quitter();
