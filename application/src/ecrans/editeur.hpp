@@ -55,6 +55,9 @@ class EcranEditeur : public QWidget {
 
  private:
   Tache<void> _charger();
+  // The application's self-test: four objects drawn, saved, the capture deleted, the editor
+  // closed.
+  Tache<void> _deroulerAutotest();
   template <class T>
   Tache<std::optional<T>> _proteger(std::function<Tache<T>()> action);
   Tache<Capture> _envoyer(Json objets);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include "ecrans/editeur/barre_options.hpp"
 #include "ecrans/editeur/barre_outils.hpp"
 #include "moteur_editeur.hpp"
+#include "contexte.hpp"
+#include "service_capture.hpp"
 #include "support/widgets.hpp"
 
 namespace quillax {
@@ -415,6 +418,30 @@ TEST_F(Editeur, UneModificationPendantLEnregistrementResteAEnregistrer) {
   EXPECT_FALSE(attendre(refuse)) << "une seule action à la fois";
   EXPECT_TRUE(attendre(second));
   EXPECT_FALSE(modele.modifie());
+}
+
+TEST_F(Editeur, AutotestDessineEnregistreSupprimeEtFerme) {
+  test::VariableTemporaire mode("QUILLAX_AUTOTEST", "zone");
+  serviceCapture().enAutotest = true;
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  EXPECT_EQ(attendre(ouvert.attente()), std::optional<bool>(true));
+  EXPECT_FALSE(serviceCapture().enAutotest);
+  EXPECT_TRUE(attendre(moteur_.api().lister()).empty()) << "la capture d'essai est supprimée";
+  QFile journal(QString::fromStdString((moteur_.donnees() / "app.log").string()));
+  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+  const QString lignes = QString::fromUtf8(journal.readAll());
+  for (const char* attendue : {"autotest: ajout d'annotations dans l'éditeur", "autotest: enregistrement réussi",
+                               "autotest: capture de test supprimée"})
+    EXPECT_TRUE(lignes.contains(QString::fromUtf8(attendue))) << attendue << "\n" << lignes.toStdString();
+}
+
+TEST_F(Editeur, SansModeAutotestLeDrapeauSeulNeFaitRien) {
+  serviceCapture().enAutotest = true;
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  QTest::qWait(1200);
+  serviceCapture().enAutotest = false;
+  EXPECT_FALSE(ouvert.attente().terminee());
+  EXPECT_TRUE(ouvert.editeur()->modele().annotations().empty());
 }
 
 TEST_F(Editeur, Chargement) {

@@ -35,6 +35,7 @@ class MoteurEditeur {
 
   ApiQuillax& api() { return api_; }
   Moteur& moteur() { return moteur_; }
+  const std::filesystem::path& donnees() const { return env_.donnees(); }
 
   // A new capture of `image` in the library, through the import route.
   Capture importer(const QImage& image) {

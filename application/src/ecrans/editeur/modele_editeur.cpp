@@ -195,6 +195,12 @@ void ModeleEditeur::modifierTexte(Texte* objet, const QString& texte) {
   _annoncer();
 }
 
+void ModeleEditeur::ajouter(ListeAnnotations objets) {
+  pousserHistoire();
+  for (auto& objet : objets) annotations_.push_back(std::move(objet));
+  _annoncer();
+}
+
 Annotation* ModeleEditeur::chercher(QPointF p, double tolerance) const {
   for (auto objet = annotations_.rbegin(); objet != annotations_.rend(); ++objet)
     if ((*objet)->touche(p, tolerance)) return objet->get();

@@ -78,6 +78,9 @@ class ModeleEditeur : public QObject {
   // A text edited from a double tap; an empty result stays as an empty object.
   void modifierTexte(annotations::Texte* objet, const QString& texte);
 
+  // Appends `objets` as one undo step.
+  void ajouter(annotations::ListeAnnotations objets);
+
   annotations::Annotation* chercher(QPointF p, double tolerance) const;
   void supprimerSelection();
 
