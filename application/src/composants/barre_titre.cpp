@@ -2,16 +2,37 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include "composants/bouton_icone.hpp"
 #include "theme.hpp"
 
 namespace quillax {
 
+namespace {
+
+// The title: cut with an ellipsis when the bar is too narrow for it, rather than pushing
+// the actions out.
+class TitreCoupe : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter peintre(this);
+    peintre.setPen(palette().color(foregroundRole()));
+    peintre.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+  }
+};
+
+}  // namespace
+
 BarreTitre::BarreTitre(const QString& titre, const QString& sousTitre, QWidget* parent)
     : QWidget(parent),
       retour_(new BoutonIcone(iconeRetour, QStringLiteral("Retour"))),
-      titre_(new QLabel(titre)),
+      titre_(new TitreCoupe(titre)),
       apresTitre_(new QHBoxLayout),
       actions_(new QHBoxLayout) {
   QLabel* libelle = titre_;

@@ -282,6 +282,21 @@ TEST_F(Editeur, BoutDeLaBarreDOptions) {
   EXPECT_EQ(test::textesRognes(ouvert.editeur()), "");
 }
 
+TEST_F(Editeur, TitreLongCoupePlutotQueLesActions) {
+  Capture capture = capture_;
+  capture.ecran = QString(QStringLiteral("Écran externe très long ")).repeated(8);
+  capture.epingle = true;
+  test::EditeurOuvert ouvert(capture, moteur_.api(), {940, 620});
+  ouvert.glisser({100, 100}, {300, 300});
+  QCoreApplication::processEvents();
+  QPushButton* enregistrer = ouvert.editeur()->boutonEnregistrer();
+  ASSERT_TRUE(enregistrer->isVisible());
+  EXPECT_LE(ouvert.navigateur().minimumSizeHint().width(), 940) << "le titre ne force pas une fenêtre plus large";
+  EXPECT_LE(ouvert.editeur()->width(), 940);
+  EXPECT_TRUE(ouvert.editeur()->rect().contains(enregistrer->mapTo(ouvert.editeur(), enregistrer->rect().bottomRight())));
+  EXPECT_EQ(test::textesRognes(ouvert.editeur()), "");
+}
+
 TEST_F(Editeur, CouleurEtEpaisseurDeLaSelection) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ModeleEditeur& modele = ouvert.editeur()->modele();
