@@ -18,6 +18,11 @@ class CacheImages {
  public:
   explicit CacheImages(qsizetype octetsMax) : octetsMax_(octetsMax) {}
 
+  bool contient(const Cle& cle) {
+    QMutexLocker verrou(&verrou_);
+    return std::any_of(entrees_.begin(), entrees_.end(), [&](const Entree& e) { return e.cle == cle; });
+  }
+
   QImage obtenir(const Cle& cle, const std::function<QImage()>& fabriquer) {
     {
       QMutexLocker verrou(&verrou_);

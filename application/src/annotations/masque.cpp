@@ -23,6 +23,11 @@ struct CleZone {
   bool operator==(const CleZone&) const = default;
 };
 
+CacheImages<CleZone>& _cacheFlous() {
+  static CacheImages<CleZone> cache(octetsFlous);
+  return cache;
+}
+
 // Works on the raw image: objects drawn earlier under the mask are covered, not blurred.
 void _peindreMasque(QPainter& canvas, const Masque& masque, const QImage& image,
                     const QImage& imagePixelisee) {
@@ -66,9 +71,21 @@ double sigmaMasque(const QRectF& rect) {
 }
 
 QImage zoneFloutee(const QImage& image, const QRect& zone, double sigma) {
-  static CacheImages<CleZone> cache(octetsFlous);
-  return cache.obtenir({image.cacheKey(), zone, sigma},
-                       [&] { return flouGaussien(image.copy(zone), sigma); });
+  return _cacheFlous().obtenir({image.cacheKey(), zone, sigma},
+                               [&] { return flouGaussien(image.copy(zone), sigma); });
+}
+
+std::optional<ZoneFloue> zoneFloue(const Masque& masque, const QImage& image,
+                                   const QImage& imagePixelisee) {
+  const QRectF r = _normaliser(masque.rect);
+  if (r.width() < 2 || r.height() < 2 || (masque.pixel() && !imagePixelisee.isNull())) return {};
+  const QRect zone = r.toAlignedRect() & image.rect();
+  if (zone.isEmpty()) return {};
+  return ZoneFloue{zone, sigmaMasque(r)};
+}
+
+bool zoneFlouteePrete(const QImage& image, const ZoneFloue& zone) {
+  return _cacheFlous().contient({image.cacheKey(), zone.zone, zone.sigma});
 }
 
 }  // namespace quillax::annotations

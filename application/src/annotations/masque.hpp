@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "annotations/annotation.hpp"
 
 namespace quillax::annotations {
@@ -39,5 +41,19 @@ double sigmaMasque(const QRectF& rect);
 // `zone` of `image` blurred by `sigma`, its edge pixels repeated beyond it. Kept between
 // calls, so a repaint does not blur again.
 QImage zoneFloutee(const QImage& image, const QRect& zone, double sigma);
+
+// What the exact blur of a mask reads: the zone of the raw image and the blur's sigma.
+struct ZoneFloue {
+  QRect zone;
+  double sigma;
+  bool operator==(const ZoneFloue&) const = default;
+};
+
+// The zone a mask blurs, or nothing when it draws no blur (too small, outside the image, or
+// pixelated from `imagePixelisee`).
+std::optional<ZoneFloue> zoneFloue(const Masque& masque, const QImage& image,
+                                   const QImage& imagePixelisee);
+// Whether zoneFloutee has that zone ready, without making it.
+bool zoneFlouteePrete(const QImage& image, const ZoneFloue& zone);
 
 }  // namespace quillax::annotations

@@ -72,16 +72,40 @@ void _tirets(QPainter& canvas, const QRectF& rect, const QPen& paint, double tir
 
 }  // namespace
 
+void _PeintreEditeur::_peindreObjet(QPainter& canvas, const Annotation& objet) const {
+  if (apercu) {
+    if (const auto* masque = dynamic_cast<const Masque*>(&objet)) {
+      const std::optional<ZoneFloue> zone = zoneFloue(*masque, image, imagePixelisee);
+      if (zone && !zoneFlouteePrete(image, *zone)) {
+        apercu->peindre(canvas, _normaliser(masque->rect), zone->sigma);
+        if (flousManquants) flousManquants->push_back(*zone);
+        return;
+      }
+    }
+  }
+  peindreAnnotation(canvas, objet, image, imagePixelisee);
+}
+
 void _PeintreEditeur::paint(QPainter& canvas) const {
   const QRectF cadre(QPointF(), QSizeF(image.size()));
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing);
-  canvas.translate(origine);
-  _peindreOmbreImage(canvas, cadre.size() * echelle);
-  canvas.scale(echelle, echelle);
-  canvas.drawImage(0, 0, image);
-  peindreAnnotations(canvas, annotations, image, imagePixelisee);
-  if (enCours) peindreAnnotation(canvas, *enCours, image, imagePixelisee);
+  if (sansFond) {
+    canvas.translate(origine);
+    canvas.scale(echelle, echelle);
+  } else {
+    canvas.translate(origine);
+    _peindreOmbreImage(canvas, cadre.size() * echelle);
+    if (!imageEcran.isNull()) {
+      canvas.drawImage(QRectF(QPointF(), cadre.size() * echelle), imageEcran);
+      canvas.scale(echelle, echelle);
+    } else {
+      canvas.scale(echelle, echelle);
+      canvas.drawImage(0, 0, image);
+    }
+    for (const auto& objet : annotations) _peindreObjet(canvas, *objet);
+  }
+  if (enCours) _peindreObjet(canvas, *enCours);
 
   if (selection) {
     const double marge = 6 / echelle;

@@ -5,7 +5,11 @@
 #include <QPainter>
 #include <optional>
 
+#include <vector>
+
 #include "annotations/annotation.hpp"
+#include "annotations/apercu_flou.hpp"
+#include "annotations/masque.hpp"
 
 namespace quillax::annotations {
 
@@ -25,8 +29,20 @@ struct _PeintreEditeur {
   // Screen position of the image's top-left corner.
   QPointF origine;
   QColor couleurSelection;
+  // When set: the raw image already scaled to the view (device pixels), drawn in its place.
+  QImage imageEcran{};
+  // When set: the image's shadow, the image and `annotations` are already on the surface
+  // (kept from an earlier frame); only the rest is drawn.
+  bool sansFond = false;
+  // When set: blur masks whose exact blur is not made yet are drawn from it, and their zones
+  // are noted in `flousManquants` for the caller to have them made.
+  const ApercuFlou* apercu = nullptr;
+  std::vector<ZoneFloue>* flousManquants = nullptr;
 
   void paint(QPainter& canvas) const;
+
+ private:
+  void _peindreObjet(QPainter& canvas, const Annotation& objet) const;
 };
 
 }  // namespace quillax::annotations

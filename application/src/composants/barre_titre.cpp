@@ -2,15 +2,40 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include "composants/bouton_icone.hpp"
 #include "theme.hpp"
 
 namespace quillax {
 
+namespace {
+
+// The title: cut with an ellipsis when the bar is too narrow for it, rather than pushing
+// the actions out.
+class TitreCoupe : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter peintre(this);
+    peintre.setPen(palette().color(foregroundRole()));
+    peintre.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+  }
+};
+
+}  // namespace
+
 BarreTitre::BarreTitre(const QString& titre, const QString& sousTitre, QWidget* parent)
-    : QWidget(parent), retour_(new BoutonIcone(iconeRetour, QStringLiteral("Retour"))), actions_(new QHBoxLayout) {
-  auto* libelle = new QLabel(titre);
+    : QWidget(parent),
+      retour_(new BoutonIcone(iconeRetour, QStringLiteral("Retour"))),
+      titre_(new TitreCoupe(titre)),
+      apresTitre_(new QHBoxLayout),
+      actions_(new QHBoxLayout) {
+  QLabel* libelle = titre_;
   auto* complement = new QLabel(sousTitre);
   setFixedHeight(56);
   auto* rangee = new QHBoxLayout(this);
@@ -25,6 +50,8 @@ BarreTitre::BarreTitre(const QString& titre, const QString& sousTitre, QWidget* 
   rangee->addWidget(retour_, 0, Qt::AlignVCenter);
   rangee->addWidget(libelle, 0, Qt::AlignVCenter);
   rangee->addWidget(complement, 0, Qt::AlignVCenter);
+  apresTitre_->setSpacing(0);
+  rangee->addLayout(apresTitre_);
   rangee->addStretch(1);
   rangee->addLayout(actions_);
   connect(retour_, &QToolButton::clicked, this, &BarreTitre::retour);
@@ -35,6 +62,13 @@ void BarreTitre::montrerRetour() {
   // The button brings its own space: the title stays where the icon's frame ends.
   layout()->setContentsMargins(8, 0, 8, 0);
 }
+
+void BarreTitre::ajouterApresTitre(QWidget* element, int espace) {
+  apresTitre_->addSpacing(espace);
+  apresTitre_->addWidget(element, 0, Qt::AlignVCenter);
+}
+
+void BarreTitre::definirTitre(const QString& titre) { titre_->setText(titre); }
 
 void BarreTitre::ajouterAction(QWidget* action) { actions_->addWidget(action, 0, Qt::AlignVCenter); }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QLabel;
 
 namespace quillax {
 
@@ -19,6 +20,9 @@ class BarreTitre : public QWidget {
 
   // Shows the back button ("Retour") before the title; pressing it emits `retour`.
   void montrerRetour();
+  // Puts `element` right after the title (and the elements added there before it).
+  void ajouterApresTitre(QWidget* element, int espace);
+  void definirTitre(const QString& titre);
   // Puts `action` at the right end, after the actions added before it.
   void ajouterAction(QWidget* action);
 
@@ -27,6 +31,8 @@ class BarreTitre : public QWidget {
 
  private:
   BoutonIcone* retour_;
+  QLabel* titre_;
+  QHBoxLayout* apresTitre_;
   QHBoxLayout* actions_;
 };
 

@@ -40,6 +40,13 @@ void ChipTechnique::peindre(QPainter& peintre, const QRect& cadre, const QString
   peintre.restore();
 }
 
+void ChipTechnique::definirTexte(const QString& texte) {
+  if (texte == texte_) return;
+  texte_ = texte;
+  updateGeometry();
+  update();
+}
+
 QColor ChipTechnique::couleurTexte() const { return attenuee(palette().color(QPalette::WindowText), 0.75); }
 
 QColor ChipTechnique::couleurFond() const {

@@ -15,6 +15,8 @@ class ChipTechnique : public QWidget {
  public:
   explicit ChipTechnique(const QString& texte, std::optional<QColor> fond = std::nullopt, QWidget* parent = nullptr);
 
+  void definirTexte(const QString& texte);
+  QString texte() const { return texte_; }
   QColor couleurFond() const;
   QColor couleurTexte() const;
   QSize sizeHint() const override;

@@ -1,64 +1,325 @@
 #include "ecrans/editeur.hpp"
 
-#include <QPainter>
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "annotations/apercu_flou.hpp"
+#include "annotations/forme.hpp"
+#include "annotations/ligne.hpp"
+#include "annotations/masque.hpp"
+#include "annotations/texte.hpp"
+#include "autotest.hpp"
+#include "annotations/rendu.hpp"
 #include "composants/barre_titre.hpp"
+#include "composants/bouton_icone.hpp"
+#include "composants/boutons.hpp"
 #include "composants/chip_technique.hpp"
+#include "composants/indicateur_progression.hpp"
 #include "composants/separateur.hpp"
+#include "contexte.hpp"
+#include "ecrans/editeur/barre_options.hpp"
+#include "ecrans/editeur/barre_outils.hpp"
+#include "ecrans/editeur/canvas_editeur.hpp"
+#include "ecrans/editeur/clavier_editeur.hpp"
+#include "ecrans/editeur/dialogues_editeur.hpp"
+#include "horloge.hpp"
+#include "journal.hpp"
 #include "navigateur.hpp"
+#include "service_capture.hpp"
 #include "taches_qt.hpp"
+#include "theme.hpp"
 
 namespace quillax {
 
+using namespace annotations;
+
+namespace {
+
+QString _titre(const Capture& capture) {
+  if (!capture.ecran.isEmpty()) return capture.ecran;
+  if (capture.mode == QLatin1String("plein")) return QStringLiteral("Plein écran");
+  if (capture.mode == QLatin1String("zone")) return QStringLiteral("Zone");
+  if (capture.mode == QLatin1String("fenetre")) return QStringLiteral("Fenêtre");
+  if (capture.mode == QLatin1String("import")) return QStringLiteral("Import");
+  return capture.mode;
+}
+
+// What loading makes off the interface thread.
+struct ImagesChargees {
+  QImage image;
+  QImage pixelisee;
+  ApercuFlou apercu;
+  QImage vue;
+};
+
+QWidget* _centre(QWidget* element) {
+  auto* page = new QWidget;
+  auto* pile = new QVBoxLayout(page);
+  pile->addStretch(1);
+  pile->addWidget(element, 0, Qt::AlignHCenter);
+  pile->addStretch(1);
+  return page;
+}
+
+}  // namespace
+
 EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
-    : QWidget(parent), capture_(std::move(capture)), api_(api), zone_(new QWidget) {
-  auto* barre = new BarreTitre(QStringLiteral("Capture"));
-  barre->montrerRetour();
-  connect(barre, &BarreTitre::retour, this, [this] {
-    if (Navigateur* navigateur = Navigateur::de(this)) navigateur->fermer(this);
+    : QWidget(parent),
+      _capture(std::move(capture)),
+      api_(api),
+      barre_(new BarreTitre(_titre(_capture))),
+      dimensions_(new ChipTechnique({})),
+      epingle_(new QLabel),
+      progression_(new IndicateurProgression(16)),
+      annuler_(new BoutonIcone(iconeAnnuler, QStringLiteral("Annuler (Cmd+Z)"))),
+      retablir_(new BoutonIcone(iconeRetablir, QStringLiteral("Rétablir (Maj+Cmd+Z)"))),
+      enregistrer_(bouton(Variante::plein, QStringLiteral("Enregistrer"))),
+      pages_(new QStackedWidget),
+      texteErreur_(new QLabel),
+      canvas_(new CanvasEditeur(modele_, [this](std::optional<QString> initial) {
+        return _demanderTexte(this, std::move(initial));
+      })),
+      barreOutils_(new BarreOutils(modele_)),
+      // Cropping comes with the editor's engine actions; until then the button does nothing.
+      barreOptions_(new BarreOptions(modele_, {})) {
+  barre_->montrerRetour();
+  barre_->ajouterApresTitre(dimensions_, 0);
+  barre_->ajouterApresTitre(epingle_, 6);
+  barre_->ajouterAction(progression_);
+  progression_->setContentsMargins(0, 0, 10, 0);
+  barre_->ajouterAction(annuler_);
+  barre_->ajouterAction(retablir_);
+  barre_->ajouterAction(enregistrer_);
+  connect(barre_, &BarreTitre::retour, this, [this] { _quitter(); });
+  connect(annuler_, &QToolButton::clicked, &modele_, &ModeleEditeur::annuler);
+  connect(retablir_, &QToolButton::clicked, &modele_, &ModeleEditeur::retablir);
+  connect(enregistrer_, &QPushButton::clicked, this, [this] { _enregistrer(); });
+
+  texteErreur_->setWordWrap(true);
+  texteErreur_->setAlignment(Qt::AlignCenter);
+  pages_->addWidget(_centre(texteErreur_));
+  pages_->addWidget(_centre(new IndicateurProgression));
+  pages_->addWidget(_pageEdition());
+  pages_->setCurrentIndex(1);
+
+  // Copying comes with the editor's engine actions; until then Cmd+C does nothing.
+  canvas_->definirClavier([this](QKeyEvent* evenement) {
+    return _surTouche(modele_, {{}, [this] { _enregistrer(); }}, evenement);
   });
-  barre->ajouterAction(new ChipTechnique(QStringLiteral("%1x%2").arg(capture_.largeur).arg(capture_.hauteur)));
+  connect(&modele_, &ModeleEditeur::change, this, &EcranEditeur::_suivreModele);
 
   auto* pile = new QVBoxLayout(this);
   pile->setContentsMargins(0, 0, 0, 0);
   pile->setSpacing(0);
-  pile->addWidget(barre);
-  pile->addWidget(new Separateur);
-  pile->addWidget(zone_, 1);
-  zone_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  pile->addWidget(barre_);
+  pile->addWidget(pages_, 1);
   setAutoFillBackground(true);
+  _definirOccupe(false);
+  _suivreCapture();
+  _suivreModele();
   _charger();
+}
+
+QWidget* EcranEditeur::_pageEdition() {
+  auto* page = new QWidget;
+  auto* pile = new QVBoxLayout(page);
+  pile->setContentsMargins(0, 0, 0, 0);
+  pile->setSpacing(0);
+  pile->addWidget(new Separateur);
+  pile->addWidget(barreOptions_);
+  pile->addWidget(new Separateur);
+  auto* rangee = new QHBoxLayout;
+  rangee->setSpacing(0);
+  rangee->addWidget(barreOutils_);
+  auto* vertical = new Separateur;
+  vertical->setMinimumHeight(0);
+  vertical->setMaximumHeight(QWIDGETSIZE_MAX);
+  vertical->setFixedWidth(1);
+  vertical->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  rangee->addWidget(vertical);
+  rangee->addWidget(canvas_, 1);
+  pile->addLayout(rangee, 1);
+  return page;
+}
+
+void EcranEditeur::_suivreCapture() {
+  barre_->definirTitre(_titre(_capture));
+  dimensions_->definirTexte(QStringLiteral("%1x%2").arg(_capture.largeur).arg(_capture.hauteur));
+  epingle_->setPixmap(iconeEpinglePleine(palette().color(QPalette::Highlight)).pixmap(15, 15));
+  epingle_->setVisible(_capture.epingle);
+}
+
+void EcranEditeur::_suivreModele() {
+  annuler_->setEnabled(modele_.peutAnnuler());
+  retablir_->setEnabled(modele_.peutRetablir());
+  enregistrer_->setVisible(modele_.modifie());
+}
+
+void EcranEditeur::_definirOccupe(bool occupe) {
+  _occupe = occupe;
+  progression_->setVisible(occupe);
+}
+
+void EcranEditeur::_informer(const QString& message) {
+  if (Navigateur* navigateur = Navigateur::de(this)) {
+    navigateur->effacerNotifications();
+    navigateur->informer(message);
+  }
 }
 
 Tache<void> EcranEditeur::_charger() {
   QPointer<EcranEditeur> garde(this);
+  std::exception_ptr echec;
   try {
-    const QByteArray octets = co_await api_.imageBytes(capture_.id);
-    // Made outside the co_await: g++ 12 destroys a capturing lambda made inside one twice.
-    Tache<QImage> decodage = enArrierePlan([octets] { return QImage::fromData(octets); });
-    QImage image = co_await decodage;
+    Tache<QByteArray> telechargement = api_.imageBytes(_capture.id, true);
+    QByteArray octets = co_await telechargement;
+    // The canvas is laid out by now: the view's copy is made on the worker too.
+    const QSize tailleCanvas = canvas_->size();
+    const qreal ratio = canvas_->devicePixelRatioF();
+    Tache<ImagesChargees> decodage = enArrierePlan([octets = std::move(octets), tailleCanvas, ratio] {
+      ImagesChargees images;
+      images.image = QImage::fromData(octets);
+      if (images.image.isNull()) throw std::runtime_error("Image illisible.");
+      images.pixelisee = creerImagePixelisee(images.image);
+      images.apercu = ApercuFlou(images.image);
+      images.vue = CanvasEditeur::imageVue(images.image, tailleCanvas, ratio, &images.apercu);
+      return images;
+    });
+    ImagesChargees images = co_await decodage;
     if (!garde) co_return;
-    image_ = std::move(image);
-    update();
+    ListeAnnotations objets;
+    if (_capture.annotations && !_capture.annotations->isEmpty())
+      objets = lireListe(Json::parse(_capture.annotations->toStdString()));
+    _image = images.image;
+    _imagePixelisee = images.pixelisee;
+    modele_.charger(std::move(objets), _image.size());
+    canvas_->definirImages(_image, _imagePixelisee, std::move(images.apercu), std::move(images.vue));
+    pages_->setCurrentIndex(2);
   } catch (...) {
-    if (garde)
-      if (Navigateur* navigateur = Navigateur::de(this))
-        navigateur->informer(texteErreur(std::current_exception()));
+    echec = std::current_exception();
   }
+  if (!garde) co_return;
+  if (echec) {
+    _erreur = texteErreur(echec);
+    texteErreur_->setText(*_erreur);
+    pages_->setCurrentIndex(0);
+  }
+  emit chargementTermine();
+  // The self-test mode is read first: the application-wide service is not made outside it.
+  if (!echec && autotest() && serviceCapture().enAutotest) _deroulerAutotest();
 }
 
-void EcranEditeur::paintEvent(QPaintEvent*) {
-  if (image_.isNull()) return;
-  QPainter peintre(this);
-  peintre.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRect cadre = zone_->geometry().adjusted(24, 24, -24, -24);
-  QSize taille = image_.deviceIndependentSize().toSize().scaled(cadre.size(), Qt::KeepAspectRatio);
-  if (taille.width() > image_.width()) taille = image_.size();
-  QRect place(QPoint(0, 0), taille);
-  place.moveCenter(cadre.center());
-  peintre.drawImage(place, image_);
+Tache<void> EcranEditeur::_deroulerAutotest() {
+  QPointer<EcranEditeur> garde(this);
+  ApiQuillax& api = api_;
+  const std::int64_t id = _capture.id;
+  Tache<void> pause = horlogeSysteme().pause(std::chrono::milliseconds(900));
+  co_await pause;
+  if (!garde) co_return;
+  journal(QStringLiteral("autotest: ajout d'annotations dans l'éditeur"));
+  ListeAnnotations objets;
+  objets.push_back(std::make_unique<Ligne>(QPointF(70, 320), QPointF(330, 110), true, 0xFFD43A2F, 6));
+  objets.push_back(std::make_unique<Forme>(QRectF(QPointF(350, 120), QPointF(590, 280)), QStringLiteral("rectangle"),
+                                           0xFF2B5FD9, 6));
+  objets.push_back(
+      std::make_unique<Texte>(QPointF(70, 350), QStringLiteral("Vérifié par autotest"), 30, 0xFFD43A2F, 4));
+  objets.push_back(std::make_unique<Masque>(QRectF(QPointF(90, 60), QPointF(270, 150)), true, 0xFF2B5FD9, 4));
+  modele_.ajouter(std::move(objets));
+  Tache<bool> enregistrement = _enregistrer();
+  const bool enregistre = co_await enregistrement;
+  journal(QStringLiteral("autotest: enregistrement ") +
+          (enregistre ? QStringLiteral("réussi") : QStringLiteral("échoué")));
+  serviceCapture().enAutotest = false;
+  try {
+    Tache<void> suppression = api.supprimer(id);
+    co_await suppression;
+    journal(QStringLiteral("autotest: capture de test supprimée"));
+  } catch (...) {
+    // The self-test ends either way.
+  }
+  if (!garde) co_return;
+  if (Navigateur* navigateur = Navigateur::de(this)) navigateur->fermer(this, true);
+}
+
+template <class T>
+Tache<std::optional<T>> EcranEditeur::_proteger(std::function<Tache<T>()> action) {
+  if (_occupe) co_return std::nullopt;
+  QPointer<EcranEditeur> garde(this);
+  _definirOccupe(true);
+  std::optional<T> resultat;
+  std::optional<QString> message;
+  try {
+    Tache<T> travail = action();
+    resultat = co_await travail;
+  } catch (const ApiException& e) {
+    message = e.erreur;
+  } catch (...) {
+    message = QStringLiteral("Erreur: ") + texteErreur(std::current_exception());
+  }
+  if (garde) {
+    if (message) _informer(*message);
+    _definirOccupe(false);
+  }
+  co_return resultat;
+}
+
+Tache<Capture> EcranEditeur::_envoyer(Json objets) {
+  ApiQuillax& api = api_;
+  const std::int64_t id = _capture.id;
+  // The worker gets its own copies: the objects are read again from their JSON.
+  Tache<QByteArray> encodage = enArrierePlan([image = _image, pixelisee = _imagePixelisee, objets] {
+    const QImage plate = aplatir(image, lireListe(objets), pixelisee);
+    QByteArray png;
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    if (!plate.save(&tampon, "PNG")) throw std::runtime_error("Encodage PNG impossible.");
+    return png;
+  });
+  QByteArray png = co_await encodage;
+  Tache<Capture> envoi = api.annoter(id, std::move(png), std::move(objets));
+  co_return co_await envoi;
+}
+
+Tache<bool> EcranEditeur::_enregistrer(bool silencieux) {
+  if (_image.isNull()) co_return false;
+  QPointer<EcranEditeur> garde(this);
+  const quint64 revision = modele_.revision();
+  Json objets = ecrireListe(modele_.annotations());
+  Tache<std::optional<Capture>> envoi =
+      _proteger<Capture>([this, objets = std::move(objets)] { return _envoyer(objets); });
+  const std::optional<Capture> fiche = co_await envoi;
+  if (!garde || !fiche) co_return false;
+  _capture = *fiche;
+  _suivreCapture();
+  modele_.marquerEnregistre(revision);
+  if (!silencieux) _informer(QStringLiteral("Capture enregistrée."));
+  co_return true;
+}
+
+Tache<bool> EcranEditeur::_garantirEnregistree() {
+  if (!modele_.modifie()) co_return true;
+  Tache<bool> enregistrement = _enregistrer(true);
+  co_return co_await enregistrement;
+}
+
+Tache<void> EcranEditeur::_quitter() {
+  QPointer<EcranEditeur> garde(this);
+  if (modele_.modifie()) {
+    Tache<ReponseQuitter> question = demanderQuitter(this);
+    const ReponseQuitter reponse = co_await question;
+    if (!garde || reponse == ReponseQuitter::rester) co_return;
+    if (reponse == ReponseQuitter::enregistrer) {
+      Tache<bool> enregistrement = _enregistrer();
+      const bool enregistre = co_await enregistrement;
+      if (!garde || !enregistre) co_return;
+    }
+  }
+  if (Navigateur* navigateur = Navigateur::de(this)) navigateur->fermer(this, true);
 }
 
 }  // namespace quillax

@@ -1,0 +1,194 @@
+// The annotation editor on a 2880 × 1800 capture:
+// - Ouverture: from the editor's push on the page stack to its first frame showing the
+//   image, with a real engine serving the capture (download, decode, reduced copies, layout).
+// - GlisserFlou: each step of drawing a blur mask growing to 1400 × 900 image pixels at view
+//   scale 0.5, painted by the canvas: the time is that of the 30 steps of one drag, "pire_ms"
+//   the slowest step, "pire_cpu_ms" the most processor time one step took.
+//   "Exact" paints every step with the exact blur, as the view did before its preview.
+// - CadreCrayon: one frame of the canvas with a pen stroke of 2,000 points being drawn over
+//   20 other objects.
+//   bench-editeur --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <cmath>
+#include <ctime>
+
+#include "annotations/crayon.hpp"
+#include "annotations/forme.hpp"
+#include "annotations/ligne.hpp"
+#include "annotations/masque.hpp"
+#include "annotations/numero.hpp"
+#include "annotations/rendu.hpp"
+#include "annotations/texte.hpp"
+#include "editeur/moteur_editeur.hpp"
+
+namespace {
+
+using namespace quillax;
+using namespace quillax::annotations;
+
+QImage capture2880() {
+  const QImage bureau(QStringLiteral(QUILLAX_FIXTURE_4K));
+  if (bureau.isNull()) return test::imageEssai(2880, 1800);
+  return bureau.copy(0, 0, 2880, 1800).convertToFormat(QImage::Format_RGB32);
+}
+
+// This thread's processor time in milliseconds: what a step costs, whatever else the
+// machine runs.
+double cpuFil() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The canvas size that shows 2880 × 1800 at scale 0.5: 1440 × 900 inside the margins.
+const QSize tailleCanvas(1440 + 2 * CanvasEditeur::marge, 900 + 2 * CanvasEditeur::marge);
+
+struct Canvas {
+  ModeleEditeur modele;
+  CanvasEditeur canvas{modele, [](std::optional<QString>) -> Tache<std::optional<QString>> { co_return std::nullopt; }};
+  QImage ecran{tailleCanvas, QImage::Format_ARGB32_Premultiplied};
+
+  explicit Canvas(const QImage& image, bool apercu = true) {
+    canvas.resize(tailleCanvas);
+    modele.charger({}, image.size());
+    canvas.definirImages(image, creerImagePixelisee(image), apercu ? ApercuFlou(image) : ApercuFlou());
+  }
+  void peindre() { canvas.render(&ecran); }
+};
+
+void BM_Ouverture(benchmark::State& etat) {
+  test::EnvironnementIsole isolement;
+  test::MoteurEditeur moteur;
+  const Capture capture = moteur.importer(capture2880());
+  QWidget* racine = new QWidget;
+  Navigateur navigateur(racine);
+  navigateur.resize(1200, 780);
+  navigateur.show();
+  for (auto _ : etat) {
+    QElapsedTimer chrono;
+    chrono.start();
+    auto* editeur = new EcranEditeur(capture, moteur.api());
+    bool peint = false;
+    QObject::connect(editeur->canvas(), &CanvasEditeur::peint, [&] { peint = true; });
+    Tache<void> attente = navigateur.empiler(editeur);
+    while (!peint && chrono.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    etat.SetIterationTime(chrono.nsecsElapsed() / 1e9);
+    if (!peint) etat.SkipWithError("pas de premier cadre");
+    navigateur.fermer(editeur);
+    QCoreApplication::processEvents();
+  }
+}
+
+void glisserFlou(benchmark::State& etat, bool apercu) {
+  const QImage image = capture2880();
+  Canvas c(image, apercu);
+  c.modele.choisirOutil(Outil::flou);
+  double pire = 0;
+  double pireCpu = 0;
+  for (auto _ : etat) {
+    // A fresh image each time: no blur of an earlier run is found in the cache.
+    etat.PauseTiming();
+    const QImage neuve = image.copy();
+    c.canvas.definirImages(neuve, creerImagePixelisee(neuve), apercu ? ApercuFlou(neuve) : ApercuFlou());
+    c.modele.debutGlisser({700, 450}, 8);
+    etat.ResumeTiming();
+    for (int i = 1; i <= 30; ++i) {
+      QElapsedTimer chrono;
+      chrono.start();
+      const double cpu = cpuFil();
+      c.modele.majGlisser(QPointF(700 + 1400 * i / 30.0, 450 + 900 * i / 30.0), {});
+      c.peindre();
+      pire = std::max(pire, chrono.nsecsElapsed() / 1e6);
+      pireCpu = std::max(pireCpu, cpuFil() - cpu);
+    }
+    etat.PauseTiming();
+    c.modele.finGlisser();
+    c.modele.annuler();
+    etat.ResumeTiming();
+  }
+  etat.counters["pire_ms"] = pire;
+  etat.counters["pire_cpu_ms"] = pireCpu;
+}
+
+void BM_GlisserFlou(benchmark::State& etat) { glisserFlou(etat, true); }
+void BM_GlisserFlouExact(benchmark::State& etat) { glisserFlou(etat, false); }
+
+// 20 objects (two of them masks), then a pen stroke of `points` points being drawn.
+void remplir(Canvas& c, int points) {
+  const auto poser = [&](Outil outil, QPointF de, QPointF a) {
+    c.modele.choisirOutil(outil);
+    c.modele.debutGlisser(de, 8);
+    c.modele.majGlisser(a, a - de);
+    c.modele.finGlisser();
+  };
+  for (int i = 0; i < 3; ++i) {
+    poser(Outil::rectangle, {100.0 + i * 300, 100}, {300.0 + i * 300, 300});
+    poser(Outil::ellipse, {100.0 + i * 300, 400}, {300.0 + i * 300, 600});
+    poser(Outil::fleche, {100.0 + i * 300, 700}, {300.0 + i * 300, 900});
+    poser(Outil::ligne, {100.0 + i * 300, 1000}, {300.0 + i * 300, 1100});
+    poser(Outil::surligneur, {1200.0 + i * 300, 100}, {1400.0 + i * 300, 150});
+  }
+  poser(Outil::flou, {1200, 300}, {1600, 600});
+  poser(Outil::pixel, {1700, 300}, {2100, 600});
+  c.modele.ajouterTexte({1200, 800}, QStringLiteral("Cliquez ici"));
+  c.modele.ajouterTexte({1200, 1000}, QStringLiteral("Deux lignes\nde texte"));
+  c.modele.choisirOutil(Outil::numero);
+  c.modele.toucher({2200, 1000}, 8);
+  c.modele.choisirOutil(Outil::crayon);
+  c.modele.debutGlisser({100, 1300}, 8);
+  for (int i = 1; i < points; ++i) c.modele.majGlisser({100 + i * 1.3, 1300 + 150 * std::sin(i / 40.0)}, {});
+  // The masks' exact blurs are made once, off the interface thread, before the frames.
+  for (int i = 0; i < 200; ++i) {
+    c.peindre();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+void BM_CadreCrayon(benchmark::State& etat) {
+  Canvas c(capture2880());
+  remplir(c, 2000);
+  if (c.modele.annotations().size() != 20) etat.SkipWithError("20 objets attendus");
+  // Each frame follows one more point, as during the drag.
+  int i = 2000;
+  for (auto _ : etat) {
+    c.modele.majGlisser({100 + (i % 2000) * 1.3, 1300 + 150 * std::cos(i / 40.0)}, {});
+    ++i;
+    c.peindre();
+  }
+}
+
+// The same stroke once finished: a frame that draws the image and all 21 objects again, as
+// after any change of the saved objects.
+void BM_CadreToutRedessine(benchmark::State& etat) {
+  Canvas c(capture2880());
+  remplir(c, 2000);
+  c.modele.finGlisser();
+  const QString objets = c.modele.serialiser();
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    c.modele.restaurer(objets);
+    etat.ResumeTiming();
+    c.peindre();
+  }
+}
+
+BENCHMARK(BM_Ouverture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_GlisserFlou)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlisserFlouExact)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CadreCrayon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CadreToutRedessine)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
