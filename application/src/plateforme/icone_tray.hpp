@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <vector>
+
+#include "bureau/menu_tray.hpp"
+#include "tache.hpp"
+
+namespace quillax {
+
+class ApiQuillax;
+
+// The tray icon and its menu. The menu is built again from the engine's displays at
+// installation and on every press of the icon, then popped up at the icon; choosing an
+// item reports its key. Nothing here fails: without an answer from the engine the menu has
+// the single "Capturer l'écran" item.
+class IconeTray : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit IconeTray(ApiQuillax& api, QObject* parent = nullptr);
+  ~IconeTray() override;
+
+  // Whether the desktop has somewhere to show a tray icon.
+  static bool disponible();
+
+  // Icon, tooltip and menu; the icon shows.
+  void installer();
+  void retirer();
+
+  Tache<void> rafraichirMenu();
+  Tache<void> ouvrirMenu();
+
+  bool visible() const { return icone_.isVisible(); }
+  // The menu of the last build, for what shows it.
+  QMenu* menu() const { return menu_; }
+
+ signals:
+  void choisi(const QString& cle);
+
+ private:
+  void _installerMenu(const std::vector<ElementMenu>& elements);
+  void _ajouter(QMenu* menu, const std::vector<ElementMenu>& elements);
+
+  ApiQuillax& api_;
+  QSystemTrayIcon icone_;
+  QPointer<QMenu> menu_;
+};
+
+// The tray image: the asset as a mask that the system recolours where it does (macOS), in
+// a colour readable on light and dark panels elsewhere.
+QIcon imageTray();
+
+}  // namespace quillax
