@@ -35,6 +35,8 @@ class IconeTray : public QObject {
   Tache<void> ouvrirMenu();
 
   bool visible() const { return icone_.isVisible(); }
+  // Where the icon shows on the screen; empty while no tray has embedded it.
+  QRect place() const { return icone_.geometry(); }
   // The menu of the last build, for what shows it.
   QMenu* menu() const { return menu_; }
 
