@@ -113,8 +113,10 @@ int fenetresVisibles() {
   return static_cast<int>(QString::fromStdString(liste).split('\n', Qt::SkipEmptyParts).size());
 }
 
+// The window may change under xprop's feet (hidden, shown again): that only means "not yet".
 bool pleinEcran() {
-  return outil({"xprop", "-name", "Quillax", "_NET_WM_STATE"}).find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+  return outil({"bash", "-c", "xprop -name Quillax _NET_WM_STATE 2>/dev/null || true"}).find(
+             "_NET_WM_STATE_FULLSCREEN") != std::string::npos;
 }
 
 // Where trayer shows its icons: its one visible window.
