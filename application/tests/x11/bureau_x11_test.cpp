@@ -17,6 +17,7 @@
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
+#include "support/trayer.hpp"
 
 namespace quillax {
 namespace {
@@ -63,8 +64,7 @@ bool numLockAllume() {
 class Bureau : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    test::xvfbCourant().lancer({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                                "--height", "32", "--SetDockType", "true"});
+    test::lancerTrayer();
     ASSERT_TRUE(QTest::qWaitFor([] { return IconeTray::disponible(); }, LIMITE_MS)) << "trayer tient la zone";
   }
 
@@ -80,7 +80,12 @@ class Bureau : public testing::Test {
     app_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app_.get()));
     ASSERT_NE(app_->tray(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->tray()->place().isValid(); }, LIMITE_MS))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QRect place = app_->tray()->place();
+          return place.isValid() && test::zoneTrayer().contains(place.center());
+        },
+        LIMITE_MS))
         << "l'icône est logée dans la zone de notification";
   }
   void TearDown() override {

@@ -16,6 +16,7 @@
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/processus.hpp"
+#include "support/trayer.hpp"
 #include "support/xvfb.hpp"
 
 namespace quillax {
@@ -119,35 +120,11 @@ bool pleinEcran() {
              "_NET_WM_STATE_FULLSCREEN") != std::string::npos;
 }
 
-// Where trayer shows its icons: its one visible window.
-QRect zoneTrayer() {
-  QRect zone;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        const std::string fenetres = outil({"bash", "-c", "xdotool search --onlyvisible --class trayer || true"});
-        for (const QString& id : QString::fromStdString(fenetres).split('\n', Qt::SkipEmptyParts)) {
-          const QString geometrie =
-              QString::fromStdString(outil({"xdotool", "getwindowgeometry", "--shell", id.toStdString()}));
-          int valeurs[4] = {};
-          const char* noms[] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
-          for (int i = 0; i < 4; ++i)
-            for (const QString& ligne : geometrie.split('\n'))
-              if (ligne.startsWith(noms[i])) valeurs[i] = ligne.mid(int(strlen(noms[i]))).toInt();
-          const QRect vue(valeurs[0], valeurs[1], valeurs[2], valeurs[3]);
-          if (vue.width() > 16 && vue.height() > 16) zone = vue;
-        }
-        return zone.isValid();
-      },
-      LIMITE_MS));
-  return zone;
-}
-
 TEST_F(ExecutableX11, QuitterDepuisLeMenuNeLaisseRienTourner) {
-  trayer_ = test::xvfbCourant().lancer({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                                        "--height", "32", "--SetDockType", "true"});
+  trayer_ = test::lancerTrayer();
   demarrer();
-  const QRect trayer = zoneTrayer();
-  ASSERT_TRUE(trayer.isValid());
+  QRect trayer;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (trayer = test::zoneTrayer()).isValid(); }, LIMITE_MS));
   // Closing only hides: the tray icon brings the menu.
   outil({"wmctrl", "-c", "Quillax"});
   ASSERT_TRUE(QTest::qWaitFor([] { return outil({"wmctrl", "-l"}).find("Quillax") == std::string::npos; }, LIMITE_MS));
@@ -184,7 +161,14 @@ TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
   outil({"xdotool", "key", "Escape"});
   ASSERT_TRUE(attendreLignes(annulee, 2));
 
-  const QString avant = journal();
+  // The application's own lines: the engine's requests may still come in meanwhile.
+  auto lignesApplication = [&] {
+    QStringList propres;
+    for (const QString& ligne : journal().split('\n'))
+      if (!ligne.contains(QStringLiteral("  moteur ("))) propres << ligne;
+    return propres.join('\n').toStdString();
+  };
+  const std::string avant = lignesApplication();
   for (const QStringList& mauvaise : {QStringList{"bidule"}, QStringList{"plein", "--ecran", "abc"},
                                       QStringList{"quitter"}}) {
     const Issue refusee = lancer(mauvaise);
@@ -193,7 +177,7 @@ TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
   }
   QTest::qWait(500);
   EXPECT_EQ(application_.state(), QProcess::Running);
-  EXPECT_EQ(journal(), avant) << "l'instance n'a rien reçu";
+  EXPECT_EQ(lignesApplication(), avant) << "l'instance n'a rien reçu";
 }
 
 TEST_F(ExecutableX11, SansZoneDeNotificationFermerFinitTout) {
