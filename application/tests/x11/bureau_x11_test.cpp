@@ -115,7 +115,10 @@ class Bureau : public testing::Test {
     const bool montre = QTest::qWaitFor(
         [&] {
           auto* selecteur = qobject_cast<EcranSelecteurZone*>(app_->navigateur()->pageCourante());
-          return selecteur && selecteur->isVisible() && app_->isFullScreen();
+          if (!selecteur || !selecteur->isVisible() || !app_->isFullScreen() || !app_->isActiveWindow()) return false;
+          // Its picture decoded: the desktop is not black.
+          const QImage vue = selecteur->grab().toImage();
+          return vue.pixelColor(10, vue.height() - 10) != QColor(Qt::black);
         },
         LIMITE_MS);
     return montre ? qobject_cast<EcranSelecteurZone*>(app_->navigateur()->pageCourante()) : nullptr;
