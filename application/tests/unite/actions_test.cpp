@@ -6,6 +6,8 @@
 #include "bureau/menu_tray.hpp"
 #include "plateforme/raccourcis_globaux.hpp"
 #include "plateforme/raccourcis_x11.hpp"
+#include "plateforme/reponses_application.hpp"
+#include "support/fausse_fenetre.hpp"
 
 namespace quillax {
 namespace {
@@ -157,6 +159,15 @@ TEST(TableRaccourcis, IdentifiantsUuidV4EtDeclenchement) {
   const QString c = table.ajouter([&] { table.vider(); });
   EXPECT_TRUE(table.declencher(c));
   EXPECT_FALSE(table.declencher(a));
+}
+
+TEST(ReponsesApplication, RouvrirMontreLaFenetreSeulementQuandAucuneNEstVisible) {
+  test::FausseFenetre fenetre;
+  EXPECT_TRUE(rouvrir(fenetre, true));
+  EXPECT_TRUE(fenetre.actions.isEmpty()) << "une fenêtre visible: rien de plus";
+  EXPECT_TRUE(rouvrir(fenetre, false));
+  EXPECT_EQ(fenetre.actions, QStringList{"montrer"});
+  EXPECT_TRUE(fenetre.visible());
 }
 
 }  // namespace
