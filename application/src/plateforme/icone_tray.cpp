@@ -54,6 +54,7 @@ void IconeTray::retirer() {
 
 Tache<void> IconeTray::rafraichirMenu() {
   QPointer<IconeTray> garde(this);
+  const int construction = ++constructions_;
   std::vector<Ecran> reels;
   try {
     const InfosEcrans infos = co_await api_.infosEcrans();
@@ -61,7 +62,7 @@ Tache<void> IconeTray::rafraichirMenu() {
   } catch (...) {
     // The engine is away: the menu without the displays.
   }
-  if (!garde) co_return;
+  if (!garde || construction != constructions_) co_return;
   _installerMenu(elementsMenuTray(reels));
 }
 

@@ -50,6 +50,8 @@ class IconeTray : public QObject {
   ApiQuillax& api_;
   QSystemTrayIcon icone_;
   QPointer<QMenu> menu_;
+  // Counts the builds begun: the answer of an older one, coming in late, is dropped.
+  int constructions_ = 0;
 };
 
 // The tray image: the asset as a mask that the system recolours where it does (macOS), in

@@ -2,6 +2,7 @@
 // X server with two displays, the root view over a real engine, clicks and keys through the
 // X server (xdotool).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QLabel>
 #include <QMenu>
@@ -9,6 +10,7 @@
 
 #include "app_quillax.hpp"
 #include "capture/bureau_x11.hpp"
+#include "ecrans/demarrage.hpp"
 #include "ecrans/selecteur_zone.hpp"
 #include "navigateur.hpp"
 #include "plateforme/icone_tray.hpp"
@@ -79,6 +81,8 @@ class Bureau : public testing::Test {
     app_->setGeometry(100, 100, 1000, 700);
     app_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app_.get()));
+    // The startup done: the gallery in place.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->ecranDemarrage()->etat() == _EtatDemarrage::pret; }, LIMITE_MS));
     ASSERT_NE(app_->tray(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -160,6 +164,17 @@ TEST_F(Bureau, LeMenuSuitLesEcransAChaqueAppui) {
   EXPECT_EQ(libelles(menu).at(1).toStdString(), "Capturer l'écran") << "un seul écran: l'élément simple";
   fermerMenu(menu);
   outil({"xrandr", "--setmonitor", "DROITE", "1280/338x800/211+1280+0", "none"});
+}
+
+TEST_F(Bureau, MoteurArreteLeMenuSOuvreQuandMeme) {
+  kill(moteur_.pid(), SIGKILL);
+  ASSERT_TRUE(moteur_.attendre_fin(std::chrono::seconds(5)).has_value());
+  QMenu* menu = ouvrirParLIcone(1);
+  ASSERT_NE(menu, nullptr);
+  const QStringList libellesVus = libelles(menu);
+  EXPECT_EQ(libellesVus.size(), 10);
+  EXPECT_EQ(libellesVus.at(1).toStdString(), "Capturer l'écran") << "l'élément simple, sans les écrans";
+  fermerMenu(menu);
 }
 
 TEST_F(Bureau, LesClesDuMenuChoisissentLEcran) {
