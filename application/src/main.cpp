@@ -57,6 +57,8 @@ AppQuillax* ouvrirFenetre() {
   return fenetre;
 }
 
+namespace {
+
 QStringList argumentsDe(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -67,6 +69,8 @@ void ecrire(std::FILE* flux, const QString& texte) {
   std::fputs(texte.toLocal8Bit().constData(), flux);
   std::fflush(flux);
 }
+
+}  // namespace
 
 int lancer(int argc, char** argv) {
   // Read before the toolkit starts: the help and a bad line need no display.
