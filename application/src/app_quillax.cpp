@@ -7,18 +7,29 @@
 #include <QVBoxLayout>
 
 #include "ecrans/demarrage.hpp"
+#include "ecrans/reglages.hpp"
 #include "navigateur.hpp"
+#include "plateforme/icone_tray.hpp"
 #include "plateforme/preference_systeme.hpp"
 #include "theme.hpp"
 #include "theme_qt.hpp"
 
 namespace quillax {
 
-AppQuillax::AppQuillax(Contexte contexte, QWidget* parent)
+OptionsBureau optionsBureauSysteme() {
+  return {&IconeTray::disponible, [] { return raccourcisSysteme(bureauCourant()); }};
+}
+
+AppQuillax::AppQuillax(Contexte contexte, OptionsBureau options, QWidget* parent)
     : QWidget(parent),
+      contexte_(contexte),
+      options_(std::move(options)),
       ecranDemarrage_(new EcranDemarrage(contexte)),
-      navigateur_(new Navigateur(ecranDemarrage_)) {
+      navigateur_(new Navigateur(ecranDemarrage_)),
+      repartiteur_({contexte.capture, contexte.fenetre, [this] { return fabriqueReglages_ ? fabriqueReglages_() : nullptr; },
+                    [this] { quitter(); }}) {
   setWindowTitle(QStringLiteral("Quillax"));
+  definirFabriqueReglages([contexte] { return new EcranReglages(contexte); });
   auto* disposition = new QVBoxLayout(this);
   disposition->setContentsMargins(0, 0, 0, 0);
   disposition->addWidget(navigateur_);
@@ -31,9 +42,64 @@ AppQuillax::AppQuillax(Contexte contexte, QWidget* parent)
   _initialiserBureau();
 }
 
-AppQuillax::~AppQuillax() { fenetreApplication().detacher(&controle_); }
+AppQuillax::~AppQuillax() {
+  if (raccourcis_) raccourcis_->toutRetirer();
+  fenetreApplication().detacher(&controle_);
+}
 
-void AppQuillax::_initialiserBureau() { fermetureEmpechee_ = true; }
+void AppQuillax::_initialiserBureau() {
+  fermetureEmpechee_ = true;
+  _installerTray();
+  _installerRaccourcis();
+}
+
+void AppQuillax::_installerTray() {
+  if (!options_.trayDisponible || !options_.trayDisponible()) return;
+  tray_ = new IconeTray(contexte_.api, this);
+  connect(tray_, &IconeTray::choisi, this, [this](const QString& cle) { repartiteur_.executerCle(cle); });
+  tray_->installer();
+}
+
+void AppQuillax::_installerRaccourcis() {
+  raccourcis_ = options_.raccourcis ? options_.raccourcis() : raccourcisSysteme(Bureau::Wayland);
+  // 1, 2, 3 in turn; one taken by another program only leaves that one out.
+  const std::pair<int, TypeAction> raccourcis[] = {
+      {1, TypeAction::plein}, {2, TypeAction::zone}, {3, TypeAction::fenetre}};
+  for (const auto& [chiffre, type] : raccourcis)
+    raccourcis_->enregistrer(chiffre, [this, type] { repartiteur_.executer({type, std::nullopt}); });
+}
+
+Tache<void> AppQuillax::executerApresDemarrage(ActionBureau action) {
+  QPointer<AppQuillax> garde(this);
+  if (contexte_.backend.demarrages() == 0) {
+    Promesse<void> demarre;
+    const auto connexion =
+        connect(&contexte_.backend, &Backend::demarragesChange, this, [demarre]() mutable { demarre.tenir(); });
+    co_await demarre.tache();
+    if (!garde) co_return;
+    disconnect(connexion);
+  }
+  co_await repartiteur_.executer(action);
+}
+
+void AppQuillax::quitter() {
+  _arreterBureau();
+  close();
+  emit fin();
+}
+
+void AppQuillax::_arreterBureau() {
+  fermetureEmpechee_ = false;
+  raccourcis_->toutRetirer();
+  if (tray_) tray_->retirer();
+  const QPointer<QProcess> moteur = contexte_.backend.processus();
+  contexte_.backend.arreter();
+  // Nothing of the engine outlives the application.
+  if (moteur && !moteur->waitForFinished(ATTENTE_ARRET_MOTEUR_MS)) {
+    moteur->kill();
+    if (moteur) moteur->waitForFinished(ATTENTE_ARRET_MOTEUR_MS);
+  }
+}
 
 void AppQuillax::_appliquerTheme() {
   const ModeTheme mode = modeTheme().valeur();
@@ -47,6 +113,13 @@ void AppQuillax::closeEvent(QCloseEvent* evenement) {
     return;
   }
   evenement->ignore();
+  // Hidden without a tray, the window could never come back nor the application end.
+  if (!tray_ || !options_.trayDisponible()) {
+    _arreterBureau();
+    evenement->accept();
+    emit fin();
+    return;
+  }
   hide();
 }
 

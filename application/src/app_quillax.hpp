@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
+#include "bureau/repartiteur.hpp"
 #include "contexte.hpp"
 #include "plateforme/controle_fenetre.hpp"
+#include "plateforme/raccourcis_globaux.hpp"
 
 namespace quillax {
 
 class EcranDemarrage;
+class IconeTray;
 class Navigateur;
 
 inline constexpr int LARGEUR_FENETRE = 1200;
@@ -15,14 +20,24 @@ inline constexpr int HAUTEUR_FENETRE = 780;
 inline constexpr int LARGEUR_MIN_FENETRE = 940;
 inline constexpr int HAUTEUR_MIN_FENETRE = 620;
 
+// The desktop around the window: whether a tray can show, and the global shortcuts' binding.
+struct OptionsBureau {
+  // Asked again at each close: a tray host may come or go.
+  std::function<bool()> trayDisponible;
+  std::function<std::unique_ptr<RaccourcisGlobaux>()> raccourcis;
+};
+OptionsBureau optionsBureauSysteme();
+
 // The root view and main window: the page stack over the startup screen, in the theme the
-// mode asks for, and the window the capture workflows move. While closing is prevented,
-// closing the window only hides it.
+// mode asks for, and the window the capture workflows move. It wires the tray and the
+// global shortcuts to the actions. While closing is prevented, closing the window only hides
+// it, as long as a tray icon can bring it back; without a tray, closing quits.
 class AppQuillax : public QWidget {
   Q_OBJECT
 
  public:
-  explicit AppQuillax(Contexte contexte = contexteApplication(), QWidget* parent = nullptr);
+  explicit AppQuillax(Contexte contexte = contexteApplication(), OptionsBureau options = optionsBureauSysteme(),
+                      QWidget* parent = nullptr);
   ~AppQuillax() override;
 
   Navigateur* navigateur() const { return navigateur_; }
@@ -31,18 +46,48 @@ class AppQuillax : public QWidget {
   // Lets the next close really close the window (the quit action).
   void autoriserFermeture() { fermetureEmpechee_ = false; }
 
+  // The tray icon, or none where the desktop has no tray.
+  IconeTray* tray() const { return tray_; }
+  RaccourcisGlobaux& raccourcis() const { return *raccourcis_; }
+  Repartiteur& repartiteur() { return repartiteur_; }
+  // The screen that the tray's "Réglages…" pushes on the page stack.
+  void definirFabriqueReglages(std::function<QWidget*()> fabrique) { fabriqueReglages_ = std::move(fabrique); }
+
+  // Runs an action handed over at launch once the engine has started.
+  Tache<void> executerApresDemarrage(ActionBureau action);
+
+  // The quit action: closing allowed, shortcuts unregistered, tray icon removed, engine
+  // stopped; then `fin` asks the owner to destroy the window and end the application.
+  void quitter();
+
+ signals:
+  void fin();
+
  protected:
   void closeEvent(QCloseEvent* evenement) override;
 
  private:
   void _initialiserBureau();
+  void _installerTray();
+  void _installerRaccourcis();
+  // The quit action's steps before the window goes.
+  void _arreterBureau();
   void _appliquerTheme();
 
+  Contexte contexte_;
+  OptionsBureau options_;
   FenetreQt controle_{*this};
   EcranDemarrage* ecranDemarrage_;
   Navigateur* navigateur_;
+  IconeTray* tray_ = nullptr;
+  std::unique_ptr<RaccourcisGlobaux> raccourcis_;
+  std::function<QWidget*()> fabriqueReglages_;
+  Repartiteur repartiteur_;
   bool fermetureEmpechee_ = false;
 };
+
+// How long the quit action waits for the engine to end before it kills it.
+inline constexpr int ATTENTE_ARRET_MOTEUR_MS = 3000;
 
 // The window's options, before it is first shown: 1200 by 780 centred on the display under
 // the pointer (else the main one), at least 940 by 620, titled "Quillax".

@@ -3,10 +3,13 @@
 #include "api.hpp"
 #include "app_quillax.hpp"
 #include "backend.hpp"
+#include "bureau/actions.hpp"
 #include "diagnostic.hpp"
 #include "instance_unique.hpp"
 #include "journal.hpp"
 #include "version.hpp"
+
+#include <cstdio>
 
 namespace quillax {
 
@@ -54,15 +57,48 @@ AppQuillax* ouvrirFenetre() {
   return fenetre;
 }
 
+namespace {
+
+QStringList argumentsDe(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+void ecrire(std::FILE* flux, const QString& texte) {
+  std::fputs(texte.toLocal8Bit().constData(), flux);
+  std::fflush(flux);
+}
+
+}  // namespace
+
 int lancer(int argc, char** argv) {
+  // Read before the toolkit starts: the help and a bad line need no display.
+  const LigneCommande ligne = lireLigneCommande(argumentsDe(argc, argv));
+  if (ligne.genre == LigneCommande::Genre::aide) {
+    ecrire(stdout, texteAide());
+    return 0;
+  }
+  if (ligne.genre == LigneCommande::Genre::erreur) {
+    ecrire(stderr, QStringLiteral("quillax: ") + ligne.message + QStringLiteral("\nquillax --help liste les actions.\n"));
+    return STATUT_LIGNE_INVALIDE;
+  }
   ApplicationQuillax application(argc, argv);
   installerGardes();
   try {
     InstanceUnique instance(nomInstance());
-    if (!instance.devenirPremiere()) return 0;
+    if (!instance.devenirPremiere(ligne.cle)) return 0;
     AppQuillax* fenetre = ouvrirFenetre();
     QObject::connect(&instance, &InstanceUnique::reveil, fenetre, [fenetre] { montrer(*fenetre); });
+    QObject::connect(&instance, &InstanceUnique::action, fenetre, [fenetre](const QString& cle) {
+      const ActionBureau action = lireCle(cle);
+      if (actionLigneCommande(action)) fenetre->repartiteur().executer(action);
+    });
+    // The window goes first, then the application ends.
+    QObject::connect(fenetre, &AppQuillax::fin, fenetre, &QObject::deleteLater);
+    QObject::connect(fenetre, &QObject::destroyed, &application, &QCoreApplication::quit);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { backend().arreter(); });
+    if (ligne.genre == LigneCommande::Genre::action) fenetre->executerApresDemarrage(lireCle(ligne.cle));
     return application.exec();
   } catch (...) {
     journaliserEchec(std::current_exception());

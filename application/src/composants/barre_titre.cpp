@@ -44,12 +44,14 @@ BarreTitre::BarreTitre(const QString& titre, const QString& sousTitre, QWidget* 
   libelle->setFont(policeTitre(20, QFont::DemiBold));
   complement->setFont(policeTitre(14, QFont::Normal, true));
   complement->setForegroundRole(QPalette::PlaceholderText);
-  complement->setVisible(!sousTitre.isEmpty());
   retour_->hide();
   actions_->setSpacing(4);
   rangee->addWidget(retour_, 0, Qt::AlignVCenter);
   rangee->addWidget(libelle, 0, Qt::AlignVCenter);
   rangee->addWidget(complement, 0, Qt::AlignVCenter);
+  // Only once it has a parent: shown before, it would open as a window of its own for a
+  // moment (and close any menu open at that time).
+  complement->setVisible(!sousTitre.isEmpty());
   apresTitre_->setSpacing(0);
   rangee->addLayout(apresTitre_);
   rangee->addStretch(1);

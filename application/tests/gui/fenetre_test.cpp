@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app_quillax.hpp"
@@ -45,8 +46,13 @@ class Racine : public testing::Test {
   ServiceCapture capture_{api_, fenetre_};
 };
 
+// A desktop that shows tray icons, with no global shortcuts.
+OptionsBureau avecTray(bool tray) {
+  return {[tray] { return tray; }, [] { return raccourcisSysteme(Bureau::Wayland); }};
+}
+
 TEST_F(Racine, FermerCacheTantQueLaFermetureEstEmpechee) {
-  AppQuillax app({api_, backend_, capture_, fenetre_});
+  AppQuillax app({api_, backend_, capture_, fenetre_}, avecTray(true));
   app.show();
   EXPECT_TRUE(app.fermetureEmpechee());
   EXPECT_FALSE(app.close());
@@ -56,6 +62,17 @@ TEST_F(Racine, FermerCacheTantQueLaFermetureEstEmpechee) {
   app.autoriserFermeture();
   EXPECT_TRUE(app.close());
   EXPECT_FALSE(app.isVisible());
+}
+
+TEST_F(Racine, SansTrayFermerQuitteCommeLActionQuitter) {
+  AppQuillax app({api_, backend_, capture_, fenetre_}, avecTray(false));
+  QSignalSpy fin(&app, &AppQuillax::fin);
+  app.show();
+  EXPECT_EQ(app.tray(), nullptr);
+  EXPECT_TRUE(app.close()) << "rien d'autre ne pourrait la rendre ni finir l'application";
+  EXPECT_FALSE(app.isVisible());
+  EXPECT_FALSE(app.fermetureEmpechee());
+  EXPECT_EQ(fin.size(), 1);
 }
 
 TEST_F(Racine, PileSurLEcranDeDemarrageEtCleAttachee) {

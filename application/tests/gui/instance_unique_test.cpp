@@ -22,6 +22,37 @@ TEST(InstanceUnique, LaSecondeReveilleLaPremiere) {
   EXPECT_EQ(reveils.size(), 1);
 }
 
+TEST(InstanceUnique, LaSecondeConfieSonActionSansReveiller) {
+  InstanceUnique premiere(nomDeTest());
+  ASSERT_TRUE(premiere.devenirPremiere());
+  QSignalSpy reveils(&premiere, &InstanceUnique::reveil);
+  QSignalSpy actions(&premiere, &InstanceUnique::action);
+  InstanceUnique seconde(nomDeTest());
+  EXPECT_FALSE(seconde.devenirPremiere(QStringLiteral("plein:2")));
+  ASSERT_TRUE(actions.wait(5000));
+  EXPECT_EQ(actions.first().first().toString(), "plein:2");
+  InstanceUnique troisieme(nomDeTest());
+  EXPECT_FALSE(troisieme.devenirPremiere());
+  ASSERT_TRUE(reveils.wait(5000));
+  EXPECT_EQ(actions.size(), 1);
+  EXPECT_EQ(reveils.size(), 1);
+}
+
+TEST(InstanceUnique, UnMessageTropLongEstIgnore) {
+  InstanceUnique premiere(nomDeTest());
+  ASSERT_TRUE(premiere.devenirPremiere());
+  QSignalSpy reveils(&premiere, &InstanceUnique::reveil);
+  QSignalSpy actions(&premiere, &InstanceUnique::action);
+  InstanceUnique seconde(nomDeTest());
+  EXPECT_FALSE(seconde.devenirPremiere(QString(TAILLE_MAX_MESSAGE + 1, 'z')));
+  InstanceUnique troisieme(nomDeTest());
+  EXPECT_FALSE(troisieme.devenirPremiere(QStringLiteral("zone")));
+  ASSERT_TRUE(actions.wait(5000));
+  EXPECT_EQ(actions.size(), 1);
+  EXPECT_EQ(actions.first().first().toString(), "zone");
+  EXPECT_EQ(reveils.size(), 0);
+}
+
 TEST(InstanceUnique, PrendLaPlaceDUnePriseAbandonnee) {
   const QString chemin = QDir::tempPath() + "/" + nomDeTest();
   {

@@ -1,0 +1,47 @@
+#include "bureau/repartiteur.hpp"
+
+#include "navigateur.hpp"
+#include "plateforme/controle_fenetre.hpp"
+#include "service_capture.hpp"
+
+namespace quillax {
+
+Tache<void> Repartiteur::executer(ActionBureau action) {
+  switch (action.type) {
+    case TypeAction::zone:
+      co_await cibles_.capture.capturerZone();
+      break;
+    case TypeAction::plein:
+      co_await cibles_.capture.capturerPlein(action.ecran);
+      break;
+    case TypeAction::fenetre:
+      co_await cibles_.capture.capturerFenetre();
+      break;
+    case TypeAction::copier:
+      co_await cibles_.capture.copierDerniere();
+      break;
+    case TypeAction::ouvrir:
+      cibles_.fenetre.montrer();
+      break;
+    case TypeAction::reglages:
+      _ouvrirReglages();
+      break;
+    case TypeAction::quitter:
+      if (cibles_.quitter) cibles_.quitter();
+      break;
+    case TypeAction::aucune:
+      break;
+  }
+}
+
+void Repartiteur::_ouvrirReglages() {
+  cibles_.fenetre.montrer();
+  Navigateur* navigateur = navigateurCle().navigateur();
+  if (!navigateur || !cibles_.reglages) return;
+  QWidget* ecran = cibles_.reglages();
+  if (!ecran) return;
+  // Nobody waits for the settings screen: it answers nothing.
+  navigateur->empiler(ecran);
+}
+
+}  // namespace quillax

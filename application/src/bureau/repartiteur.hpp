@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "bureau/actions.hpp"
+#include "tache.hpp"
+
+class QWidget;
+
+namespace quillax {
+
+class ControleFenetre;
+class ServiceCapture;
+
+// What the actions reach beyond the capture service.
+struct CiblesActions {
+  ServiceCapture& capture;
+  ControleFenetre& fenetre;
+  // The settings screen pushed by "reglages"; without one, the window is only shown.
+  std::function<QWidget*()> reglages;
+  // Ends the application in order (the quit action).
+  std::function<void()> quitter;
+};
+
+// Runs the tray's, the shortcuts' and the command line's actions. Failures of the captures
+// are notified by the capture service; nothing escapes from here.
+class Repartiteur {
+ public:
+  explicit Repartiteur(CiblesActions cibles) : cibles_(std::move(cibles)) {}
+
+  Tache<void> executer(ActionBureau action);
+  // A tray menu key; an unknown key does nothing.
+  Tache<void> executerCle(QString cle) { return executer(lireCle(cle)); }
+
+ private:
+  void _ouvrirReglages();
+
+  CiblesActions cibles_;
+};
+
+}  // namespace quillax

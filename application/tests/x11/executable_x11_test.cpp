@@ -1,0 +1,191 @@
+// The quillax executable on a private X server with openbox: quit from the tray menu,
+// actions handed over from the command line, and closing the window where no tray exists.
+// It runs on the application's fixed port.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <optional>
+
+#include "api.hpp"
+#include "capture/bureau_x11.hpp"
+#include "support/attente.hpp"
+#include "support/bureau_x11.hpp"
+#include "support/dossier_temporaire.hpp"
+#include "support/processus.hpp"
+#include "support/trayer.hpp"
+#include "support/xvfb.hpp"
+
+namespace quillax {
+namespace {
+
+using test::attendre;
+using test::enfants;
+using test::outil;
+using test::vivant;
+
+constexpr int LIMITE_MS = 20000;
+
+class ExecutableX11 : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(attendre(api_.sante()), std::nullopt) << "le port 5097 doit être libre"; }
+  void TearDown() override {
+    if (trayer_ > 0) {
+      kill(trayer_, SIGKILL);
+      waitpid(trayer_, nullptr, 0);
+    }
+    if (application_.state() != QProcess::NotRunning) {
+      application_.kill();
+      application_.waitForFinished();
+    }
+    if (moteur_ && vivant(*moteur_)) {
+      kill(static_cast<pid_t>(*moteur_), SIGKILL);
+      QTest::qWaitFor([&] { return !vivant(*moteur_); }, 5000);
+    }
+  }
+
+  QProcessEnvironment environnement() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("QUILLAX_BACKEND"));
+    return env;
+  }
+  // Starts the application and waits until its engine has served the startup screen.
+  void demarrer(const QStringList& arguments = {}) {
+    const qsizetype servis = journal().count("\"GET /api/autorisations\" 200");
+    application_.setProcessEnvironment(environnement());
+    application_.start(QString::fromUtf8(QUILLAX_EXE), arguments);
+    ASSERT_TRUE(application_.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto liste = enfants(application_.processId());
+          if (liste.isEmpty() || journal().count("\"GET /api/autorisations\" 200") == servis) return false;
+          moteur_ = liste.first();
+          return true;
+        },
+        LIMITE_MS))
+        << journal().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([] { return outil({"wmctrl", "-l"}).find("Quillax") != std::string::npos; }, LIMITE_MS));
+  }
+  // Another launch of the executable with these arguments, to its end.
+  struct Issue {
+    int statut;
+    QString erreurs;
+  };
+  Issue lancer(const QStringList& arguments) const {
+    QProcess seconde;
+    seconde.setProcessEnvironment(environnement());
+    seconde.start(QString::fromUtf8(QUILLAX_EXE), arguments);
+    if (!seconde.waitForFinished(10000)) {
+      seconde.kill();
+      seconde.waitForFinished();
+      return {-1, QStringLiteral("pas fini en 10 s")};
+    }
+    return {seconde.exitCode(), QString::fromLocal8Bit(seconde.readAllStandardError())};
+  }
+  bool finit() {
+    return application_.waitForFinished(LIMITE_MS) && application_.exitStatus() == QProcess::NormalExit &&
+           application_.exitCode() == 0;
+  }
+  bool moteurParti() const {
+    return moteur_ && QTest::qWaitFor([&] { return !vivant(*moteur_); }, 5000);
+  }
+  QString journal() const {
+    QFile fichier(dossierDonnees() + "/app.log");
+    return fichier.open(QIODevice::ReadOnly) ? QString::fromUtf8(fichier.readAll()) : QString();
+  }
+  qsizetype lignes(const QString& texte) const { return journal().count("  " + texte + "\n"); }
+  bool attendreLignes(const QString& texte, qsizetype nombre) const {
+    return QTest::qWaitFor([&] { return lignes(texte) == nombre; }, LIMITE_MS);
+  }
+
+  ApiQuillax api_;
+  pid_t trayer_ = -1;
+  QProcess application_;
+  std::optional<qint64> moteur_;
+};
+
+// The application's windows shown on the screen (the tray icon, the main window, a menu).
+int fenetresVisibles() {
+  const std::string liste = outil({"bash", "-c", "xdotool search --onlyvisible --class '^quillax$' || true"});
+  return static_cast<int>(QString::fromStdString(liste).split('\n', Qt::SkipEmptyParts).size());
+}
+
+// The window may change under xprop's feet (hidden, shown again): that only means "not yet".
+bool pleinEcran() {
+  return outil({"bash", "-c", "xprop -name Quillax _NET_WM_STATE 2>/dev/null || true"}).find(
+             "_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+}
+
+TEST_F(ExecutableX11, QuitterDepuisLeMenuNeLaisseRienTourner) {
+  trayer_ = test::lancerTrayer();
+  demarrer();
+  QRect trayer;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (trayer = test::zoneTrayer()).isValid(); }, LIMITE_MS));
+  // Closing only hides: the tray icon brings the menu.
+  outil({"wmctrl", "-c", "Quillax"});
+  ASSERT_TRUE(QTest::qWaitFor([] { return outil({"wmctrl", "-l"}).find("Quillax") == std::string::npos; }, LIMITE_MS));
+  ASSERT_EQ(application_.state(), QProcess::Running) << "avec une zone de notification, fermer cache";
+  const int fenetres = fenetresVisibles();
+  const qsizetype listages = journal().count("\"GET /api/ecrans\" 200");
+  const QPoint icone = trayer.center();
+  outil({"xdotool", "mousemove", std::to_string(icone.x()), std::to_string(icone.y()), "click", "1"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return journal().count("\"GET /api/ecrans\" 200") > listages; }, LIMITE_MS))
+      << "le menu se refait à l'appui";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fenetresVisibles() > fenetres; }, LIMITE_MS)) << "le menu s'ouvre";
+  // The last item, "Quitter Quillax".
+  outil({"xdotool", "key", "Up"});
+  outil({"xdotool", "key", "Return"});
+  EXPECT_TRUE(finit()) << journal().toStdString();
+  EXPECT_TRUE(moteurParti()) << "le moteur part avec l'application";
+}
+
+TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
+  const QString debut = QStringLiteral("capture zone: début");
+  const QString annulee = QStringLiteral("capture zone: annulée");
+  // Not running yet: it starts, then runs the action.
+  demarrer({QStringLiteral("zone")});
+  ASSERT_TRUE(attendreLignes(debut, 1)) << journal().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS)) << "le sélecteur couvre l'écran";
+  outil({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(attendreLignes(annulee, 1)) << journal().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !pleinEcran(); }, LIMITE_MS));
+
+  const Issue confiee = lancer({QStringLiteral("zone")});
+  EXPECT_EQ(confiee.statut, 0) << confiee.erreurs.toStdString();
+  ASSERT_TRUE(attendreLignes(debut, 2)) << "l'instance en cours lance la zone";
+  ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS));
+  outil({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(attendreLignes(annulee, 2));
+
+  // The application's own lines: the engine's requests may still come in meanwhile.
+  auto lignesApplication = [&] {
+    QStringList propres;
+    for (const QString& ligne : journal().split('\n'))
+      if (!ligne.contains(QStringLiteral("  moteur ("))) propres << ligne;
+    return propres.join('\n').toStdString();
+  };
+  const std::string avant = lignesApplication();
+  for (const QStringList& mauvaise : {QStringList{"bidule"}, QStringList{"plein", "--ecran", "abc"},
+                                      QStringList{"quitter"}}) {
+    const Issue refusee = lancer(mauvaise);
+    EXPECT_EQ(refusee.statut, 2) << mauvaise.join(' ').toStdString();
+    EXPECT_TRUE(refusee.erreurs.startsWith("quillax: ")) << refusee.erreurs.toStdString();
+  }
+  QTest::qWait(500);
+  EXPECT_EQ(application_.state(), QProcess::Running);
+  EXPECT_EQ(lignesApplication(), avant) << "l'instance n'a rien reçu";
+}
+
+TEST_F(ExecutableX11, SansZoneDeNotificationFermerFinitTout) {
+  demarrer();
+  outil({"wmctrl", "-c", "Quillax"});
+  EXPECT_TRUE(finit()) << journal().toStdString();
+  EXPECT_TRUE(moteurParti());
+}
+
+}  // namespace
+}  // namespace quillax
