@@ -20,6 +20,7 @@ struct OptionsMoteur {
   std::map<std::string, std::string> environnement;  // added to the test's own
   bool sans_flux = false;                      // start with stdout and stderr closed
   std::vector<std::string> lanceur;             // a command the engine runs under (another user)
+  std::optional<std::filesystem::path> executable;  // a copy of the engine to run instead of the build's
 };
 
 // The real engine binary, started on a free port with the test's environment.

@@ -54,14 +54,16 @@ BusPortail::BusPortail(const std::string& mode, const fs::path& fichier, const S
   std::ofstream(configuration) << CONFIGURATION;
   std::ofstream(dossier_.chemin() / "journal");
   std::vector<std::string> commande;
+  std::string portail = QUILLAX_PORTAIL_FACTICE;
   if (session) {
+    portail = session->installer(portail).string();
     session->donner(dossier_.chemin());
     commande = session->lanceur();
     commande.insert(commande.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin"});
     for (const auto& [nom, valeur] : session->environnement()) commande.push_back(nom + "=" + valeur);
   }
   commande.insert(commande.end(), {"dbus-run-session", "--config-file=" + configuration, "--", "sh", "-c", SCRIPT,
-                                   "sh", QUILLAX_PORTAIL_FACTICE, mode, (dossier_.chemin() / "journal").string(),
+                                   "sh", portail, mode, (dossier_.chemin() / "journal").string(),
                                    fichier.string()});
   std::vector<char*> argv;
   for (auto& a : commande) argv.push_back(a.data());

@@ -82,6 +82,7 @@ class RoutesWayland : public ::testing::Test {
   void demarrer(const test::BusPortail* portail = nullptr) {
     test::OptionsMoteur options;
     options.lanceur = sway_->lanceur();
+    options.executable = sway_->installer(QUILLAX_BACKEND_EXE);
     options.environnement = sway_->environnement();
     options.environnement["PATH"] = espions().string() + ":/usr/local/bin:/usr/bin:/bin";
     options.environnement["QUILLAX_DONNEES"] = isole_.donnees().string();

@@ -149,6 +149,19 @@ void SessionSway::donner(const fs::path& chemin) const {
         throw std::runtime_error("chown a échoué: " + entree.path().string());
 }
 
+fs::path SessionSway::installer(const fs::path& programme) const {
+  const fs::path dossier = this->dossier() / "programmes";
+  fs::create_directories(dossier);
+  fs::copy_file(programme, dossier / programme.filename(), fs::copy_options::overwrite_existing);
+  for (const auto& voisin : fs::directory_iterator(programme.parent_path())) {
+    const std::string nom = voisin.path().filename().string();
+    if (nom.starts_with("libquillax-") && nom.ends_with(".so"))
+      fs::copy_file(voisin.path(), dossier / nom, fs::copy_options::overwrite_existing);
+  }
+  donner(dossier);
+  return dossier / programme.filename();
+}
+
 std::string SessionSway::executer(const std::vector<std::string>& arguments) const {
   std::vector<std::string> commande = lanceur_;
   commande.insert(commande.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin"});

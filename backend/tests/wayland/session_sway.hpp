@@ -50,6 +50,9 @@ class SessionSway {
   const std::filesystem::path& dossier() const { return dossier_.chemin(); }
   // Gives a file or folder, and everything in it, to the session's user.
   void donner(const std::filesystem::path& chemin) const;
+  // A copy of the program, with the modules beside it (libquillax-*.so), in a
+  // folder of the session's user: the build tree may be out of its reach.
+  std::filesystem::path installer(const std::filesystem::path& programme) const;
   // Runs a client of the session to its end; its output, or a throw with its errors.
   std::string executer(const std::vector<std::string>& arguments) const;
 
