@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "capture/core.hpp"
+#include "capture/secours.hpp"
 #include "config.hpp"
 #include "json.hpp"
 #include "services/images.hpp"
@@ -79,12 +80,12 @@ class RoutesWayland : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(flux), {});
   }
 
-  void demarrer(const test::BusPortail* portail = nullptr) {
+  void demarrer(const test::BusPortail* portail = nullptr, const std::optional<fs::path>& outils = std::nullopt) {
     test::OptionsMoteur options;
     options.lanceur = sway_->lanceur();
     options.executable = sway_->installer(QUILLAX_BACKEND_EXE);
     options.environnement = sway_->environnement();
-    options.environnement["PATH"] = espions().string() + ":/usr/local/bin:/usr/bin:/bin";
+    options.environnement["PATH"] = outils ? outils->string() : espions().string() + ":/usr/local/bin:/usr/bin:/bin";
     options.environnement["QUILLAX_DONNEES"] = isole_.donnees().string();
     if (portail) options.environnement["DBUS_SESSION_BUS_ADDRESS"] = portail->adresse();
     moteur_.emplace(std::move(options));
@@ -236,6 +237,21 @@ TEST_F(RoutesWayland, FichierAnterieurDuPortailGarde) {
   EXPECT_EQ(fiche["largeur"], 1600);
   EXPECT_TRUE(fs::exists(ancien));
   EXPECT_EQ(appels_grim(), "");
+}
+
+// With neither the portal nor a tool that works, the message says what each tool did.
+TEST_F(RoutesWayland, NiPortailNiOutil) {
+  const test::BusPortail portail("echec", "", &*sway_);
+  const fs::path outils = sway_->dossier() / "outils";
+  fs::create_directory(outils);
+  std::ofstream(outils / "grim") << "#!/bin/sh\nexit 3\n";
+  fs::permissions(outils / "grim", fs::perms::owner_all);
+  sway_->donner(outils);
+  demarrer(&portail, outils);
+  auto r = capturer(2);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 409);
+  EXPECT_EQ(Json::parse(r->body)["erreur"], std::string(capture::MESSAGE_AUCUN_OUTIL) + "grim: code 3");
 }
 
 TEST_F(RoutesWayland, PressePapiersParWlCopy) {

@@ -60,7 +60,10 @@ SessionSway::SessionSway(const std::vector<SortieSway>& sorties) {
                              " n'existe pas (scripts/setup le crée)");
     uid_ = compte->pw_uid;
     gid_ = compte->pw_gid;
-    lanceur_ = {"setpriv", "--reuid=" + std::to_string(uid_), "--regid=" + std::to_string(gid_), "--clear-groups",
+    // By its full path: the commands after it may have a PATH of their own.
+    const auto setpriv = trouver_programme("setpriv");
+    if (!setpriv) throw SwayIndisponible("setpriv n'est pas installé (util-linux)");
+    lanceur_ = {setpriv->string(), "--reuid=" + std::to_string(uid_), "--regid=" + std::to_string(gid_), "--clear-groups",
                 "--"};
   } else {
     uid_ = geteuid();
