@@ -22,7 +22,9 @@ using wayland::IssuePortail;
 
 class Portail : public ::testing::Test {
  protected:
-  Portail() { std::ofstream(image_, std::ios::binary) << images::encoder_png(Image{4, 2, 3, std::vector<std::uint8_t>(24, 9)}); }
+  Portail() {
+    std::ofstream(image_, std::ios::binary) << images::encoder_png(Image{4, 2, 3, std::vector<std::uint8_t>(24, 9)});
+  }
 
   wayland::ReponsePortail demander(const std::string& mode, std::chrono::milliseconds limite = 5s) {
     const test::BusPortail portail(mode, image_);
@@ -61,7 +63,8 @@ TEST_F(Portail, SilenceAuDelaDuDelai) {
 
 TEST_F(Portail, AbsentOuSansBus) {
   {
-    const test::VariableTemporaire bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dossier_.chemin() / "aucun").string());
+    const test::VariableTemporaire bus("DBUS_SESSION_BUS_ADDRESS",
+                                       "unix:path=" + (dossier_.chemin() / "aucun").string());
     const auto reponse = wayland::capture_portail(1s);
     EXPECT_EQ(reponse.issue, IssuePortail::Echec);
     EXPECT_TRUE(reponse.detail.starts_with("bus de session injoignable")) << reponse.detail;

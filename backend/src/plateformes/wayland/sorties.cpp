@@ -88,7 +88,8 @@ void aller_retour(wl_display* affichage) {
   while (!fini) {
     while (wl_display_prepare_read(affichage) != 0) wl_display_dispatch_pending(affichage);
     wl_display_flush(affichage);
-    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(echeance - std::chrono::steady_clock::now());
+    const auto reste =
+        std::chrono::duration_cast<std::chrono::milliseconds>(echeance - std::chrono::steady_clock::now());
     pollfd attente{wl_display_get_fd(affichage), POLLIN, 0};
     if (reste.count() <= 0 || poll(&attente, 1, static_cast<int>(reste.count())) <= 0) {
       wl_display_cancel_read(affichage);
