@@ -1,7 +1,8 @@
 #include "capture/linux.hpp"
 
-
 #include "capture/erreurs.hpp"
+#include "capture/portail.hpp"
+#include "capture/saisisseur_wayland.hpp"
 #include "capture/saisisseur_x11.hpp"
 #include "capture/secours.hpp"
 #include "capture/wmctrl.hpp"
@@ -24,7 +25,7 @@ std::string nom_de_processus(std::int64_t pid) {
 }  // namespace
 
 std::unique_ptr<Saisisseur> ouvrir_saisisseur_linux() {
-  if (_wayland()) throw ErreurSaisisseur("Capture X11 sans effet sous Wayland.");
+  if (_wayland()) return std::make_unique<SaisisseurWayland>();
   return std::make_unique<SaisisseurX11>();
 }
 
@@ -78,6 +79,17 @@ std::optional<std::vector<Ecran>> AdaptateurLinux::lister_ecrans_secours() {
   return capture::lister_ecrans_secours();
 }
 
-std::optional<Image> AdaptateurLinux::capturer_plein_secours() { return capture::capturer_plein_secours(); }
+NomsEcrans AdaptateurLinux::noms_ecrans() {
+  if (!_wayland()) return {};
+  NomsEcrans noms;
+  for (const auto& sortie : wayland::sorties()) noms[{sortie.gauche, sortie.haut}] = sortie.nom;
+  return noms;
+}
+
+std::optional<Image> AdaptateurLinux::capturer_plein_secours() {
+  if (_wayland())
+    if (auto image = capturer_par_portail()) return image;
+  return capture::capturer_plein_secours();
+}
 
 }  // namespace quillax::capture

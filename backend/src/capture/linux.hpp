@@ -11,19 +11,22 @@ namespace quillax::capture {
 inline constexpr std::string_view MESSAGE_FENETRE_WAYLAND =
     "La capture de fenêtre n'est pas disponible sous Wayland. Utilisez la capture de zone ou le plein écran.";
 
-// The grabber of a Linux desktop. Under Wayland an X11 grab through XWayland
-// "succeeds" with a black or partial picture, so there it counts as unavailable
-// and the fallbacks take over.
+// The grabber of a Linux desktop: X11's, or under Wayland the compositor's
+// outputs with the portal's pictures (an X11 grab through XWayland "succeeds"
+// with a black or partial picture). Where the compositor cannot be reached
+// the fallbacks take over.
 std::unique_ptr<Saisisseur> ouvrir_saisisseur_linux();
 
 // Every system that is neither macOS nor Windows: windows from `wmctrl`,
-// captured by grabbing their screen area; Wayland fallbacks for displays.
+// captured by grabbing their screen area; under Wayland the outputs' names,
+// and fallbacks for displays.
 class AdaptateurLinux final : public Adaptateur {
  public:
   explicit AdaptateurLinux(FabriqueSaisisseur saisisseur);
 
   std::vector<Fenetre> lister_fenetres() override;
   Image capturer_fenetre(const Fenetre& fenetre) override;
+  NomsEcrans noms_ecrans() override;
   std::optional<std::vector<Ecran>> lister_ecrans_secours() override;
   std::optional<Image> capturer_plein_secours() override;
 

@@ -32,6 +32,28 @@ std::string joindre(const std::vector<std::string>& notes) {
   return texte;
 }
 
+ImageSecours capturer_secours(const std::optional<std::string>& sortie) {
+  std::vector<std::string> notes;
+  for (const OutilSecours& outil : OUTILS_SECOURS()) {
+    if (!trouver_programme(outil.nom)) continue;
+    const std::string nom(outil.nom);
+    const bool sortie_seule = sortie && nom == "grim";
+    try {
+      const FichierProvisoire fichier(png_temporaire());
+      std::vector<std::string> arguments{nom};
+      arguments.insert(arguments.end(), outil.arguments.begin(), outil.arguments.end());
+      if (sortie_seule) arguments.insert(arguments.end(), {"-o", *sortie});
+      arguments.push_back(fichier.chemin().string());
+      const ResultatExecution resultat = executer(arguments, DELAI_OUTIL_SECOURS);
+      if (resultat.code == 0 && fichier.rempli()) return {images::charger(fichier.chemin()), sortie_seule};
+      notes.push_back(nom + ": code " + std::to_string(resultat.code));
+    } catch (const std::exception& e) {
+      notes.push_back(nom + ": " + e.what());
+    }
+  }
+  throw ErreurCapture(std::string(MESSAGE_AUCUN_OUTIL) + (notes.empty() ? "aucun outil trouvé" : joindre(notes)));
+}
+
 }  // namespace
 
 const std::vector<OutilSecours>& OUTILS_SECOURS() {
@@ -51,24 +73,8 @@ std::vector<Ecran> lister_ecrans_secours() {
   return {seul};
 }
 
-Image capturer_plein_secours() {
-  std::vector<std::string> notes;
-  for (const OutilSecours& outil : OUTILS_SECOURS()) {
-    if (!trouver_programme(outil.nom)) continue;
-    const std::string nom(outil.nom);
-    try {
-      const FichierProvisoire fichier(png_temporaire());
-      std::vector<std::string> arguments{nom};
-      arguments.insert(arguments.end(), outil.arguments.begin(), outil.arguments.end());
-      arguments.push_back(fichier.chemin().string());
-      const ResultatExecution resultat = executer(arguments, DELAI_OUTIL_SECOURS);
-      if (resultat.code == 0 && fichier.rempli()) return images::charger(fichier.chemin());
-      notes.push_back(nom + ": code " + std::to_string(resultat.code));
-    } catch (const std::exception& e) {
-      notes.push_back(nom + ": " + e.what());
-    }
-  }
-  throw ErreurCapture(std::string(MESSAGE_AUCUN_OUTIL) + (notes.empty() ? "aucun outil trouvé" : joindre(notes)));
-}
+Image capturer_plein_secours() { return capturer_secours(std::nullopt).image; }
+
+ImageSecours capturer_sortie_secours(const std::string& sortie) { return capturer_secours(sortie); }
 
 }  // namespace quillax::capture

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,5 +32,13 @@ std::vector<Ecran> lister_ecrans_secours();
 // The whole screen through the first tool on PATH that succeeds; ErreurCapture
 // saying what each tool did when none does.
 Image capturer_plein_secours();
+
+// The same for one output of a Wayland desktop: grim grabs that output alone,
+// the other tools the whole screen, as `sortie_seule` tells.
+struct ImageSecours {
+  Image image;
+  bool sortie_seule = false;
+};
+ImageSecours capturer_sortie_secours(const std::string& sortie);
 
 }  // namespace quillax::capture

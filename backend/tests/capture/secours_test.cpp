@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 std::string lire(const fs::path& chemin) { return lire_fichier(chemin).value_or(""); }
 
 // A PATH holding only stand-in screenshot tools, and a TMPDIR of its own to
-// see that every temporary file is gone afterwards.
+// see that every temporary file is gone afterwards. The Wayland session named
+// has no compositor and no session bus: the user's own never answer here.
 class OutilsFactices : public ::testing::Test {
  protected:
   OutilsFactices()
@@ -62,6 +63,9 @@ class OutilsFactices : public ::testing::Test {
   test::VariableTemporaire path_;
   test::VariableTemporaire tmpdir_;
   test::VariableTemporaire wayland_;
+  test::VariableTemporaire execution_{"XDG_RUNTIME_DIR", dossier_.chemin().string()};
+  test::VariableTemporaire bus_{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+  test::VariableTemporaire affichage_{"DISPLAY", std::nullopt};
 };
 
 TEST_F(OutilsFactices, SpectacleSeulAvecSesArgumentsEtUnFichierTemporaireSupprime) {
@@ -111,8 +115,9 @@ TEST_F(OutilsFactices, LePremierQuiReussitArreteLaRecherche) {
   EXPECT_TRUE(tmp_vide());
 }
 
-// Under Wayland the X11 grabber counts as unavailable even where XWayland
-// would answer: displays and full captures come from the fallbacks.
+// Under Wayland the X11 grabber is never used, even where XWayland would
+// answer: without a compositor to reach, displays and full captures come from
+// the fallbacks.
 TEST_F(OutilsFactices, SousWaylandLeNoyauPasseAuxSecours) {
   outil_qui_reussit("spectacle");
   AdaptateurLinux adaptateur(ouvrir_saisisseur_linux);

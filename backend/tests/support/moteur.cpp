@@ -36,9 +36,12 @@ int port_libre() {
 namespace {
 
 pid_t lancer(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environnement,
-             const fs::path& journal, bool sans_flux) {
+             const fs::path& journal, bool sans_flux, const std::vector<std::string>& lanceur = {},
+             const fs::path& executable = QUILLAX_BACKEND_EXE) {
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(QUILLAX_BACKEND_EXE));
+  // The launcher executes the engine in its place: the process stays the engine's.
+  for (const auto& a : lanceur) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(const_cast<char*>(executable.c_str()));
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
@@ -54,7 +57,7 @@ pid_t lancer(const std::vector<std::string>& arguments, const std::map<std::stri
       dup2(fd, STDERR_FILENO);
       close(fd);
     }
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   return pid;
@@ -90,7 +93,8 @@ fs::path journal_temporaire() {
 Moteur::Moteur(OptionsMoteur options) : port_(port_libre()), journal_(journal_temporaire()) {
   std::vector<std::string> arguments{"--port", std::to_string(port_)};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-  pid_ = lancer(arguments, options.environnement, journal_, options.sans_flux);
+  pid_ = lancer(arguments, options.environnement, journal_, options.sans_flux, options.lanceur,
+                options.executable.value_or(QUILLAX_BACKEND_EXE));
 }
 
 Moteur::~Moteur() {

@@ -19,6 +19,8 @@ struct OptionsMoteur {
   std::vector<std::string> arguments;           // after --port
   std::map<std::string, std::string> environnement;  // added to the test's own
   bool sans_flux = false;                      // start with stdout and stderr closed
+  std::vector<std::string> lanceur;             // a command the engine runs under (another user)
+  std::optional<std::filesystem::path> executable;  // a copy of the engine to run instead of the build's
 };
 
 // The real engine binary, started on a free port with the test's environment.

@@ -1,0 +1,53 @@
+#pragma once
+
+// What the engine asks of a Wayland session: the compositor's outputs and the
+// desktop portal's screenshot. Linked into the Wayland module, which the
+// engine loads only in a Wayland session, and straight into the tests.
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quillax::wayland {
+
+// The compositor cannot be reached or does not describe its outputs.
+class ErreurWayland : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One output in the desktop's logical coordinates.
+struct Sortie {
+  std::string nom;
+  int gauche = 0;
+  int haut = 0;
+  int largeur = 0;
+  int hauteur = 0;
+};
+
+// The outputs in the compositor's order; ErreurWayland when it cannot tell.
+std::vector<Sortie> sorties();
+
+enum class IssuePortail { Image, Refus, Echec };
+
+struct ReponsePortail {
+  IssuePortail issue = IssuePortail::Echec;
+  std::filesystem::path fichier;  // the picture, for Image
+  std::string detail;             // why, for Echec
+};
+
+// A non-interactive screenshot of the whole desktop through the desktop
+// portal on the session bus, its answer awaited at most `limite`.
+ReponsePortail capture_portail(std::chrono::milliseconds limite);
+
+// The table the module hands the engine, and its entry point.
+struct TableWayland {
+  std::vector<Sortie> (*sorties)();
+  ReponsePortail (*capture_portail)(std::chrono::milliseconds);
+};
+inline constexpr const char* MODULE_WAYLAND = "libquillax-wayland.so";
+inline constexpr const char* ENTREE_MODULE_WAYLAND = "quillax_table_wayland";
+
+}  // namespace quillax::wayland
