@@ -14,6 +14,7 @@
 #include "composants/icones.hpp"
 #include "date_lisible.hpp"
 #include "ecrans/actions_survol.hpp"
+#include "taches_qt.hpp"
 #include "theme.hpp"
 #include "theme_qt.hpp"
 
@@ -92,8 +93,19 @@ Tache<void> CarteCapture::_chargerVignette() {
     // The broken-picture icon says it; the card still works.
   }
   if (!garde) co_return;
+  // Scaled on a worker: a grid filling from the cache would otherwise scale every picture in
+  // view within one turn of the event loop.
+  const QSize taille = zoneVignette().size() * devicePixelRatioF();
+  QImage mise;
+  if (!image.isNull() && !taille.isEmpty()) {
+    const Tache<QImage> reduction = enArrierePlan([image, taille] {
+      return image.scaled(taille, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    });
+    mise = co_await reduction;
+    if (!garde) co_return;
+  }
   enCours_ = false;
-  montrer(image);
+  montrer(!image.isNull(), mise);
   // Forgotten while on its way: what came may be the picture as it was.
   if (perimee_) chargerVignette();
 }
@@ -102,15 +114,10 @@ QColor CarteCapture::couleurBordure() const {
   return survolee_ ? palette().color(QPalette::Highlight) : attenuee(palette().color(QPalette::WindowText), 0.12);
 }
 
-void CarteCapture::montrer(const QImage& image) {
-  etat_ = image.isNull() ? EtatVignette::echec : EtatVignette::image;
-  mise_ = QPixmap();
-  if (!image.isNull() && !zoneVignette().isEmpty()) {
-    const qreal ratio = devicePixelRatioF();
-    mise_ = QPixmap::fromImage(image.scaled(zoneVignette().size() * ratio, Qt::KeepAspectRatioByExpanding,
-                                            Qt::SmoothTransformation));
-    mise_.setDevicePixelRatio(ratio);
-  }
+void CarteCapture::montrer(bool recue, const QImage& mise) {
+  etat_ = recue ? EtatVignette::image : EtatVignette::echec;
+  mise_ = mise.isNull() ? QPixmap() : QPixmap::fromImage(mise);
+  mise_.setDevicePixelRatio(devicePixelRatioF());
   update();
 }
 

@@ -58,7 +58,8 @@ class CarteCapture : public QWidget {
 
  private:
   Tache<void> _chargerVignette();
-  void montrer(const QImage& image);
+  // The thumbnail came (or not), already at the card's size.
+  void montrer(bool recue, const QImage& mise);
   QRect zoneVignette() const;
   void peindreVignette(QPainter& peintre, const QColor& texte);
   void peindrePied(QPainter& peintre, const QColor& texte);
