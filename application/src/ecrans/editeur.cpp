@@ -58,6 +58,9 @@ struct ImagesChargees {
   QImage vue;
 };
 
+// Qt's PNG quality 80 is zlib's level 1: half the time of the default level for a tenth more bytes.
+constexpr int qualitePngEnvoi = 80;
+
 QWidget* _centre(QWidget* element) {
   auto* page = new QWidget;
   auto* pile = new QVBoxLayout(page);
@@ -170,6 +173,8 @@ void EcranEditeur::_creerActions() {
   connect(export_->addAction(QStringLiteral("Choisir l'emplacement…")), &QAction::triggered, this,
           [this] { _exporter(true); });
   exporter_->setMenu(export_);
+  // The menus open under their buttons; an arrow drawn over the outline says nothing more.
+  exporter_->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }"));
 
   auto* autres = new QMenu(autres_);
   connect(autres->addAction(QStringLiteral("Extraire le texte (OCR)")), &QAction::triggered, this,
@@ -185,6 +190,7 @@ void EcranEditeur::_creerActions() {
           [this] { _supprimerCapture(); });
   autres_->setMenu(autres);
   autres_->setPopupMode(QToolButton::InstantPopup);
+  autres_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
 }
 
 void EcranEditeur::_suivreCapture() {
@@ -296,7 +302,9 @@ Tache<Capture> EcranEditeur::_envoyer(Json objets) {
     QByteArray png;
     QBuffer tampon(&png);
     tampon.open(QIODevice::WriteOnly);
-    if (!plate.save(&tampon, "PNG")) throw std::runtime_error("Encodage PNG impossible.");
+    // The engine decodes and stores the picture again: the fastest deflate level is enough
+    // for a picture that only crosses the loopback.
+    if (!plate.save(&tampon, "PNG", qualitePngEnvoi)) throw std::runtime_error("Encodage PNG impossible.");
     return png;
   });
   QByteArray png = co_await encodage;

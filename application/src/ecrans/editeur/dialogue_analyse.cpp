@@ -58,9 +58,7 @@ _DialogueAnalyse::_DialogueAnalyse(std::int64_t id, ApiQuillax& api, QWidget* pa
   auto* centre = new QHBoxLayout(attente);
   centre->setContentsMargins(18, 18, 18, 18);
   centre->addWidget(new IndicateurProgression, 0, Qt::AlignCenter);
-  QFont corps = policeInterface(13);
-  corps.setPixelSize(13);
-  texteReponse_->setFont(corps);
+  texteReponse_->setFont(policeInterface(13));
   texteReponse_->setReadOnly(true);
   texteReponse_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   texteReponse_->setMaximumHeight(320);

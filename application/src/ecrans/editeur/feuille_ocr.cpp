@@ -39,10 +39,7 @@ FeuilleOcr::FeuilleOcr(QWidget* parent, const QString& texte, const QString& mes
   poignee_->installEventFilter(this);
 
   auto* titre = new QLabel(QStringLiteral("Texte extrait (OCR)"));
-  QFont police(QStringLiteral("Georgia"));
-  police.setPixelSize(18);
-  police.setWeight(QFont::DemiBold);
-  titre->setFont(police);
+  titre->setFont(policeTitre(18, QFont::DemiBold));
   auto* entete = new QHBoxLayout;
   entete->addWidget(titre, 1);
   if (!texte.isEmpty()) {
@@ -58,9 +55,7 @@ FeuilleOcr::FeuilleOcr(QWidget* parent, const QString& texte, const QString& mes
   const QString montre = !texte.isEmpty()   ? texte
                          : !message.isEmpty() ? message
                                               : QStringLiteral("Aucun texte détecté dans cette capture.");
-  QFont corps = texte.isEmpty() ? policeInterface(13) : QFont(QStringLiteral("Menlo"));
-  corps.setPixelSize(13);
-  contenu_->setFont(corps);
+  contenu_->setFont(texte.isEmpty() ? policeInterface(13) : policeMono(13));
   contenu_->setReadOnly(true);
   contenu_->setFrameShape(QFrame::NoFrame);
   contenu_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
