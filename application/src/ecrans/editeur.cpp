@@ -225,6 +225,8 @@ Tache<void> EcranEditeur::_charger() {
   try {
     Tache<QByteArray> telechargement = api_.imageBytes(_capture.id, true);
     QByteArray octets = co_await telechargement;
+    // Closed while the picture was on its way: the canvas is gone with the screen.
+    if (!garde) co_return;
     // The canvas is laid out by now: the view's copy is made on the worker too.
     const QSize tailleCanvas = canvas_->size();
     const qreal ratio = canvas_->devicePixelRatioF();

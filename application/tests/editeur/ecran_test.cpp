@@ -485,6 +485,22 @@ TEST_F(Editeur, SansModeAutotestLeDrapeauSeulNeFaitRien) {
   EXPECT_TRUE(ouvert.editeur()->modele().annotations().empty());
 }
 
+TEST_F(Editeur, FermeAvantLArriveeDeLImage) {
+  QWidget* racine = new QWidget;
+  Navigateur navigateur(racine);
+  navigateur.show();
+  for (int i = 0; i < 5; ++i) {
+    QPointer<EcranEditeur> editeur = new EcranEditeur(capture_, moteur_.api());
+    Tache<void> attente = navigateur.empiler(editeur);
+    navigateur.fermer(editeur, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(editeur.isNull());
+  }
+  // The downloads end after their screens are gone; the canvas they would have read is too.
+  QTest::qWait(1000);
+  EXPECT_EQ(navigateur.profondeur(), 1);
+}
+
 TEST_F(Editeur, Chargement) {
   const struct {
     const char* cas;
