@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
@@ -402,6 +403,54 @@ TEST_F(ActionsEditeur, TeleverserCopieLeLien) {
   ouvert.navigateur().effacerNotifications();
   autre(ouvert, QStringLiteral("Téléverser vers Cirrano"));
   EXPECT_EQ(message(ouvert), "Téléversé, mais aucun lien renvoyé par le serveur.");
+}
+
+// Replies the real engine never gives, from a stand-in serving one capture.
+TEST(ActionsEditeurRepliques, ReponsesSansLienNiTexte) {
+  test::ServeurTest moteur;
+  QByteArray png;
+  {
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    test::imageEssai(400, 300).save(&tampon, "PNG");
+  }
+  moteur.repondre("GET", "/api/captures/1/image", 200, png.toStdString(), "image/png");
+  ApiQuillax api(moteur.adresse());
+  Capture capture;
+  capture.id = 1;
+  capture.uuid = QStringLiteral("0123456789abcdef");
+  capture.mode = QStringLiteral("zone");
+  capture.largeur = 400;
+  capture.hauteur = 300;
+  test::EditeurOuvert ouvert(capture, api);
+  ASSERT_TRUE(ouvert.editeur()->charge());
+  const auto message = [&] {
+    attendreQue([&] { return !ouvert.navigateur().notificationAffichee().isEmpty() && !ouvert.editeur()->occupe(); });
+    return ouvert.navigateur().notificationAffichee();
+  };
+  QMenu* menu = ouvert.editeur()->boutonAutresActions()->menu();
+
+  const struct {
+    const char* reponse;
+    const char* montre;
+  } envois[] = {
+      {R"({"lien":"","message":""})", "Réponse inattendue."},
+      {R"({})", "Réponse inattendue."},
+      {R"({"disponible":false,"lien":"","message":"Cirrano n'est pas configuré."})", "Cirrano n'est pas configuré."},
+  };
+  for (const auto& e : envois) {
+    moteur.repondre("POST", "/api/captures/1/cirrano", 200, e.reponse);
+    ouvert.navigateur().effacerNotifications();
+    action(menu, QStringLiteral("Téléverser vers Cirrano"))->trigger();
+    EXPECT_EQ(message(), QString::fromUtf8(e.montre)) << e.reponse;
+  }
+
+  moteur.repondre("POST", "/api/captures/1/ocr", 200, R"({"texte":"","message":"Installez Tesseract."})");
+  action(menu, QStringLiteral("Extraire le texte (OCR)"))->trigger();
+  FeuilleOcr* feuille = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (feuille = ouvert.editeur()->findChild<FeuilleOcr*>()) != nullptr; }));
+  EXPECT_EQ(feuille->contenu()->toPlainText(), "Installez Tesseract.");
+  EXPECT_EQ(feuille->boutonCopier(), nullptr);
 }
 
 }  // namespace

@@ -30,7 +30,6 @@ FeuilleOcr::FeuilleOcr(QWidget* parent, const QString& texte, const QString& mes
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
   feuille_->setAutoFillBackground(true);
-  feuille_->setObjectName(QStringLiteral("feuilleOcr"));
 
   poignee_->setFixedSize(40, 4);
   poignee_->setCursor(Qt::SizeVerCursor);
