@@ -7,12 +7,18 @@
 //   "Exact" paints every step with the exact blur, as the view did before its preview.
 // - CadreCrayon: one frame of the canvas with a pen stroke of 2,000 points being drawn over
 //   20 other objects.
+// - Enregistrer: a press on "Enregistrer" with 20 objects (four blur and two pixelation
+//   masks among them) until the engine's answer is in, with a real engine; "pire_arret_ms" is
+//   the longest the event loop went without turning during the save.
 //   bench-editeur --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <ctime>
 
@@ -176,11 +182,73 @@ void BM_CadreToutRedessine(benchmark::State& etat) {
   }
 }
 
+// 20 objects over the whole capture, four blur and two pixelation masks among them.
+void vingtObjets(ModeleEditeur& modele) {
+  const auto poser = [&](Outil outil, QPointF de, QPointF a) {
+    modele.choisirOutil(outil);
+    modele.debutGlisser(de, 8);
+    modele.majGlisser(a, a - de);
+    modele.finGlisser();
+  };
+  for (int i = 0; i < 4; ++i) poser(Outil::flou, {100.0 + i * 650, 100}, {600.0 + i * 650, 500});
+  for (int i = 0; i < 2; ++i) poser(Outil::pixel, {100.0 + i * 650, 600}, {600.0 + i * 650, 1000});
+  for (int i = 0; i < 3; ++i) {
+    poser(Outil::rectangle, {1400.0 + i * 400, 600}, {1700.0 + i * 400, 900});
+    poser(Outil::ellipse, {100.0 + i * 400, 1100}, {400.0 + i * 400, 1400});
+    poser(Outil::fleche, {1400.0 + i * 400, 1100}, {1700.0 + i * 400, 1400});
+  }
+  poser(Outil::crayon, {100, 1500}, {2700, 1700});
+  poser(Outil::surligneur, {100, 1720}, {1500, 1760});
+  modele.ajouterTexte({1600, 1500}, QStringLiteral("Cliquez ici"));
+  modele.ajouterTexte({2200, 1500}, QStringLiteral("Deux lignes\nde texte"));
+  modele.choisirOutil(Outil::numero);
+  modele.toucher({2700, 200}, 8);
+}
+
+void BM_Enregistrer(benchmark::State& etat) {
+  test::EnvironnementIsole isolement;
+  test::MoteurEditeur moteur;
+  const Capture capture = moteur.importer(capture2880());
+  test::EditeurOuvert ouvert(capture, moteur.api());
+  EcranEditeur* editeur = ouvert.editeur();
+  if (!editeur->charge()) {
+    etat.SkipWithError("image non chargée");
+    return;
+  }
+  ModeleEditeur& modele = editeur->modele();
+  vingtObjets(modele);
+  if (modele.annotations().size() != 20) etat.SkipWithError("20 objets attendus");
+  const QString objets = modele.serialiser();
+  double pireArret = 0;
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    // The same objects anew, so that there is something to save.
+    modele.pousserHistoire();
+    modele.restaurer(objets);
+    QCoreApplication::processEvents();
+    etat.ResumeTiming();
+    QElapsedTimer chrono;
+    chrono.start();
+    QTest::mouseClick(editeur->boutonEnregistrer(), Qt::LeftButton);
+    qint64 dernierTour = chrono.nsecsElapsed();
+    while ((editeur->occupe() || modele.modifie()) && chrono.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      const qint64 maintenant = chrono.nsecsElapsed();
+      pireArret = std::max(pireArret, (maintenant - dernierTour) / 1e6);
+      dernierTour = maintenant;
+    }
+    etat.SetIterationTime(chrono.nsecsElapsed() / 1e9);
+    if (modele.modifie()) etat.SkipWithError("pas enregistrée");
+  }
+  etat.counters["pire_arret_ms"] = pireArret;
+}
+
 BENCHMARK(BM_Ouverture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_GlisserFlou)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlisserFlouExact)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CadreCrayon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CadreToutRedessine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Enregistrer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -57,6 +58,9 @@ struct ImagesChargees {
   QImage vue;
 };
 
+// Qt's PNG quality 80 is zlib's level 1: half the time of the default level for a tenth more bytes.
+constexpr int qualitePngEnvoi = 80;
+
 QWidget* _centre(QWidget* element) {
   auto* page = new QWidget;
   auto* pile = new QVBoxLayout(page);
@@ -79,14 +83,16 @@ EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
       annuler_(new BoutonIcone(iconeAnnuler, QStringLiteral("Annuler (Cmd+Z)"))),
       retablir_(new BoutonIcone(iconeRetablir, QStringLiteral("Rétablir (Maj+Cmd+Z)"))),
       enregistrer_(bouton(Variante::plein, QStringLiteral("Enregistrer"))),
+      copier_(boutonIcone(Variante::contour, QStringLiteral("Copier"), iconeCopier)),
+      exporter_(boutonIcone(Variante::contour, QStringLiteral("Exporter"), iconeExporter)),
+      autres_(new BoutonIcone(iconeAutresActions, QStringLiteral("Autres actions"))),
       pages_(new QStackedWidget),
       texteErreur_(new QLabel),
       canvas_(new CanvasEditeur(modele_, [this](std::optional<QString> initial) {
         return _demanderTexte(this, std::move(initial));
       })),
       barreOutils_(new BarreOutils(modele_)),
-      // Cropping comes with the editor's engine actions; until then the button does nothing.
-      barreOptions_(new BarreOptions(modele_, {})) {
+      barreOptions_(new BarreOptions(modele_, [this] { _appliquerRecadrage(); })) {
   barre_->montrerRetour();
   barre_->ajouterApresTitre(dimensions_, 0);
   barre_->ajouterApresTitre(epingle_, 6);
@@ -95,6 +101,10 @@ EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
   barre_->ajouterAction(annuler_);
   barre_->ajouterAction(retablir_);
   barre_->ajouterAction(enregistrer_);
+  barre_->ajouterAction(copier_);
+  barre_->ajouterAction(exporter_);
+  barre_->ajouterAction(autres_);
+  _creerActions();
   connect(barre_, &BarreTitre::retour, this, [this] { _quitter(); });
   connect(annuler_, &QToolButton::clicked, &modele_, &ModeleEditeur::annuler);
   connect(retablir_, &QToolButton::clicked, &modele_, &ModeleEditeur::retablir);
@@ -107,9 +117,8 @@ EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
   pages_->addWidget(_pageEdition());
   pages_->setCurrentIndex(1);
 
-  // Copying comes with the editor's engine actions; until then Cmd+C does nothing.
   canvas_->definirClavier([this](QKeyEvent* evenement) {
-    return _surTouche(modele_, {{}, [this] { _enregistrer(); }}, evenement);
+    return _surTouche(modele_, {[this] { _copier(); }, [this] { _enregistrer(); }}, evenement);
   });
   connect(&modele_, &ModeleEditeur::change, this, &EcranEditeur::_suivreModele);
 
@@ -147,11 +156,49 @@ QWidget* EcranEditeur::_pageEdition() {
   return page;
 }
 
+void EcranEditeur::_creerActions() {
+  connect(copier_, &QPushButton::clicked, this, [this] { _copier(); });
+
+  // A push button with a menu opens it on a press and closes it on the next one.
+  auto* export_ = new QMenu(exporter_);
+  connect(export_->addAction(QStringLiteral("Exporter (format par défaut)")), &QAction::triggered, this,
+          [this] { _exporter(); });
+  for (const char* format : {"png", "jpg", "webp"}) {
+    const QString type = QString::fromLatin1(format);
+    const QString libelle = type == QLatin1String("webp") ? QStringLiteral("WebP") : type.toUpper();
+    connect(export_->addAction(QStringLiteral("Exporter en ") + libelle), &QAction::triggered, this,
+            [this, type] { _exporter(false, type); });
+  }
+  export_->addSeparator();
+  connect(export_->addAction(QStringLiteral("Choisir l'emplacement…")), &QAction::triggered, this,
+          [this] { _exporter(true); });
+  exporter_->setMenu(export_);
+  // The menus open under their buttons; an arrow drawn over the outline says nothing more.
+  exporter_->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }"));
+
+  auto* autres = new QMenu(autres_);
+  connect(autres->addAction(QStringLiteral("Extraire le texte (OCR)")), &QAction::triggered, this,
+          [this] { _lancerOcr(); });
+  connect(autres->addAction(QStringLiteral("Analyser avec l'IA locale")), &QAction::triggered, this,
+          [this] { _lancerAnalyse(); });
+  connect(autres->addAction(QStringLiteral("Téléverser vers Cirrano")), &QAction::triggered, this,
+          [this] { _envoyerCirrano(); });
+  autres->addSeparator();
+  epingler_ = autres->addAction(QString());
+  connect(epingler_, &QAction::triggered, this, [this] { _basculerEpingle(); });
+  connect(autres->addAction(QStringLiteral("Supprimer la capture")), &QAction::triggered, this,
+          [this] { _supprimerCapture(); });
+  autres_->setMenu(autres);
+  autres_->setPopupMode(QToolButton::InstantPopup);
+  autres_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+}
+
 void EcranEditeur::_suivreCapture() {
   barre_->definirTitre(_titre(_capture));
   dimensions_->definirTexte(QStringLiteral("%1x%2").arg(_capture.largeur).arg(_capture.hauteur));
   epingle_->setPixmap(iconeEpinglePleine(palette().color(QPalette::Highlight)).pixmap(15, 15));
   epingle_->setVisible(_capture.epingle);
+  epingler_->setText(_capture.epingle ? QStringLiteral("Désépingler") : QStringLiteral("Épingler"));
 }
 
 void EcranEditeur::_suivreModele() {
@@ -178,6 +225,7 @@ Tache<void> EcranEditeur::_charger() {
   try {
     Tache<QByteArray> telechargement = api_.imageBytes(_capture.id, true);
     QByteArray octets = co_await telechargement;
+    // Closed while the picture was on its way: the canvas is gone with the screen.
     if (!garde) co_return;
     // The canvas is laid out by now: the view's copy is made on the worker too.
     const QSize tailleCanvas = canvas_->size();
@@ -247,28 +295,6 @@ Tache<void> EcranEditeur::_deroulerAutotest() {
   if (Navigateur* navigateur = Navigateur::de(this)) navigateur->fermer(this, true);
 }
 
-template <class T>
-Tache<std::optional<T>> EcranEditeur::_proteger(std::function<Tache<T>()> action) {
-  if (_occupe) co_return std::nullopt;
-  QPointer<EcranEditeur> garde(this);
-  _definirOccupe(true);
-  std::optional<T> resultat;
-  std::optional<QString> message;
-  try {
-    Tache<T> travail = action();
-    resultat = co_await travail;
-  } catch (const ApiException& e) {
-    message = e.erreur;
-  } catch (...) {
-    message = QStringLiteral("Erreur: ") + texteErreur(std::current_exception());
-  }
-  if (garde) {
-    if (message) _informer(*message);
-    _definirOccupe(false);
-  }
-  co_return resultat;
-}
-
 Tache<Capture> EcranEditeur::_envoyer(Json objets) {
   ApiQuillax& api = api_;
   const std::int64_t id = _capture.id;
@@ -278,7 +304,9 @@ Tache<Capture> EcranEditeur::_envoyer(Json objets) {
     QByteArray png;
     QBuffer tampon(&png);
     tampon.open(QIODevice::WriteOnly);
-    if (!plate.save(&tampon, "PNG")) throw std::runtime_error("Encodage PNG impossible.");
+    // The engine decodes and stores the picture again: the fastest deflate level is enough
+    // for a picture that only crosses the loopback.
+    if (!plate.save(&tampon, "PNG", qualitePngEnvoi)) throw std::runtime_error("Encodage PNG impossible.");
     return png;
   });
   QByteArray png = co_await encodage;

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "api.hpp"
+#include "erreurs.hpp"
 #include "ecrans/editeur/modele_editeur.hpp"
 #include "modeles.hpp"
 #include "tache.hpp"
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -40,6 +43,10 @@ class EcranEditeur : public QWidget {
   bool charge() const { return !_image.isNull(); }
   const QImage& image() const { return _image; }
   QPushButton* boutonEnregistrer() const { return enregistrer_; }
+  QPushButton* boutonCopier() const { return copier_; }
+  QPushButton* boutonExporter() const { return exporter_; }
+  BoutonIcone* boutonAutresActions() const { return autres_; }
+  QLabel* iconeEpingle() const { return epingle_; }
   bool occupe() const { return _occupe; }
 
   // Flattens and sends the objects; yes when saved.
@@ -48,6 +55,23 @@ class EcranEditeur : public QWidget {
   Tache<bool> _garantirEnregistree();
   // The back button: asks what to do with unsaved changes, then closes.
   Tache<void> _quitter();
+
+  // The engine actions, each one at a time through `_proteger`; those that send the image
+  // somewhere save it silently first.
+  Tache<void> _copier();
+  // The default format when `format` is nothing; `choisir` asks where to write the file.
+  Tache<void> _exporter(bool choisir = false, std::optional<QString> format = std::nullopt);
+  // Cuts the crop rectangle into a new capture and puts its editor in this one's place.
+  Tache<void> _appliquerRecadrage();
+  Tache<void> _supprimerCapture();
+  Tache<void> _basculerEpingle();
+  Tache<void> _lancerOcr();
+  Tache<void> _lancerAnalyse();
+  Tache<void> _envoyerCirrano();
+
+  // Runs `action` unless another one runs; its failure is shown, and gives nothing.
+  template <class T>
+  Tache<std::optional<T>> _proteger(std::function<Tache<T>()> action);
 
  signals:
   // The image is shown, or the load failure is.
@@ -58,14 +82,13 @@ class EcranEditeur : public QWidget {
   // The application's self-test: four objects drawn, saved, the capture deleted, the editor
   // closed.
   Tache<void> _deroulerAutotest();
-  template <class T>
-  Tache<std::optional<T>> _proteger(std::function<Tache<T>()> action);
   Tache<Capture> _envoyer(Json objets);
   void _informer(const QString& message);
   void _definirOccupe(bool occupe);
   void _suivreModele();
   void _suivreCapture();
   QWidget* _pageEdition();
+  void _creerActions();
 
   Capture _capture;
   ApiQuillax& api_;
@@ -82,11 +105,37 @@ class EcranEditeur : public QWidget {
   BoutonIcone* annuler_;
   BoutonIcone* retablir_;
   QPushButton* enregistrer_;
+  QPushButton* copier_;
+  QPushButton* exporter_;
+  BoutonIcone* autres_;
+  QAction* epingler_;
   QStackedWidget* pages_;
   QLabel* texteErreur_;
   CanvasEditeur* canvas_;
   BarreOutils* barreOutils_;
   BarreOptions* barreOptions_;
 };
+
+template <class T>
+Tache<std::optional<T>> EcranEditeur::_proteger(std::function<Tache<T>()> action) {
+  if (_occupe) co_return std::nullopt;
+  QPointer<EcranEditeur> garde(this);
+  _definirOccupe(true);
+  std::optional<T> resultat;
+  std::optional<QString> message;
+  try {
+    Tache<T> travail = action();
+    resultat = co_await travail;
+  } catch (const ApiException& e) {
+    message = e.erreur;
+  } catch (...) {
+    message = QStringLiteral("Erreur: ") + texteErreur(std::current_exception());
+  }
+  if (garde) {
+    if (message) _informer(*message);
+    _definirOccupe(false);
+  }
+  co_return resultat;
+}
 
 }  // namespace quillax

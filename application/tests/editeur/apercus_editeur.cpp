@@ -8,6 +8,8 @@
 #include "annotations/crayon.hpp"
 #include "annotations/outil.hpp"
 #include "ecrans/editeur/barre_options.hpp"
+#include "ecrans/editeur/dialogue_analyse.hpp"
+#include "ecrans/editeur/feuille_ocr.hpp"
 #include "moteur_editeur.hpp"
 #include "theme_qt.hpp"
 
@@ -91,6 +93,20 @@ int main(int argc, char** argv) {
       ouvert.navigateur().grab().save(fichier);
       qInfo("%s", qPrintable(fichier));
     }
+    // The text recognition sheet and the analysis dialog.
+    test::EditeurOuvert ouvert(capture, moteur.api(), {940, 620});
+    new FeuilleOcr(ouvert.editeur(), QStringLiteral("Activities  Files  Terminal\nuser@host:~/src/capture$ ls -l\ntotal 260"),
+                   {});
+    patienter(300);
+    const QString feuille = dossier.filePath(QStringLiteral("editeur-%1-ocr.png").arg(nom));
+    ouvert.navigateur().grab().save(feuille);
+    qInfo("%s", qPrintable(feuille));
+    _DialogueAnalyse analyse(capture.id, moteur.api(), ouvert.editeur());
+    analyse.show();
+    patienter(300);
+    const QString dialogue = dossier.filePath(QStringLiteral("editeur-%1-analyse.png").arg(nom));
+    analyse.grab().save(dialogue);
+    qInfo("%s", qPrintable(dialogue));
   }
   return 0;
 }

@@ -210,6 +210,8 @@ TEST_F(Editeur, Clavier) {
   touche(ouvert, Qt::Key_Escape);
   EXPECT_EQ(modele.selection(), nullptr);
   EXPECT_TRUE(accepte(Qt::Key_C, Qt::MetaModifier)) << "Cmd+C sans sélection est pris";
+  // The copy it started runs to its end before the next action.
+  ASSERT_TRUE(attendreQue([&] { return !ouvert.editeur()->occupe(); }));
   EXPECT_FALSE(accepte(Qt::Key_C, Qt::NoModifier));
   QKeyEvent repetee(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QString(), true);
   QCoreApplication::sendEvent(ouvert.canvas(), &repetee);
@@ -435,6 +437,18 @@ TEST_F(Editeur, UneModificationPendantLEnregistrementResteAEnregistrer) {
   EXPECT_FALSE(modele.modifie());
 }
 
+// The self-test lines of the application log, without their time stamps, in order.
+QStringList lignesAutotest(const std::filesystem::path& donnees) {
+  QFile journal(QString::fromStdString((donnees / "app.log").string()));
+  QStringList lignes;
+  if (!journal.open(QIODevice::ReadOnly)) return lignes;
+  for (const QString& ligne : QString::fromUtf8(journal.readAll()).split('\n')) {
+    const int debut = ligne.indexOf(QStringLiteral("  "));
+    if (debut >= 0 && ligne.mid(debut + 2).startsWith(QStringLiteral("autotest: "))) lignes << ligne.mid(debut + 2);
+  }
+  return lignes;
+}
+
 TEST_F(Editeur, AutotestDessineEnregistreSupprimeEtFerme) {
   test::VariableTemporaire mode("QUILLAX_AUTOTEST", "zone");
   serviceCapture().enAutotest = true;
@@ -442,12 +456,24 @@ TEST_F(Editeur, AutotestDessineEnregistreSupprimeEtFerme) {
   EXPECT_EQ(attendre(ouvert.attente()), std::optional<bool>(true));
   EXPECT_FALSE(serviceCapture().enAutotest);
   EXPECT_TRUE(attendre(moteur_.api().lister()).empty()) << "la capture d'essai est supprimée";
-  QFile journal(QString::fromStdString((moteur_.donnees() / "app.log").string()));
-  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-  const QString lignes = QString::fromUtf8(journal.readAll());
-  for (const char* attendue : {"autotest: ajout d'annotations dans l'éditeur", "autotest: enregistrement réussi",
-                               "autotest: capture de test supprimée"})
-    EXPECT_TRUE(lignes.contains(QString::fromUtf8(attendue))) << attendue << "\n" << lignes.toStdString();
+  EXPECT_EQ(lignesAutotest(moteur_.donnees()),
+            QStringList({QStringLiteral("autotest: ajout d'annotations dans l'éditeur"),
+                         QStringLiteral("autotest: enregistrement réussi"),
+                         QStringLiteral("autotest: capture de test supprimée")}));
+}
+
+TEST_F(Editeur, AutotestSansMoteurNoteLEchecEtFermeQuandMeme) {
+  test::VariableTemporaire mode("QUILLAX_AUTOTEST", "zone");
+  serviceCapture().enAutotest = true;
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  ASSERT_FALSE(ouvert.attente().terminee()) << "la pause de 900 ms n'est pas finie";
+  ::kill(moteur_.moteur().pid(), SIGKILL);
+  moteur_.moteur().attendre_fin(std::chrono::seconds(5));
+  EXPECT_EQ(attendre(ouvert.attente()), std::optional<bool>(true));
+  EXPECT_FALSE(serviceCapture().enAutotest);
+  EXPECT_EQ(lignesAutotest(moteur_.donnees()),
+            QStringList({QStringLiteral("autotest: ajout d'annotations dans l'éditeur"),
+                         QStringLiteral("autotest: enregistrement échoué")}));
 }
 
 TEST_F(Editeur, SansModeAutotestLeDrapeauSeulNeFaitRien) {
@@ -457,6 +483,22 @@ TEST_F(Editeur, SansModeAutotestLeDrapeauSeulNeFaitRien) {
   serviceCapture().enAutotest = false;
   EXPECT_FALSE(ouvert.attente().terminee());
   EXPECT_TRUE(ouvert.editeur()->modele().annotations().empty());
+}
+
+TEST_F(Editeur, FermeAvantLArriveeDeLImage) {
+  QWidget* racine = new QWidget;
+  Navigateur navigateur(racine);
+  navigateur.show();
+  for (int i = 0; i < 5; ++i) {
+    QPointer<EcranEditeur> editeur = new EcranEditeur(capture_, moteur_.api());
+    Tache<void> attente = navigateur.empiler(editeur);
+    navigateur.fermer(editeur, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(editeur.isNull());
+  }
+  // The downloads end after their screens are gone; the canvas they would have read is too.
+  QTest::qWait(1000);
+  EXPECT_EQ(navigateur.profondeur(), 1);
 }
 
 TEST_F(Editeur, Chargement) {

@@ -1,12 +1,16 @@
 #include "ecrans/editeur/dialogues_editeur.hpp"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "composants/boutons.hpp"
@@ -88,6 +92,46 @@ Tache<ReponseQuitter> demanderQuitter(QWidget* parent) {
   if (code == ignorer) co_return ReponseQuitter::ignorer;
   if (code == enregistrer) co_return ReponseQuitter::enregistrer;
   co_return ReponseQuitter::rester;
+}
+
+void definirInterligne(QTextEdit* texte, int pourcent) {
+  QTextCursor curseur(texte->document());
+  curseur.select(QTextCursor::Document);
+  QTextBlockFormat format;
+  format.setLineHeight(pourcent, QTextBlockFormat::ProportionalHeight);
+  curseur.mergeBlockFormat(format);
+}
+
+Tache<bool> demanderSuppression(QWidget* parent) {
+  auto* texte = new QLabel(QStringLiteral("Le fichier et ses annotations seront effacés."));
+  texte->setWordWrap(true);
+  auto* annuler = bouton(Variante::texte, QStringLiteral("Annuler"));
+  auto* supprimer = bouton(Variante::plein, QStringLiteral("Supprimer"));
+  supprimer->setStyleSheet(QStringLiteral("QPushButton { background-color: #C02E1D; border-color: #C02E1D; color: white; }"));
+  QPointer<QDialog> dialogue =
+      _dialogue(parent, QStringLiteral("Supprimer cette capture ?"), texte, {annuler, supprimer});
+  QObject::connect(annuler, &QPushButton::clicked, dialogue, &QDialog::reject);
+  QObject::connect(supprimer, &QPushButton::clicked, dialogue, &QDialog::accept);
+  Tache<int> attente = attendreDialogue(dialogue);
+  const int code = co_await attente;
+  if (dialogue) dialogue->deleteLater();
+  co_return code == QDialog::Accepted;
+}
+
+Tache<std::optional<QString>> demanderCheminExport(QWidget* parent, const QString& nom, const QString& type) {
+  QPointer<QFileDialog> dialogue = new QFileDialog(parent, QStringLiteral("Exporter"));
+  dialogue->setAcceptMode(QFileDialog::AcceptSave);
+  dialogue->setFileMode(QFileDialog::AnyFile);
+  dialogue->setNameFilter(QStringLiteral("%1 (*.%2)").arg(type.toUpper(), type));
+  dialogue->setDefaultSuffix(type);
+  dialogue->selectFile(nom);
+  Tache<int> attente = attendreDialogue(dialogue);
+  const int code = co_await attente;
+  std::optional<QString> chemin;
+  if (dialogue && code == QDialog::Accepted && !dialogue->selectedFiles().isEmpty())
+    chemin = dialogue->selectedFiles().front();
+  if (dialogue) dialogue->deleteLater();
+  co_return chemin;
 }
 
 }  // namespace quillax

@@ -5,6 +5,7 @@
 
 #include "tache.hpp"
 
+class QTextEdit;
 class QWidget;
 
 namespace quillax {
@@ -13,9 +14,19 @@ namespace quillax {
 // The field's text on "Valider" (or Ctrl+Enter), nothing on "Annuler" or when dismissed.
 Tache<std::optional<QString>> _demanderTexte(QWidget* parent, std::optional<QString> initial = std::nullopt);
 
+// Sets the line height of all of `texte` to `pourcent` of the font's.
+void definirInterligne(QTextEdit* texte, int pourcent);
+
 enum class ReponseQuitter { rester, ignorer, enregistrer };
 
 // The question asked when leaving with unsaved annotations; dismissing it is "rester".
 Tache<ReponseQuitter> demanderQuitter(QWidget* parent);
+
+// The red question before deleting a capture; yes on "Supprimer", no otherwise.
+Tache<bool> demanderSuppression(QWidget* parent);
+
+// The save-file dialog suggesting `nom`, with one file type `type`; the chosen path, or
+// nothing when cancelled.
+Tache<std::optional<QString>> demanderCheminExport(QWidget* parent, const QString& nom, const QString& type);
 
 }  // namespace quillax
