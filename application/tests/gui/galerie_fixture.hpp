@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "backend.hpp"
+#include "ecrans/carte_capture.hpp"
 #include "ecrans/galerie.hpp"
 #include "navigateur.hpp"
 #include "service_capture.hpp"
@@ -21,7 +22,16 @@ namespace quillax::test {
 class FixtureGalerie : public testing::Test {
  protected:
   explicit FixtureGalerie(QString adresse) : api_(std::move(adresse)) {}
-  void TearDown() override { navigateur_.reset(); }
+  // The thumbnails on their way end first: the client they resume in is the fixture's.
+  void TearDown() override {
+    if (galerie_)
+      (void)QTest::qWaitFor([&] {
+        for (CarteCapture* carte : galerie_->cartes())
+          if (carte->etatVignette() == CarteCapture::EtatVignette::attente) return false;
+        return true;
+      }, 10000);
+    navigateur_.reset();
+  }
 
   Contexte contexte() { return {api_, backend_, capture_, fenetre_}; }
 
