@@ -44,7 +44,6 @@ CarteCapture::CarteCapture(Capture capture, ApiQuillax& api, ActionsCarte action
     : QWidget(parent), capture_(std::move(capture)), api_(api), actionsCarte_(std::move(actions)) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
-  setToolTip(texteDate());
 }
 
 QStringList CarteCapture::puces() const {
@@ -54,9 +53,18 @@ QStringList CarteCapture::puces() const {
 }
 
 QString CarteCapture::texteDate() const {
-  QString texte = dateLisible(capture_.creeLe);
-  if (!capture_.ecran.isEmpty()) texte += QStringLiteral(" · ") + capture_.ecran;
-  return texte;
+  // Made on the first paint or tooltip only: local time conversions are slow, and most cards
+  // of a long list are never seen.
+  if (!texteDate_) {
+    texteDate_ = dateLisible(capture_.creeLe);
+    if (!capture_.ecran.isEmpty()) *texteDate_ += QStringLiteral(" · ") + capture_.ecran;
+  }
+  return *texteDate_;
+}
+
+bool CarteCapture::event(QEvent* evenement) {
+  if (evenement->type() == QEvent::ToolTip) setToolTip(texteDate());
+  return QWidget::event(evenement);
 }
 
 void CarteCapture::definirCapture(const Capture& capture) {
@@ -64,7 +72,7 @@ void CarteCapture::definirCapture(const Capture& capture) {
   const bool imageChangee = capture.largeur != capture_.largeur || capture.hauteur != capture_.hauteur ||
                             capture.annote != capture_.annote || capture.annotations != capture_.annotations;
   capture_ = capture;
-  setToolTip(texteDate());
+  texteDate_.reset();
   if (actions_) actions_->definirCapture(capture_);
   if (imageChangee) oublierVignette();
   update();

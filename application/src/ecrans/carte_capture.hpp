@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "modeles.hpp"
 #include "tache.hpp"
@@ -50,6 +51,7 @@ class CarteCapture : public QWidget {
   QStringList puces() const;
 
  protected:
+  bool event(QEvent* evenement) override;
   void paintEvent(QPaintEvent* evenement) override;
   void enterEvent(QEnterEvent* evenement) override;
   void leaveEvent(QEvent* evenement) override;
@@ -78,6 +80,7 @@ class CarteCapture : public QWidget {
   // The thumbnail shown or on its way is older than the capture.
   bool perimee_ = false;
   bool enCours_ = false;
+  mutable std::optional<QString> texteDate_;
 };
 
 // The card's mode chip: "plein" reads "Plein écran", "zone" "Zone", "fenetre" "Fenêtre",
