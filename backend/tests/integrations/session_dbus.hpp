@@ -1,9 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <optional>
 #include <string>
 
+#include "integrations/bus_prive.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax::test {
@@ -16,21 +16,14 @@ namespace quillax::test {
 class SessionDbus {
  public:
   explicit SessionDbus(bool avec_trousseau);
-  ~SessionDbus();
-  SessionDbus(const SessionDbus&) = delete;
-  SessionDbus& operator=(const SessionDbus&) = delete;
 
   // The bus address and the runtime folder to give the engine.
-  const std::string& adresse() const { return adresse_; }
+  const std::string& adresse() const { return bus_->adresse(); }
   std::string dossier_execution() const { return execution_.chemin().string(); }
 
  private:
-  void terminer();
-
   DossierTemporaire execution_;
-  pid_t groupe_ = -1;
-  int entree_ = -1;  // the session lasts while this end stays open
-  std::string adresse_;
+  std::optional<BusPrive> bus_;
 };
 
 }  // namespace quillax::test

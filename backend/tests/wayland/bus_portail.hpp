@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "integrations/bus_prive.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "wayland/session_sway.hpp"
 
@@ -18,21 +18,14 @@ namespace quillax::test {
 class BusPortail {
  public:
   BusPortail(const std::string& mode, const std::filesystem::path& fichier, const SessionSway* session = nullptr);
-  ~BusPortail();
-  BusPortail(const BusPortail&) = delete;
-  BusPortail& operator=(const BusPortail&) = delete;
 
-  const std::string& adresse() const { return adresse_; }
+  const std::string& adresse() const { return bus_->adresse(); }
   // The options of every Screenshot call, one line each.
   std::string journal() const;
 
  private:
-  void terminer();
-
   DossierTemporaire dossier_;
-  pid_t groupe_ = -1;
-  int entree_ = -1;  // the bus lasts while this end stays open
-  std::string adresse_;
+  std::optional<BusPrive> bus_;
 };
 
 }  // namespace quillax::test
