@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -36,27 +35,8 @@ namespace {
 
 using namespace annotations;
 using test::attendre;
-
-bool attendreQue(const std::function<bool()>& condition, int limiteMs = 20000) {
-  QElapsedTimer minuteur;
-  minuteur.start();
-  while (!condition()) {
-    if (minuteur.elapsed() > limiteMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-template <class D = QDialog>
-D* dialogueOuvert(const QWidget* editeur) {
-  D* trouve = nullptr;
-  attendreQue([&] {
-    for (D* d : editeur->findChildren<D*>())
-      if (d->isVisible()) trouve = d;
-    return trouve != nullptr;
-  }, 5000);
-  return trouve;
-}
+using test::attendreQue;
+using test::dialogueOuvert;
 
 QAction* action(QMenu* menu, const QString& texte) {
   for (QAction* a : menu->actions())

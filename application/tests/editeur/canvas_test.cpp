@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QPainter>
 #include <cmath>
 
@@ -117,7 +118,8 @@ TEST_F(Canvas, UnMasqueFiniMontreLeFlouExactUneFoisFait) {
   const Masque& fini = dynamic_cast<const Masque&>(*modele_.annotations().back());
   while (!zoneFlouteePrete(image_, *zoneFloue(fini, image_, pixelisee_)) && minuteur.elapsed() < 20000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  QCoreApplication::processEvents();
+  // The canvas hears of the finished blur through the event loop, a turn or more later.
+  (void)QTest::qWaitFor([&] { return ecart(cadreCanvas(), cadreExact(), zone).second <= 2; }, 5000);
   EXPECT_LE(ecart(cadreCanvas(), cadreExact(), zone).second, 2) << "le flou exact, une fois fait sur un fil de travail";
 }
 

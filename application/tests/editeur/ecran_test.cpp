@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,26 +27,8 @@ namespace {
 
 using namespace annotations;
 using test::attendre;
-
-bool attendreQue(const std::function<bool()>& condition, int limiteMs = 15000) {
-  QElapsedTimer minuteur;
-  minuteur.start();
-  while (!condition()) {
-    if (minuteur.elapsed() > limiteMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-QDialog* dialogueOuvert(const QWidget* editeur) {
-  QDialog* trouve = nullptr;
-  attendreQue([&] {
-    for (QDialog* d : editeur->findChildren<QDialog*>())
-      if (d->isVisible()) trouve = d;
-    return trouve != nullptr;
-  }, 3000);
-  return trouve;
-}
+using test::attendreQue;
+using test::dialogueOuvert;
 
 void repondre(QDialog* dialogue, const QString& bouton) {
   ASSERT_NE(dialogue, nullptr);

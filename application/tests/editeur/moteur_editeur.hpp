@@ -1,12 +1,14 @@
 #pragma once
 
 // A real engine with a library of its own, and the editor opened on the page stack over it.
+#include <QDialog>
 #include <QEventLoop>
 #include <QImage>
 #include <QTimer>
 #include <QPointer>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "api.hpp"
 #include "ecrans/editeur.hpp"
@@ -17,6 +19,23 @@
 #include "support/moteur.hpp"
 
 namespace quillax::test {
+
+// Runs the event loop until `condition` holds; false when time ran out.
+inline bool attendreQue(const std::function<bool()>& condition, int limiteMs = 20000) {
+  return QTest::qWaitFor(condition, limiteMs);
+}
+
+// The visible dialog of kind `D` that `editeur` opened, waited for; null when none came.
+template <class D = QDialog>
+D* dialogueOuvert(const QWidget* editeur) {
+  D* trouve = nullptr;
+  (void)attendreQue([&] {
+    for (D* d : editeur->findChildren<D*>())
+      if (d->isVisible()) trouve = d;
+    return trouve != nullptr;
+  }, 5000);
+  return trouve;
+}
 
 // Bands of colour and a diagonal, so that a wrong image or a flattened one shows.
 inline QImage imageEssai(int largeur, int hauteur) {
