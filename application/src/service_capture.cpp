@@ -253,7 +253,6 @@ Tache<void> ServiceCapture::_ouvrirEditeur(Capture capture) {
 void ServiceCapture::_informer(const QString& message) {
   Navigateur* navigateur = navigateurCle().navigateur();
   if (!navigateur) return;
-  navigateur->effacerNotifications();
   navigateur->informer(message, message.size() > LONGUEUR_NOTIFICATION_COURTE ? DUREE_NOTIFICATION_LONGUE
                                                                               : DUREE_NOTIFICATION);
 }

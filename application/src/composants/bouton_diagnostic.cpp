@@ -46,7 +46,6 @@ Tache<void> BoutonDiagnostic::_copier() {
   _copieEnCours = false;
   redessiner();
   if (Navigateur* navigateur = Navigateur::de(this)) {
-    navigateur->effacerNotifications();
     navigateur->informer(message);
   }
 }

@@ -214,7 +214,6 @@ void EcranEditeur::_definirOccupe(bool occupe) {
 
 void EcranEditeur::_informer(const QString& message) {
   if (Navigateur* navigateur = Navigateur::de(this)) {
-    navigateur->effacerNotifications();
     navigateur->informer(message);
   }
 }

@@ -231,7 +231,6 @@ Tache<void> EcranGalerie::_relancerMoteur() {
 void EcranGalerie::_informer(const QString& message) {
   Navigateur* navigateur = Navigateur::de(this);
   if (!navigateur) return;
-  navigateur->effacerNotifications();
   navigateur->informer(message);
 }
 

@@ -257,7 +257,6 @@ Tache<void> EcranReglages::_verifierAutorisation() {
 void EcranReglages::_informer(const QString& message) {
   Navigateur* navigateur = Navigateur::de(this);
   if (!navigateur) return;
-  navigateur->effacerNotifications();
   navigateur->informer(message);
 }
 
