@@ -1,7 +1,8 @@
 // The gallery over a library of 5,000 captures (200 listed), with a real engine: from the
 // refresh request to the grid painted with its visible thumbnails, with the thumbnail cache
 // cold (a new screen and client) and warm (the shown screen lists again); the longest stall
-// of the event loop while a search lists and redraws; and the application's memory once the
+// of the event loop while a search lists and redraws (wall time and the interface thread's
+// CPU time); and the application's memory once the
 // whole list has been scrolled through.
 //   bench-galerie --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -81,6 +83,14 @@ struct Ecran {
   }
 };
 
+// CPU time of the interface thread: on a loaded machine a turn of the event loop may wait for
+// a core, and this tells the work done from the waiting.
+qint64 tempsCalculNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 long residentKo() {
   QFile statut(QStringLiteral("/proc/self/status"));
   statut.open(QIODevice::ReadOnly);
@@ -131,21 +141,24 @@ void frappePendantUneListe(benchmark::State& etat) {
   ecran.attendrePeinture(1);
   ChampRecherche* champ = ecran.galerie->barreCapture()->champRecherche();
   bool vide = false;
-  double pire = 0;
+  double pire = 0, pireCalcul = 0;
   for (auto _ : etat) {
     vide = !vide;
     QElapsedTimer chrono, tic;
-    qint64 ecartMax = 0;
+    qint64 ecartMax = 0, calculMax = 0, calculTic = 0;
     QTimer pouls;
     pouls.setInterval(0);
     QObject::connect(&pouls, &QTimer::timeout, [&] {
       ecartMax = std::max(ecartMax, tic.nsecsElapsed());
       tic.restart();
+      calculMax = std::max(calculMax, tempsCalculNs() - calculTic);
+      calculTic = tempsCalculNs();
     });
     const int attendus = ecran.listages + 1;
     champ->setText(vide ? QStringLiteral("zzzz") : QString());
     emit champ->recherche(champ->text());
     tic.start();
+    calculTic = tempsCalculNs();
     pouls.start();
     if (!QTest::qWaitFor([&] { return ecran.listages >= attendus; }, 30000)) {
       etat.SkipWithError("pas de liste après la frappe");
@@ -155,8 +168,10 @@ void frappePendantUneListe(benchmark::State& etat) {
     pouls.stop();
     etat.SetIterationTime(ecartMax / 1e9);
     pire = std::max(pire, ecartMax / 1e6);
+    pireCalcul = std::max(pireCalcul, calculMax / 1e6);
   }
   etat.counters["pire_ms"] = pire;
+  etat.counters["pire_calcul_ms"] = pireCalcul;
 }
 
 void memoireApresDefilement(benchmark::State& etat) {

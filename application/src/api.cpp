@@ -23,6 +23,16 @@ QString texteDe(const Json& valeur) {
   return QString::fromStdString(valeur.dump());
 }
 
+// The body as an object; anything else, unreadable included, is an empty one.
+Json objetDe(const QByteArray& corps) {
+  try {
+    Json lu = Json::parse(corps.constBegin(), corps.constEnd());
+    if (lu.is_object()) return lu;
+  } catch (const Json::exception&) {
+  }
+  return Json::object();
+}
+
 QByteArray versOctets(const Json& valeur) {
   const std::string texte = valeur.dump();
   return QByteArray(texte.data(), static_cast<qsizetype>(texte.size()));
@@ -100,12 +110,7 @@ Tache<ApiQuillax::Reponse> ApiQuillax::_envoyer(const QString& chemin, const QBy
 
 Json ApiQuillax::_decoder(const Reponse& reponse) {
   if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau.toStdString());
-  Json objet = Json::object();
-  try {
-    Json lu = Json::parse(reponse.corps.constBegin(), reponse.corps.constEnd());
-    if (lu.is_object()) objet = std::move(lu);
-  } catch (const Json::exception&) {
-  }
+  const Json objet = objetDe(reponse.corps);
   const int statut = *reponse.statut;
   if (statut == 401) {
     lireJeton(true);
@@ -234,10 +239,17 @@ Tache<Capture> ApiQuillax::importerFichier(QString fichier) {
 Tache<std::vector<Capture>> ApiQuillax::lister(int limite, QString q) {
   QString chemin = QStringLiteral("/api/captures?limite=") + encoderFormulaire(QString::number(limite));
   if (!q.isEmpty()) chemin += QStringLiteral("&q=") + encoderFormulaire(q);
-  const Json objet = co_await _get(chemin);
-  std::vector<Capture> captures;
-  for (const Json& element : tableauRequis(objet, "captures")) captures.push_back(Capture::fromJson(element));
-  co_return captures;
+  const Reponse reponse = co_await _envoyer(chemin, "GET", _entetes());
+  // A failure is told by _decoder; a listing of hundreds of records is read on a worker, so
+  // that a search does not stall the interface while it is parsed.
+  if (!reponse.statut || *reponse.statut >= 400) _decoder(reponse);
+  const Tache<std::vector<Capture>> lecture = enArrierePlan([corps = reponse.corps] {
+    const Json objet = objetDe(corps);
+    std::vector<Capture> captures;
+    for (const Json& element : tableauRequis(objet, "captures")) captures.push_back(Capture::fromJson(element));
+    return captures;
+  });
+  co_return co_await lecture;
 }
 
 Tache<std::optional<Capture>> ApiQuillax::derniere() {

@@ -139,18 +139,20 @@ void CarteCapture::paintEvent(QPaintEvent*) {
   QPainter peintre(this);
   peintre.setRenderHint(QPainter::Antialiasing);
   const QColor texte = palette().color(QPalette::WindowText);
-  const QRectF cadre = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-  QPainterPath contour;
-  contour.addRoundedRect(cadre, RAYON, RAYON);
-  peintre.fillPath(contour, palette().color(QPalette::Window));
+  // The border is the outer shape filled under the inset face: filling is several times
+  // cheaper than stroking a rounded path, and a grid paints a score of cards at once.
+  const qreal bord = survolee_ ? 1.5 : 1;
+  QPainterPath exterieur;
+  exterieur.addRoundedRect(QRectF(rect()), RAYON, RAYON);
+  QPainterPath face;
+  face.addRoundedRect(QRectF(rect()).adjusted(bord, bord, -bord, -bord), RAYON - bord, RAYON - bord);
+  peintre.fillPath(exterieur, couleurBordure());
+  peintre.fillPath(face, palette().color(QPalette::Window));
   peintre.save();
-  peintre.setClipPath(contour);
+  peintre.setClipPath(face);
   peindreVignette(peintre, texte);
   peintre.restore();
   peindrePied(peintre, texte);
-  peintre.setPen(QPen(couleurBordure(), survolee_ ? 1.5 : 1));
-  peintre.setBrush(Qt::NoBrush);
-  peintre.drawPath(contour);
 }
 
 void CarteCapture::peindreVignette(QPainter& peintre, const QColor& texte) {
