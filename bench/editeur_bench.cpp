@@ -168,7 +168,7 @@ void BM_CadreCrayon(benchmark::State& etat) {
 }
 
 // The same stroke once finished: a frame that draws the image and all 21 objects again, as
-// after any change of the saved objects.
+// after any change of the saved objects; the stroke, unchanged, comes from its kept picture.
 void BM_CadreToutRedessine(benchmark::State& etat) {
   Canvas c(capture2880());
   remplir(c, 2000);

@@ -9,6 +9,7 @@
 #include "annotations/cache_images.hpp"
 #include "annotations/flou.hpp"
 #include "annotations/rendu.hpp"
+#include "annotations/trait_memorise.hpp"
 
 namespace quillax::annotations {
 
@@ -103,7 +104,14 @@ void _PeintreEditeur::paint(QPainter& canvas) const {
       canvas.scale(echelle, echelle);
       canvas.drawImage(0, 0, image);
     }
-    for (const auto& objet : annotations) _peindreObjet(canvas, *objet);
+    for (const auto& objet : annotations) {
+      const auto* crayon = dynamic_cast<const Crayon*>(objet.get());
+      if (crayon && crayon != sansCopie) {
+        peindreCrayonMemorise(canvas, *crayon);
+      } else {
+        _peindreObjet(canvas, *objet);
+      }
+    }
   }
   if (enCours) _peindreObjet(canvas, *enCours);
 

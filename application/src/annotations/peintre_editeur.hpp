@@ -38,6 +38,9 @@ struct _PeintreEditeur {
   // are noted in `flousManquants` for the caller to have them made.
   const ApercuFlou* apercu = nullptr;
   std::vector<ZoneFloue>* flousManquants = nullptr;
+  // Long pen strokes are drawn from pictures kept between frames, but for this one: the
+  // selected object, which a drag changes at every frame.
+  const Annotation* sansCopie = nullptr;
 
   void paint(QPainter& canvas) const;
 

@@ -102,6 +102,7 @@ const QImage& CanvasEditeur::_scene() {
     peintre.imageEcran = imageEcran_;
     if (!apercu_.vide()) peintre.apercu = &apercu_;
     peintre.flousManquants = &flousManquants_;
+    peintre.sansCopie = modele_.selection();
     peintre.paint(canvas);
   }
   cleScene_ = cle;
