@@ -9,7 +9,8 @@
 //   20 other objects.
 // - Enregistrer: a press on "Enregistrer" with 20 objects (four blur and two pixelation
 //   masks among them) until the engine's answer is in, with a real engine; "pire_arret_ms" is
-//   the longest the event loop went without turning during the save.
+//   the longest the event loop went without turning during the save, "pire_arret_cpu_ms" the
+//   most processor time the interface thread spent in one turn.
 //   bench-editeur --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -219,7 +220,7 @@ void BM_Enregistrer(benchmark::State& etat) {
   vingtObjets(modele);
   if (modele.annotations().size() != 20) etat.SkipWithError("20 objets attendus");
   const QString objets = modele.serialiser();
-  double pireArret = 0;
+  double pireArret = 0, pireArretCpu = 0;
   for (auto _ : etat) {
     etat.PauseTiming();
     // The same objects anew, so that there is something to save.
@@ -231,16 +232,20 @@ void BM_Enregistrer(benchmark::State& etat) {
     chrono.start();
     QTest::mouseClick(editeur->boutonEnregistrer(), Qt::LeftButton);
     qint64 dernierTour = chrono.nsecsElapsed();
+    double dernierTourCpu = cpuFil();
     while ((editeur->occupe() || modele.modifie()) && chrono.elapsed() < 20000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
       const qint64 maintenant = chrono.nsecsElapsed();
       pireArret = std::max(pireArret, (maintenant - dernierTour) / 1e6);
       dernierTour = maintenant;
+      pireArretCpu = std::max(pireArretCpu, cpuFil() - dernierTourCpu);
+      dernierTourCpu = cpuFil();
     }
     etat.SetIterationTime(chrono.nsecsElapsed() / 1e9);
     if (modele.modifie()) etat.SkipWithError("pas enregistrée");
   }
   etat.counters["pire_arret_ms"] = pireArret;
+  etat.counters["pire_arret_cpu_ms"] = pireArretCpu;
 }
 
 BENCHMARK(BM_Ouverture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -293,10 +293,18 @@ Tache<Capture> ApiQuillax::recadrer(std::int64_t id, int x, int y, int largeur, 
 }
 
 Tache<Capture> ApiQuillax::annoter(std::int64_t id, QByteArray png, Json annotations) {
-  Json corps = Json::object();
-  corps["image"] = png.toBase64().toStdString();
-  corps["annotations"] = std::move(annotations);
-  co_return Capture::fromJson(co_await _post(QStringLiteral("/api/captures/%1/annoter").arg(id), std::move(corps)));
+  // The body carries the whole picture in Base64, megabytes copied and scanned several times:
+  // it is built on a worker so that the editor keeps painting during a save.
+  const Tache<QByteArray> fabrication = enArrierePlan([png = std::move(png), annotations = std::move(annotations)] {
+    Json corps = Json::object();
+    corps["image"] = png.toBase64().toStdString();
+    corps["annotations"] = annotations;
+    return versOctets(corps);
+  });
+  const QByteArray corps = co_await fabrication;
+  const Reponse reponse =
+      co_await _envoyer(QStringLiteral("/api/captures/%1/annoter").arg(id), "POST", _entetes(true), corps);
+  co_return Capture::fromJson(_decoder(reponse));
 }
 
 Tache<QString> ApiQuillax::exporter(std::int64_t id, std::optional<QString> format, std::optional<QString> chemin) {
