@@ -1,0 +1,76 @@
+// The capture workflow's screens: the area selector over a desktop picture, without and with
+// a selection, and the window picker over the gallery, listing real windows of the X server.
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "ecrans/dialogue_fenetres.hpp"
+#include "ecrans/selecteur_fenetre.hpp"
+#include "ecrans/selecteur_zone.hpp"
+#include "revue/galerie_ouverte.hpp"
+#include "revue/revue.hpp"
+#include "support/xvfb.hpp"
+#include "theme_qt.hpp"
+
+namespace quillax::revue {
+
+namespace {
+
+void deplacer(QWidget* ecran, QPoint p, Qt::MouseButtons boutons) {
+  QMouseEvent evenement(QEvent::MouseMove, QPointF(p), ecran->mapToGlobal(QPointF(p)), Qt::NoButton, boutons,
+                        Qt::NoModifier);
+  QCoreApplication::sendEvent(ecran, &evenement);
+}
+
+void selecteurZone(Revue& revue, const QString& theme, const QByteArray& bureau) {
+  Navigateur navigateur(new QWidget);
+  navigateur.showFullScreen();
+  auto* ecran = new EcranSelecteurZone(bureau);
+  Tache<std::optional<QRectF>> reponse = navigateur.empiler<QRectF>(ecran);
+  if (!QTest::qWaitFor([&] { return ecran->imagePrete(); }, 10000)) return revue.manquer(theme + QStringLiteral("-selecteur-zone"));
+  deplacer(ecran, {700, 420}, Qt::NoButton);
+  revue.photographier(navigateur, theme + QStringLiteral("-selecteur-zone-consigne"));
+  QTest::mousePress(ecran, Qt::LeftButton, {}, {420, 260});
+  for (int i = 1; i <= 10; ++i) deplacer(ecran, QPoint(420, 260) + QPoint(50, 30) * i, Qt::LeftButton);
+  revue.photographier(navigateur, theme + QStringLiteral("-selecteur-zone"));
+  QTest::keyClick(ecran, Qt::Key_Escape);
+  (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
+}
+
+void selecteurFenetre(Revue& revue, int port, const QString& theme, QSize taille, const QString& suffixe) {
+  Galerie g(port, taille);
+  Tache<std::optional<Fenetre>> choix = choisirFenetre(g.api, g.galerie);
+  DialogueFenetres* dialogue = nullptr;
+  (void)QTest::qWaitFor([&] {
+    dialogue = g.galerie->findChild<DialogueFenetres*>();
+    return dialogue && dialogue->fenetres().has_value();
+  }, 15000);
+  if (!dialogue || !dialogue->fenetres()) return revue.manquer(theme + QStringLiteral("-selecteur-fenetre") + suffixe);
+  // The previews come from the engine, one grab per window.
+  patienter(2500);
+  revue.photographierEcran(*g.navigateur, theme + QStringLiteral("-selecteur-fenetre") + suffixe);
+  dialogue->reject();
+  (void)QTest::qWaitFor([&] { return choix.terminee(); }, 5000);
+}
+
+}  // namespace
+
+void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
+  QFile fichier(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png"));
+  if (!fichier.open(QIODevice::ReadOnly)) return revue.manquer(QStringLiteral("selecteur-zone"));
+  const QByteArray bureau = fichier.readAll();
+  // A few windows of another program for the picker to list, one whose title says nothing more
+  // than its program's name.
+  xvfb.lancer({"xmessage", "-geometry", "+40+60", "-title", "Notes de réunion", "Ordre du jour: budget, planning."});
+  xvfb.lancer({"xmessage", "-geometry", "+700+400", "-title", "Rapport trimestriel - brouillon", "Chiffres à relire."});
+  xvfb.lancer({"xmessage", "-geometry", "+300+700", "xmessage"});
+  for (const auto& [nom, theme] : THEMES) {
+    appliquerTheme(theme());
+    selecteurZone(revue, nom, bureau);
+    for (const auto& [taille, suffixe] : {std::pair{GRANDE, QString()}, std::pair{PETITE, QStringLiteral("-petite")}})
+      selecteurFenetre(revue, port, nom, taille, suffixe);
+  }
+}
+
+}  // namespace quillax::revue

@@ -1,0 +1,75 @@
+// The gallery (empty, a dozen captures, a search finding nothing, the engine gone) and the
+// settings, over the real engine.
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "ecrans/barre_capture.hpp"
+#include "ecrans/champ_recherche.hpp"
+#include "ecrans/reglages.hpp"
+#include "revue/galerie_ouverte.hpp"
+#include "revue/revue.hpp"
+#include "support/bibliotheque.hpp"
+#include "theme_qt.hpp"
+
+namespace quillax::revue {
+
+namespace {
+
+// A dozen captures of different kinds, sizes and states.
+void remplir(test::MoteurAuthentifie& moteur) {
+  for (int i = 0; i < 11; ++i) {
+    const auto teinte = static_cast<std::uint32_t>((i * 2654435761u) & 0xFFFFFF00u) | 0xFFu;
+    const Json fiche = moteur.importer(test::unie(i % 3 == 0 ? 1280 : 800, i % 2 ? 500 : 720, teinte));
+    if (i == 4) moteur.post(test::chemin(fiche, "/epingler"), Json::object());
+  }
+  httplib::MultipartFormDataItems parties{{"fichier", "", "bureau.png", "image/png"}};
+  QFile bureau(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png"));
+  if (bureau.open(QIODevice::ReadOnly)) {
+    parties[0].content = bureau.readAll().toStdString();
+    moteur.post_multipart("/api/captures/importer", parties);
+  }
+}
+
+void galerieEtReglages(Revue& revue, int port, const QString& theme) {
+  for (const auto& [taille, suffixe] : {std::pair{GRANDE, QString()}, std::pair{PETITE, QStringLiteral("-petite")}}) {
+    Galerie g(port, taille);
+    revue.photographier(*g.navigateur, theme + QStringLiteral("-galerie") + suffixe);
+    ChampRecherche* champ = g.galerie->barreCapture()->champRecherche();
+    champ->setText(QStringLiteral("facture"));
+    emit champ->recherche(champ->text());
+    g.attendreListages(g.listages + 1);
+    revue.photographier(*g.navigateur, theme + QStringLiteral("-galerie-sans-resultat") + suffixe);
+    EcranReglages* reglages = g.ouvrirReglages();
+    revue.photographier(*g.navigateur, theme + QStringLiteral("-reglages") + suffixe);
+    auto* defilement = reglages->findChild<QScrollArea*>();
+    defilement->verticalScrollBar()->setValue(defilement->verticalScrollBar()->maximum());
+    revue.photographier(*g.navigateur, theme + QStringLiteral("-reglages-fin") + suffixe);
+  }
+}
+
+}  // namespace
+
+void revueGalerie(Revue& revue, test::MoteurAuthentifie& moteur) {
+  const int port = moteur.moteur().port();
+  for (const auto& [nom, theme] : THEMES) {
+    appliquerTheme(theme());
+    Galerie g(port, GRANDE);
+    revue.photographier(*g.navigateur, nom + QStringLiteral("-galerie-vide"));
+  }
+  remplir(moteur);
+  for (const auto& [nom, theme] : THEMES) {
+    appliquerTheme(theme());
+    galerieEtReglages(revue, port, nom);
+  }
+}
+
+void revueGalerieErreur(Revue& revue, int port) {
+  for (const auto& [nom, theme] : THEMES) {
+    appliquerTheme(theme());
+    Galerie g(port, GRANDE);
+    revue.photographier(*g.navigateur, nom + QStringLiteral("-galerie-erreur"));
+  }
+}
+
+}  // namespace quillax::revue
