@@ -30,7 +30,10 @@ void Revue::photographier(QWidget& ecran, const QString& nom) {
 
 void Revue::photographierEcran(QWidget& fenetre, const QString& nom) {
   patienter(600);
-  const QRect cadre = fenetre.window()->frameGeometry();
+  // The window and whatever it opened: a dialog may be larger than a small window.
+  QRect cadre = fenetre.window()->frameGeometry();
+  for (QWidget* autre : QApplication::topLevelWidgets())
+    if (autre->isVisible()) cadre |= autre->frameGeometry();
   enregistrer(QGuiApplication::primaryScreen()->grabWindow(0, cadre.x(), cadre.y(), cadre.width(), cadre.height()),
               nom);
 }

@@ -34,7 +34,8 @@ class Revue {
 
   // The widget as it paints itself.
   void photographier(QWidget& ecran, const QString& nom);
-  // What the X server shows over the frame of `fenetre`: its dialogs on top included.
+  // What the X server shows over the frame of `fenetre` and of the windows open beside it
+  // (its dialogs), all in one picture.
   void photographierEcran(QWidget& fenetre, const QString& nom);
   // A picture that could not be made, because its screen did not come.
   void manquer(const QString& nom);

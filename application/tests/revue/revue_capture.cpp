@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTest>
 
 #include "ecrans/dialogue_fenetres.hpp"
@@ -54,17 +55,31 @@ void selecteurFenetre(Revue& revue, int port, const QString& theme, QSize taille
   (void)QTest::qWaitFor([&] { return choix.terminee(); }, 5000);
 }
 
+// A window of xmessage, which does not say which process it belongs to: it is told, so that
+// the engine names its program as it does for any other application.
+void fenetreAutre(test::Xvfb& xvfb, const char* position, const char* titre, const char* texte) {
+  const pid_t pid = xvfb.lancer({"xmessage", "-geometry", position, "-title", titre, texte});
+  QProcess recherche;
+  recherche.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                                                QStringLiteral("^%1$").arg(QString::fromUtf8(titre))});
+  if (!recherche.waitForFinished(10000) || recherche.exitCode() != 0) return;
+  const QString fenetre = QString::fromUtf8(recherche.readAllStandardOutput()).split('\n').value(0);
+  QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-id"), fenetre, QStringLiteral("-f"), QStringLiteral("_NET_WM_PID"),
+                                              QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"),
+                                              QString::number(pid)});
+}
+
 }  // namespace
 
 void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
   QFile fichier(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png"));
   if (!fichier.open(QIODevice::ReadOnly)) return revue.manquer(QStringLiteral("selecteur-zone"));
   const QByteArray bureau = fichier.readAll();
-  // A few windows of another program for the picker to list, one whose title says nothing more
-  // than its program's name.
-  xvfb.lancer({"xmessage", "-geometry", "+40+60", "-title", "Notes de réunion", "Ordre du jour: budget, planning."});
-  xvfb.lancer({"xmessage", "-geometry", "+700+400", "-title", "Rapport trimestriel - brouillon", "Chiffres à relire."});
-  xvfb.lancer({"xmessage", "-geometry", "+300+700", "xmessage"});
+  // A few windows of another program for the picker to list, where the review's own windows
+  // leave them in sight; one has no title of its own.
+  fenetreAutre(xvfb, "+1230+60", "Notes de reunion", "Ordre du jour: budget, planning, recrutement.");
+  fenetreAutre(xvfb, "+1230+300", "Rapport trimestriel - brouillon", "Chiffres a relire avant vendredi.");
+  fenetreAutre(xvfb, "+60+880", "xmessage", "Sauvegarde terminee.");
   for (const auto& [nom, theme] : THEMES) {
     appliquerTheme(theme());
     selecteurZone(revue, nom, bureau);

@@ -1,5 +1,7 @@
 // The startup screen (starting, failed) and the permission screen, which a Linux engine never
 // causes: the stand-in engine answers that capture is refused.
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -34,9 +36,12 @@ class Demarrage {
     navigateur->resize(taille);
     navigateur->show();
   }
+  // The stand-in goes before its supervisor.
   ~Demarrage() {
     navigateur.reset();
+    QPointer<QProcess> processus = backend_.processus();
     backend_.arreter();
+    (void)QTest::qWaitFor([&] { return processus.isNull(); }, 5000);
   }
   bool attendre(_EtatDemarrage etat) {
     return QTest::qWaitFor([&] { return ecran->etat() == etat; }, 40000);
