@@ -23,6 +23,11 @@ void patienter(int ms) {
   while (minuteur.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+void Revue::choisirTheme(const QString& nom, const Theme& theme) {
+  appliquerTheme(theme);
+  theme_ = nom;
+}
+
 void Revue::photographier(QWidget& ecran, const QString& nom) {
   patienter(400);
   enregistrer(ecran.grab(), nom);
@@ -39,12 +44,12 @@ void Revue::photographierEcran(QWidget& fenetre, const QString& nom) {
 }
 
 void Revue::manquer(const QString& nom) {
-  std::cerr << "écran absent: " << nom.toStdString() << std::endl;
+  std::cerr << "écran absent: " << nom.toStdString() << '-' << theme_.toStdString() << std::endl;
   ++echecs_;
 }
 
 void Revue::enregistrer(const QPixmap& image, const QString& nom) {
-  const QString chemin = dossier_ + '/' + nom + QStringLiteral(".png");
+  const QString chemin = QStringLiteral("%1/%2-%3.png").arg(dossier_, nom, theme_);
   if (image.isNull() || !image.save(chemin)) {
     std::cerr << "impossible d'écrire " << chemin.toStdString() << std::endl;
     ++echecs_;
@@ -84,6 +89,5 @@ int main(int argc, char** argv) {
   ::kill(moteur.moteur().pid(), SIGKILL);
   (void)moteur.moteur().attendre_fin(std::chrono::seconds(5));
   revue::revueGalerieErreur(revue, port);
-  appliquerTheme(themeClair());
   return revue.echecs() == 0 ? 0 : 1;
 }

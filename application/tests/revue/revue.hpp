@@ -20,6 +20,8 @@ namespace quillax::revue {
 // The window as it opens, and the smallest the application allows.
 inline const QSize GRANDE{1200, 780};
 inline const QSize PETITE{940, 620};
+// Both, with the suffix of their pictures' names.
+inline const std::pair<QSize, QString> TAILLES[] = {{GRANDE, QString()}, {PETITE, QStringLiteral("-petite")}};
 
 inline const std::pair<QString, Theme (*)()> THEMES[] = {{QStringLiteral("clair"), themeClair},
                                                           {QStringLiteral("sombre"), themeSombre}};
@@ -27,10 +29,15 @@ inline const std::pair<QString, Theme (*)()> THEMES[] = {{QStringLiteral("clair"
 // Runs the event loop for `ms`, so that what was asked gets painted.
 void patienter(int ms);
 
-// Writes each picture as FOLDER/NAME.png and prints its path.
+// Writes each picture as FOLDER/NAME-THEME.png and prints its path: a screen's two themes
+// come side by side in a listing.
 class Revue {
  public:
   explicit Revue(QString dossier) : dossier_(std::move(dossier)) {}
+
+  // Gives the application the theme named `nom` for the pictures that follow.
+  void choisirTheme(const QString& nom, const Theme& theme);
+  const QString& theme() const { return theme_; }
 
   // The widget as it paints itself.
   void photographier(QWidget& ecran, const QString& nom);
@@ -46,6 +53,7 @@ class Revue {
   void enregistrer(const class QPixmap& image, const QString& nom);
 
   QString dossier_;
+  QString theme_;
   int echecs_ = 0;
 };
 

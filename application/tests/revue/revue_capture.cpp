@@ -12,7 +12,6 @@
 #include "revue/galerie_ouverte.hpp"
 #include "revue/revue.hpp"
 #include "support/xvfb.hpp"
-#include "theme_qt.hpp"
 
 namespace quillax::revue {
 
@@ -24,22 +23,22 @@ void deplacer(QWidget* ecran, QPoint p, Qt::MouseButtons boutons) {
   QCoreApplication::sendEvent(ecran, &evenement);
 }
 
-void selecteurZone(Revue& revue, const QString& theme, const QByteArray& bureau) {
+void selecteurZone(Revue& revue, const QByteArray& bureau) {
   Navigateur navigateur(new QWidget);
   navigateur.showFullScreen();
   auto* ecran = new EcranSelecteurZone(bureau);
   Tache<std::optional<QRectF>> reponse = navigateur.empiler<QRectF>(ecran);
-  if (!QTest::qWaitFor([&] { return ecran->imagePrete(); }, 10000)) return revue.manquer(theme + QStringLiteral("-selecteur-zone"));
+  if (!QTest::qWaitFor([&] { return ecran->imagePrete(); }, 10000)) return revue.manquer(QStringLiteral("selecteur-zone"));
   deplacer(ecran, {700, 420}, Qt::NoButton);
-  revue.photographier(navigateur, theme + QStringLiteral("-selecteur-zone-consigne"));
+  revue.photographier(navigateur, QStringLiteral("selecteur-zone-consigne"));
   QTest::mousePress(ecran, Qt::LeftButton, {}, {420, 260});
   for (int i = 1; i <= 10; ++i) deplacer(ecran, QPoint(420, 260) + QPoint(50, 30) * i, Qt::LeftButton);
-  revue.photographier(navigateur, theme + QStringLiteral("-selecteur-zone"));
+  revue.photographier(navigateur, QStringLiteral("selecteur-zone"));
   QTest::keyClick(ecran, Qt::Key_Escape);
   (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
 }
 
-void selecteurFenetre(Revue& revue, int port, const QString& theme, QSize taille, const QString& suffixe) {
+void selecteurFenetre(Revue& revue, int port, QSize taille, const QString& suffixe) {
   Galerie g(port, taille);
   Tache<std::optional<Fenetre>> choix = choisirFenetre(g.api, g.galerie);
   DialogueFenetres* dialogue = nullptr;
@@ -47,10 +46,10 @@ void selecteurFenetre(Revue& revue, int port, const QString& theme, QSize taille
     dialogue = g.galerie->findChild<DialogueFenetres*>();
     return dialogue && dialogue->fenetres().has_value();
   }, 15000);
-  if (!dialogue || !dialogue->fenetres()) return revue.manquer(theme + QStringLiteral("-selecteur-fenetre") + suffixe);
+  if (!dialogue || !dialogue->fenetres()) return revue.manquer(QStringLiteral("selecteur-fenetre") + suffixe);
   // The previews come from the engine, one grab per window.
   patienter(2500);
-  revue.photographierEcran(*g.navigateur, theme + QStringLiteral("-selecteur-fenetre") + suffixe);
+  revue.photographierEcran(*g.navigateur, QStringLiteral("selecteur-fenetre") + suffixe);
   dialogue->reject();
   (void)QTest::qWaitFor([&] { return choix.terminee(); }, 5000);
 }
@@ -81,10 +80,10 @@ void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
   fenetreAutre(xvfb, "+1230+300", "Rapport trimestriel - brouillon", "Chiffres a relire avant vendredi.");
   fenetreAutre(xvfb, "+60+880", "xmessage", "Sauvegarde terminee.");
   for (const auto& [nom, theme] : THEMES) {
-    appliquerTheme(theme());
-    selecteurZone(revue, nom, bureau);
-    for (const auto& [taille, suffixe] : {std::pair{GRANDE, QString()}, std::pair{PETITE, QStringLiteral("-petite")}})
-      selecteurFenetre(revue, port, nom, taille, suffixe);
+    revue.choisirTheme(nom, theme());
+    selecteurZone(revue, bureau);
+    for (const auto& [taille, suffixe] : TAILLES)
+      selecteurFenetre(revue, port, taille, suffixe);
   }
 }
 

@@ -17,7 +17,6 @@
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
 #include "support/moteur.hpp"
-#include "theme_qt.hpp"
 
 namespace quillax::revue {
 
@@ -65,37 +64,37 @@ class Demarrage {
   std::unique_ptr<Navigateur> navigateur;
 };
 
-void autorisation(Revue& revue, const QString& theme, QSize taille, const QString& suffixe) {
-  Demarrage d(true, taille, {{"FAUX_AUTORISATION", "false"}, {"FAUX_REGLAGE_THEME", theme.toStdString()}});
-  if (!d.attendre(_EtatDemarrage::autorisation)) return revue.manquer(theme + QStringLiteral("-autorisation") + suffixe);
-  revue.photographier(*d.navigateur, theme + QStringLiteral("-autorisation") + suffixe);
+void autorisation(Revue& revue, QSize taille, const QString& suffixe) {
+  Demarrage d(true, taille, {{"FAUX_AUTORISATION", "false"}, {"FAUX_REGLAGE_THEME", revue.theme().toStdString()}});
+  if (!d.attendre(_EtatDemarrage::autorisation)) return revue.manquer(QStringLiteral("autorisation") + suffixe);
+  revue.photographier(*d.navigateur, QStringLiteral("autorisation") + suffixe);
   // The stand-in knows no request route: the request fails and says so in the message block.
   auto* ecran = qobject_cast<EcranAutorisation*>(d.ecran->ecranAffiche());
   const auto boutons = ecran->findChildren<QPushButton*>();
   for (QPushButton* bouton : boutons)
     if (bouton->text() == QStringLiteral("Demander l'autorisation")) bouton->click();
   if (!QTest::qWaitFor([&] { return ecran->message().has_value() && !ecran->occupe(); }, 10000))
-    return revue.manquer(theme + QStringLiteral("-autorisation-message") + suffixe);
-  revue.photographier(*d.navigateur, theme + QStringLiteral("-autorisation-message") + suffixe);
+    return revue.manquer(QStringLiteral("autorisation-message") + suffixe);
+  revue.photographier(*d.navigateur, QStringLiteral("autorisation-message") + suffixe);
 }
 
 }  // namespace
 
 void revueDemarrage(Revue& revue) {
   for (const auto& [nom, theme] : THEMES) {
-    appliquerTheme(theme());
+    revue.choisirTheme(nom, theme());
     {
       // A stand-in that never answers: the start stays under way.
       Demarrage d(true, GRANDE, {{"FAUX_MUET", ""}});
-      revue.photographier(*d.navigateur, nom + QStringLiteral("-demarrage"));
+      revue.photographier(*d.navigateur, QStringLiteral("demarrage"));
     }
-    for (const auto& [taille, suffixe] : {std::pair{GRANDE, QString()}, std::pair{PETITE, QStringLiteral("-petit")}}) {
+    for (const auto& [taille, suffixe] : TAILLES) {
       Demarrage d(false, taille, {});
       if (d.attendre(_EtatDemarrage::erreur))
-        revue.photographier(*d.navigateur, nom + QStringLiteral("-demarrage-echec") + suffixe);
+        revue.photographier(*d.navigateur, QStringLiteral("demarrage-echec") + suffixe);
       else
-        revue.manquer(nom + QStringLiteral("-demarrage-echec") + suffixe);
-      autorisation(revue, nom, taille, suffixe);
+        revue.manquer(QStringLiteral("demarrage-echec") + suffixe);
+      autorisation(revue, taille, suffixe);
     }
   }
 }

@@ -14,7 +14,6 @@
 #include "editeur/moteur_editeur.hpp"
 #include "revue/revue.hpp"
 #include "support/attente.hpp"
-#include "theme_qt.hpp"
 
 namespace quillax::revue {
 
@@ -65,60 +64,60 @@ D* dialogue(QWidget* editeur) {
   return trouve;
 }
 
-void objets(Revue& revue, const Capture& capture, ApiQuillax& api, const QString& theme) {
+void objets(Revue& revue, const Capture& capture, ApiQuillax& api) {
   const struct {
     QSize taille;
     const char* etat;
     std::function<void(ModeleEditeur&)> finir;
   } vues[] = {
       {GRANDE, "", [](ModeleEditeur&) {}},
-      {PETITE, "-petit", [](ModeleEditeur&) {}},
-      {PETITE, "-numero-petit", [](ModeleEditeur& m) { m.choisirOutil(Outil::numero); }},
+      {PETITE, "-petite", [](ModeleEditeur&) {}},
+      {PETITE, "-numero-petite", [](ModeleEditeur& m) { m.choisirOutil(Outil::numero); }},
       {GRANDE, "-recadrage", recadrer},
-      {PETITE, "-recadrage-petit", recadrer},
+      {PETITE, "-recadrage-petite", recadrer},
   };
   for (const auto& vue : vues) {
     test::EditeurOuvert ouvert(capture, api, vue.taille);
     dessiner(ouvert.editeur()->modele());
     vue.finir(ouvert.editeur()->modele());
     patienter(1500);
-    revue.photographier(ouvert.navigateur(), theme + QStringLiteral("-editeur") + QString::fromUtf8(vue.etat));
+    revue.photographier(ouvert.navigateur(), QStringLiteral("editeur") + QString::fromUtf8(vue.etat));
   }
 }
 
-void quitter(Revue& revue, const Capture& capture, ApiQuillax& api, const QString& theme) {
+void quitter(Revue& revue, const Capture& capture, ApiQuillax& api) {
   test::EditeurOuvert ouvert(capture, api, GRANDE);
   dessiner(ouvert.editeur()->modele());
   Tache<void> sortie = ouvert.editeur()->_quitter();
   QDialog* question = dialogue<QDialog>(ouvert.editeur());
-  if (!question) return revue.manquer(theme + QStringLiteral("-editeur-quitter"));
-  revue.photographierEcran(ouvert.navigateur(), theme + QStringLiteral("-editeur-quitter"));
+  if (!question) return revue.manquer(QStringLiteral("editeur-quitter"));
+  revue.photographierEcran(ouvert.navigateur(), QStringLiteral("editeur-quitter"));
   question->reject();
   (void)test::attendreQue([&] { return sortie.terminee(); }, 5000);
 }
 
-void ocr(Revue& revue, const Capture& capture, ApiQuillax& api, const QString& theme) {
-  for (const auto& [taille, suffixe] : {std::pair{GRANDE, QString()}, std::pair{PETITE, QStringLiteral("-petit")}}) {
+void ocr(Revue& revue, const Capture& capture, ApiQuillax& api) {
+  for (const auto& [taille, suffixe] : TAILLES) {
     test::EditeurOuvert ouvert(capture, api, taille);
     Tache<void> lecture = ouvert.editeur()->_lancerOcr();
     if (!test::attendreQue([&] { return ouvert.editeur()->findChild<FeuilleOcr*>() != nullptr; }, 60000))
-      return revue.manquer(theme + QStringLiteral("-editeur-ocr") + suffixe);
-    revue.photographier(ouvert.navigateur(), theme + QStringLiteral("-editeur-ocr") + suffixe);
+      return revue.manquer(QStringLiteral("editeur-ocr") + suffixe);
+    revue.photographier(ouvert.navigateur(), QStringLiteral("editeur-ocr") + suffixe);
   }
 }
 
-void analyse(Revue& revue, const Capture& capture, ApiQuillax& api, const QString& theme) {
+void analyse(Revue& revue, const Capture& capture, ApiQuillax& api) {
   test::EditeurOuvert ouvert(capture, api, GRANDE);
   Tache<void> action = ouvert.editeur()->_lancerAnalyse();
   auto* fenetre = dialogue<_DialogueAnalyse>(ouvert.editeur());
-  if (!fenetre) return revue.manquer(theme + QStringLiteral("-editeur-analyse"));
-  revue.photographierEcran(ouvert.navigateur(), theme + QStringLiteral("-editeur-analyse"));
+  if (!fenetre) return revue.manquer(QStringLiteral("editeur-analyse"));
+  revue.photographierEcran(ouvert.navigateur(), QStringLiteral("editeur-analyse"));
   // No model server runs here: the answer is the engine's failure.
   fenetre->champ()->setText(QStringLiteral("Que montre cette capture ?"));
   fenetre->boutonAnalyser()->click();
   if (!test::attendreQue([&] { return fenetre->reponse().has_value() && !fenetre->analyseEnCours(); }, 60000))
-    return revue.manquer(theme + QStringLiteral("-editeur-analyse-reponse"));
-  revue.photographierEcran(ouvert.navigateur(), theme + QStringLiteral("-editeur-analyse-reponse"));
+    return revue.manquer(QStringLiteral("editeur-analyse-reponse"));
+  revue.photographierEcran(ouvert.navigateur(), QStringLiteral("editeur-analyse-reponse"));
   fenetre->reject();
   (void)test::attendreQue([&] { return action.terminee(); }, 5000);
 }
@@ -129,11 +128,11 @@ void revueEditeur(Revue& revue, int port) {
   ApiQuillax api(QStringLiteral("http://127.0.0.1:%1").arg(port));
   const Capture capture = test::attendre(api.importerFichier(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png")));
   for (const auto& [nom, theme] : THEMES) {
-    appliquerTheme(theme());
-    objets(revue, capture, api, nom);
-    quitter(revue, capture, api, nom);
-    ocr(revue, capture, api, nom);
-    analyse(revue, capture, api, nom);
+    revue.choisirTheme(nom, theme());
+    objets(revue, capture, api);
+    quitter(revue, capture, api);
+    ocr(revue, capture, api);
+    analyse(revue, capture, api);
   }
 }
 

@@ -10,7 +10,6 @@
 #include "revue/galerie_ouverte.hpp"
 #include "revue/revue.hpp"
 #include "support/bibliotheque.hpp"
-#include "theme_qt.hpp"
 
 namespace quillax::revue {
 
@@ -31,20 +30,20 @@ void remplir(test::MoteurAuthentifie& moteur) {
   }
 }
 
-void galerieEtReglages(Revue& revue, int port, const QString& theme) {
-  for (const auto& [taille, suffixe] : {std::pair{GRANDE, QString()}, std::pair{PETITE, QStringLiteral("-petite")}}) {
+void galerieEtReglages(Revue& revue, int port) {
+  for (const auto& [taille, suffixe] : TAILLES) {
     Galerie g(port, taille);
-    revue.photographier(*g.navigateur, theme + QStringLiteral("-galerie") + suffixe);
+    revue.photographier(*g.navigateur, QStringLiteral("galerie") + suffixe);
     ChampRecherche* champ = g.galerie->barreCapture()->champRecherche();
     champ->setText(QStringLiteral("facture"));
     emit champ->recherche(champ->text());
     g.attendreListages(g.listages + 1);
-    revue.photographier(*g.navigateur, theme + QStringLiteral("-galerie-sans-resultat") + suffixe);
+    revue.photographier(*g.navigateur, QStringLiteral("galerie-sans-resultat") + suffixe);
     EcranReglages* reglages = g.ouvrirReglages();
-    revue.photographier(*g.navigateur, theme + QStringLiteral("-reglages") + suffixe);
+    revue.photographier(*g.navigateur, QStringLiteral("reglages") + suffixe);
     auto* defilement = reglages->findChild<QScrollArea*>();
     defilement->verticalScrollBar()->setValue(defilement->verticalScrollBar()->maximum());
-    revue.photographier(*g.navigateur, theme + QStringLiteral("-reglages-fin") + suffixe);
+    revue.photographier(*g.navigateur, QStringLiteral("reglages-fin") + suffixe);
   }
 }
 
@@ -53,22 +52,26 @@ void galerieEtReglages(Revue& revue, int port, const QString& theme) {
 void revueGalerie(Revue& revue, test::MoteurAuthentifie& moteur) {
   const int port = moteur.moteur().port();
   for (const auto& [nom, theme] : THEMES) {
-    appliquerTheme(theme());
-    Galerie g(port, GRANDE);
-    revue.photographier(*g.navigateur, nom + QStringLiteral("-galerie-vide"));
+    revue.choisirTheme(nom, theme());
+    for (const auto& [taille, suffixe] : TAILLES) {
+      Galerie g(port, taille);
+      revue.photographier(*g.navigateur, QStringLiteral("galerie-vide") + suffixe);
+    }
   }
   remplir(moteur);
   for (const auto& [nom, theme] : THEMES) {
-    appliquerTheme(theme());
-    galerieEtReglages(revue, port, nom);
+    revue.choisirTheme(nom, theme());
+    galerieEtReglages(revue, port);
   }
 }
 
 void revueGalerieErreur(Revue& revue, int port) {
   for (const auto& [nom, theme] : THEMES) {
-    appliquerTheme(theme());
-    Galerie g(port, GRANDE);
-    revue.photographier(*g.navigateur, nom + QStringLiteral("-galerie-erreur"));
+    revue.choisirTheme(nom, theme());
+    for (const auto& [taille, suffixe] : TAILLES) {
+      Galerie g(port, taille);
+      revue.photographier(*g.navigateur, QStringLiteral("galerie-erreur") + suffixe);
+    }
   }
 }
 
