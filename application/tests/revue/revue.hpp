@@ -1,7 +1,6 @@
 #pragma once
 
 // Shared pieces of the review program: where pictures go, the two themes, the window sizes.
-#include <QList>
 #include <QSize>
 #include <QString>
 #include <utility>
