@@ -80,16 +80,18 @@ CarteFenetre::CarteFenetre(Fenetre fenetre, std::function<void()> choisir, QWidg
     : QWidget(parent), fenetre_(std::move(fenetre)), choisir_(std::move(choisir)), apercu_(new ZoneApercu(this)) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  // A window whose program is unknown is named by its title, on the first line.
+  const bool sansApplication = fenetre_.application.isEmpty();
   auto* application = new TexteLimite(1);
   application->setFont(policeInterface(13, QFont::DemiBold));
-  application->definirTexte(fenetre_.application);
+  application->definirTexte(sansApplication ? fenetre_.titre : fenetre_.application);
   application->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* titre = new TexteLimite(1);
   titre->setFont(policeInterface(11));
   titre->setForegroundRole(QPalette::PlaceholderText);
   titre->definirTexte(fenetre_.titre);
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  titre->setVisible(!fenetre_.titre.isEmpty() && fenetre_.titre != fenetre_.application);
+  titre->setVisible(!sansApplication && !fenetre_.titre.isEmpty() && fenetre_.titre != fenetre_.application);
 
   auto* ligne = new QHBoxLayout;
   ligne->setSpacing(6);

@@ -353,6 +353,22 @@ TEST_F(ActionsEditeur, AnalyseAvecLeServeurDeModeleLocal) {
   EXPECT_TRUE(attendreQue([&] { return ouvert.editeur()->findChildren<_DialogueAnalyse*>().isEmpty(); }));
 }
 
+// Before any question the answer zone is empty; its height once came out negative, which Qt
+// refuses with a warning.
+TEST(DialogueAnalyseSeul, SansReponseLaZoneNaPasDeHauteurNegative) {
+  static QStringList avertissements;
+  avertissements.clear();
+  const QtMessageHandler precedent = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& texte) {
+    if (type == QtWarningMsg) avertissements << texte;
+  });
+  ApiQuillax api(QStringLiteral("http://127.0.0.1:9"));
+  _DialogueAnalyse dialogue(1, api);
+  dialogue.show();
+  QCoreApplication::processEvents();
+  qInstallMessageHandler(precedent);
+  EXPECT_EQ(avertissements.join('\n').toStdString(), "");
+}
+
 TEST_F(ActionsEditeur, AnalyseQuandLeMoteurTombe) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   autre(ouvert, QStringLiteral("Analyser avec l'IA locale"));

@@ -52,6 +52,30 @@ TEST_F(SelecteurFenetre, UneCarteParFenetreDansLOrdre) {
   EXPECT_FALSE(dialogue->texteRefus());
 }
 
+// The card's lines of text as shown: its program, then its title when that says more. A window
+// whose program is unknown (no process id on X11) is named by its title alone.
+TEST(CarteFenetreSeule, LignesSelonApplicationEtTitre) {
+  const struct {
+    const char* application;
+    const char* titre;
+    QStringList lignes;
+  } cas[] = {
+      {"Éditeur", "notes.txt", {"Éditeur", "notes.txt"}},
+      {"Éditeur", "Éditeur", {"Éditeur"}},
+      {"Éditeur", "", {"Éditeur"}},
+      {"", "notes.txt", {"notes.txt"}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.application) + " / " + c.titre);
+    CarteFenetre carte({1, QString::fromUtf8(c.titre), QString::fromUtf8(c.application), 640, 480}, [] {});
+    QStringList lignes;
+    for (const QWidget* widget : carte.findChildren<QWidget*>())
+      if (auto* texte = dynamic_cast<const TexteLimite*>(widget); texte && texte->isVisibleTo(&carte))
+        lignes << texte->texte();
+    EXPECT_EQ(lignes.join(" | ").toStdString(), c.lignes.join(" | ").toStdString());
+  }
+}
+
 TEST_F(SelecteurFenetre, ListeVide) {
   lister(0);
   auto dialogue = ouvrir();

@@ -100,7 +100,8 @@ void _DialogueAnalyse::_suivre() {
   } else {
     zone_->setCurrentIndex(0);
   }
-  int hauteur = zone_->currentWidget()->sizeHint().height();
+  // The empty page has no size of its own (-1): the zone then takes no room.
+  int hauteur = std::max(0, zone_->currentWidget()->sizeHint().height());
   if (zone_->currentIndex() == 2) {
     texteReponse_->document()->setTextWidth(520);
     hauteur = std::min(320, int(texteReponse_->document()->size().height()) + 8);

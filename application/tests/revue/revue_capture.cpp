@@ -1,0 +1,90 @@
+// The capture workflow's screens: the area selector over a desktop picture, without and with
+// a selection, and the window picker over the gallery, listing real windows of the X server.
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTest>
+
+#include "ecrans/dialogue_fenetres.hpp"
+#include "ecrans/selecteur_fenetre.hpp"
+#include "ecrans/selecteur_zone.hpp"
+#include "revue/galerie_ouverte.hpp"
+#include "revue/revue.hpp"
+#include "support/xvfb.hpp"
+
+namespace quillax::revue {
+
+namespace {
+
+void deplacer(QWidget* ecran, QPoint p, Qt::MouseButtons boutons) {
+  QMouseEvent evenement(QEvent::MouseMove, QPointF(p), ecran->mapToGlobal(QPointF(p)), Qt::NoButton, boutons,
+                        Qt::NoModifier);
+  QCoreApplication::sendEvent(ecran, &evenement);
+}
+
+void selecteurZone(Revue& revue, const QByteArray& bureau) {
+  Navigateur navigateur(new QWidget);
+  navigateur.showFullScreen();
+  auto* ecran = new EcranSelecteurZone(bureau);
+  Tache<std::optional<QRectF>> reponse = navigateur.empiler<QRectF>(ecran);
+  if (!QTest::qWaitFor([&] { return ecran->imagePrete(); }, 10000)) return revue.manquer(QStringLiteral("selecteur-zone"));
+  deplacer(ecran, {700, 420}, Qt::NoButton);
+  revue.photographier(navigateur, QStringLiteral("selecteur-zone-consigne"));
+  QTest::mousePress(ecran, Qt::LeftButton, {}, {420, 260});
+  for (int i = 1; i <= 10; ++i) deplacer(ecran, QPoint(420, 260) + QPoint(50, 30) * i, Qt::LeftButton);
+  revue.photographier(navigateur, QStringLiteral("selecteur-zone"));
+  QTest::keyClick(ecran, Qt::Key_Escape);
+  (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
+}
+
+void selecteurFenetre(Revue& revue, int port, QSize taille, const QString& suffixe) {
+  Galerie g(port, taille);
+  Tache<std::optional<Fenetre>> choix = choisirFenetre(g.api, g.galerie);
+  DialogueFenetres* dialogue = nullptr;
+  (void)QTest::qWaitFor([&] {
+    dialogue = g.galerie->findChild<DialogueFenetres*>();
+    return dialogue && dialogue->fenetres().has_value();
+  }, 15000);
+  if (!dialogue || !dialogue->fenetres()) return revue.manquer(QStringLiteral("selecteur-fenetre") + suffixe);
+  // The previews come from the engine, one grab per window.
+  patienter(2500);
+  revue.photographierEcran(*g.navigateur, QStringLiteral("selecteur-fenetre") + suffixe);
+  dialogue->reject();
+  (void)QTest::qWaitFor([&] { return choix.terminee(); }, 5000);
+}
+
+// A window of xmessage, which does not say which process it belongs to: it is told, so that
+// the engine names its program as it does for any other application.
+void fenetreAutre(test::Xvfb& xvfb, const char* position, const char* titre, const char* texte) {
+  const pid_t pid = xvfb.lancer({"xmessage", "-geometry", position, "-title", titre, texte});
+  QProcess recherche;
+  recherche.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                                                QStringLiteral("^%1$").arg(QString::fromUtf8(titre))});
+  if (!recherche.waitForFinished(10000) || recherche.exitCode() != 0) return;
+  const QString fenetre = QString::fromUtf8(recherche.readAllStandardOutput()).split('\n').value(0);
+  QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-id"), fenetre, QStringLiteral("-f"), QStringLiteral("_NET_WM_PID"),
+                                              QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"),
+                                              QString::number(pid)});
+}
+
+}  // namespace
+
+void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
+  QFile fichier(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png"));
+  if (!fichier.open(QIODevice::ReadOnly)) return revue.manquer(QStringLiteral("selecteur-zone"));
+  const QByteArray bureau = fichier.readAll();
+  // A few windows of another program for the picker to list, where the review's own windows
+  // leave them in sight; one has no title of its own.
+  fenetreAutre(xvfb, "+1230+60", "Notes de reunion", "Ordre du jour: budget, planning, recrutement.");
+  fenetreAutre(xvfb, "+1230+300", "Rapport trimestriel - brouillon", "Chiffres a relire avant vendredi.");
+  fenetreAutre(xvfb, "+60+880", "xmessage", "Sauvegarde terminee.");
+  for (const auto& [nom, theme] : THEMES) {
+    revue.choisirTheme(nom, theme());
+    selecteurZone(revue, bureau);
+    for (const auto& [taille, suffixe] : TAILLES)
+      selecteurFenetre(revue, port, taille, suffixe);
+  }
+}
+
+}  // namespace quillax::revue

@@ -1,0 +1,139 @@
+// The editor over a desktop capture: one object of each kind, the number tool's options, a
+// crop under way, the recognised text's sheet, the analysis dialog and the question asked when
+// leaving with unsaved objects.
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+#include <functional>
+
+#include "annotations/outil.hpp"
+#include "ecrans/editeur/barre_options.hpp"
+#include "ecrans/editeur/dialogue_analyse.hpp"
+#include "ecrans/editeur/feuille_ocr.hpp"
+#include "editeur/moteur_editeur.hpp"
+#include "revue/revue.hpp"
+#include "support/attente.hpp"
+
+namespace quillax::revue {
+
+namespace {
+
+using annotations::Outil;
+
+void dessiner(ModeleEditeur& modele) {
+  const auto glisser = [&](Outil outil, QPointF de, QPointF a, QRgb couleur) {
+    modele.choisirOutil(outil);
+    modele.choisirCouleur(couleur);
+    modele.debutGlisser(de, 8);
+    for (int i = 1; i <= 20; ++i) {
+      const QPointF p = de + (a - de) * (i / 20.0) + (outil == Outil::crayon ? QPointF(0, 30 * std::sin(i / 2.0)) : QPointF());
+      modele.majGlisser(p, {});
+    }
+    modele.finGlisser();
+  };
+  glisser(Outil::crayon, {120, 160}, {520, 200}, paletteEditeur[0]);
+  glisser(Outil::ligne, {120, 300}, {520, 300}, paletteEditeur[1]);
+  glisser(Outil::fleche, {120, 520}, {480, 380}, paletteEditeur[0]);
+  glisser(Outil::rectangle, {640, 120}, {980, 330}, paletteEditeur[1]);
+  glisser(Outil::ellipse, {640, 400}, {980, 600}, paletteEditeur[3]);
+  glisser(Outil::surligneur, {1100, 140}, {1700, 200}, paletteEditeur[2]);
+  glisser(Outil::flou, {1100, 300}, {1450, 560}, paletteEditeur[0]);
+  glisser(Outil::pixel, {1500, 300}, {1800, 560}, paletteEditeur[0]);
+  modele.choisirCouleur(paletteEditeur[0]);
+  modele.ajouterTexte({150, 700}, QStringLiteral("Texte d'annotation"));
+  modele.choisirOutil(Outil::numero);
+  modele.toucher({900, 780}, 8);
+  modele.toucher({1000, 780}, 8);
+  modele.choisirOutil(Outil::selection);
+  modele.toucher({800, 125}, 8);
+}
+
+void recadrer(ModeleEditeur& modele) {
+  modele.choisirOutil(Outil::recadrage);
+  modele.debutGlisser({300, 200}, 8);
+  modele.majGlisser({1500, 900}, {});
+  modele.finGlisser();
+}
+
+// The visible dialog of kind `D` over `editeur`, waited for.
+template <class D>
+D* dialogue(QWidget* editeur) {
+  D* trouve = test::dialogueOuvert<D>(editeur);
+  if (trouve) patienter(300);
+  return trouve;
+}
+
+void objets(Revue& revue, const Capture& capture, ApiQuillax& api) {
+  const struct {
+    QSize taille;
+    const char* etat;
+    std::function<void(ModeleEditeur&)> finir;
+  } vues[] = {
+      {GRANDE, "", [](ModeleEditeur&) {}},
+      {PETITE, "-petite", [](ModeleEditeur&) {}},
+      {PETITE, "-numero-petite", [](ModeleEditeur& m) { m.choisirOutil(Outil::numero); }},
+      {GRANDE, "-recadrage", recadrer},
+      {PETITE, "-recadrage-petite", recadrer},
+  };
+  for (const auto& vue : vues) {
+    test::EditeurOuvert ouvert(capture, api, vue.taille);
+    dessiner(ouvert.editeur()->modele());
+    vue.finir(ouvert.editeur()->modele());
+    patienter(1500);
+    revue.photographier(ouvert.navigateur(), QStringLiteral("editeur") + QString::fromUtf8(vue.etat));
+  }
+}
+
+void quitter(Revue& revue, const Capture& capture, ApiQuillax& api) {
+  test::EditeurOuvert ouvert(capture, api, GRANDE);
+  dessiner(ouvert.editeur()->modele());
+  Tache<void> sortie = ouvert.editeur()->_quitter();
+  QDialog* question = dialogue<QDialog>(ouvert.editeur());
+  if (!question) return revue.manquer(QStringLiteral("editeur-quitter"));
+  revue.photographierEcran(ouvert.navigateur(), QStringLiteral("editeur-quitter"));
+  question->reject();
+  (void)test::attendreQue([&] { return sortie.terminee(); }, 5000);
+}
+
+void ocr(Revue& revue, const Capture& capture, ApiQuillax& api) {
+  for (const auto& [taille, suffixe] : TAILLES) {
+    test::EditeurOuvert ouvert(capture, api, taille);
+    Tache<void> lecture = ouvert.editeur()->_lancerOcr();
+    if (!test::attendreQue([&] { return ouvert.editeur()->findChild<FeuilleOcr*>() != nullptr; }, 60000))
+      return revue.manquer(QStringLiteral("editeur-ocr") + suffixe);
+    revue.photographier(ouvert.navigateur(), QStringLiteral("editeur-ocr") + suffixe);
+  }
+}
+
+void analyse(Revue& revue, const Capture& capture, ApiQuillax& api) {
+  test::EditeurOuvert ouvert(capture, api, GRANDE);
+  Tache<void> action = ouvert.editeur()->_lancerAnalyse();
+  auto* fenetre = dialogue<_DialogueAnalyse>(ouvert.editeur());
+  if (!fenetre) return revue.manquer(QStringLiteral("editeur-analyse"));
+  revue.photographierEcran(ouvert.navigateur(), QStringLiteral("editeur-analyse"));
+  // No model server runs here: the answer is the engine's failure.
+  fenetre->champ()->setText(QStringLiteral("Que montre cette capture ?"));
+  fenetre->boutonAnalyser()->click();
+  if (!test::attendreQue([&] { return fenetre->reponse().has_value() && !fenetre->analyseEnCours(); }, 60000))
+    return revue.manquer(QStringLiteral("editeur-analyse-reponse"));
+  revue.photographierEcran(ouvert.navigateur(), QStringLiteral("editeur-analyse-reponse"));
+  fenetre->reject();
+  (void)test::attendreQue([&] { return action.terminee(); }, 5000);
+}
+
+}  // namespace
+
+void revueEditeur(Revue& revue, int port) {
+  ApiQuillax api(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  const Capture capture = test::attendre(api.importerFichier(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png")));
+  for (const auto& [nom, theme] : THEMES) {
+    revue.choisirTheme(nom, theme());
+    objets(revue, capture, api);
+    quitter(revue, capture, api);
+    ocr(revue, capture, api);
+    analyse(revue, capture, api);
+  }
+}
+
+}  // namespace quillax::revue

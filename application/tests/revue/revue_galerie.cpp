@@ -1,0 +1,99 @@
+// The gallery (empty, a dozen captures, a search finding nothing, the engine gone) and the
+// settings, over the real engine.
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "ecrans/barre_capture.hpp"
+#include "ecrans/champ_recherche.hpp"
+#include "ecrans/reglages.hpp"
+#include "revue/galerie_ouverte.hpp"
+#include "revue/revue.hpp"
+#include "support/attente.hpp"
+#include "support/bibliotheque.hpp"
+
+namespace quillax::revue {
+
+namespace {
+
+// The flattened picture of a capture of `taille` with one red frame drawn over it.
+QByteArray annotee(QSize taille) {
+  QImage image(taille, QImage::Format_RGB32);
+  image.fill(QColor(0x3A, 0x6E, 0x8F));
+  QPainter peintre(&image);
+  peintre.setPen(QPen(QColor(0xD4, 0x3A, 0x2F), 12));
+  peintre.drawRect(QRect(QPoint(0, 0), taille).adjusted(120, 90, -120, -90));
+  peintre.end();
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::WriteOnly);
+  image.save(&tampon, "PNG");
+  return octets;
+}
+
+// A dozen captures of different kinds, sizes and states: one pinned, one annotated.
+void remplir(test::MoteurAuthentifie& moteur) {
+  ApiQuillax api(QStringLiteral("http://127.0.0.1:%1").arg(moteur.moteur().port()));
+  for (int i = 0; i < 11; ++i) {
+    const auto teinte = static_cast<std::uint32_t>((i * 2654435761u) & 0xFFFFFF00u) | 0xFFu;
+    const QSize taille(i % 3 == 0 ? 1280 : 800, i % 2 ? 500 : 720);
+    const Json fiche = moteur.importer(test::unie(taille.width(), taille.height(), teinte));
+    if (i == 4) moteur.post(test::chemin(fiche, "/epingler"), Json::object());
+    if (i == 7) (void)test::attendre(api.annoter(fiche["id"].get<std::int64_t>(), annotee(taille), Json::array()));
+  }
+  httplib::MultipartFormDataItems parties{{"fichier", "", "bureau.png", "image/png"}};
+  QFile bureau(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png"));
+  if (bureau.open(QIODevice::ReadOnly)) {
+    parties[0].content = bureau.readAll().toStdString();
+    moteur.post_multipart("/api/captures/importer", parties);
+  }
+}
+
+void galerieEtReglages(Revue& revue, int port) {
+  for (const auto& [taille, suffixe] : TAILLES) {
+    Galerie g(port, taille);
+    revue.photographier(*g.navigateur, QStringLiteral("galerie") + suffixe);
+    ChampRecherche* champ = g.galerie->barreCapture()->champRecherche();
+    champ->setText(QStringLiteral("facture"));
+    emit champ->recherche(champ->text());
+    g.attendreListages(g.listages + 1);
+    revue.photographier(*g.navigateur, QStringLiteral("galerie-sans-resultat") + suffixe);
+    EcranReglages* reglages = g.ouvrirReglages();
+    revue.photographier(*g.navigateur, QStringLiteral("reglages") + suffixe);
+    auto* defilement = reglages->findChild<QScrollArea*>();
+    defilement->verticalScrollBar()->setValue(defilement->verticalScrollBar()->maximum());
+    revue.photographier(*g.navigateur, QStringLiteral("reglages-fin") + suffixe);
+  }
+}
+
+}  // namespace
+
+void revueGalerie(Revue& revue, test::MoteurAuthentifie& moteur) {
+  const int port = moteur.moteur().port();
+  for (const auto& [nom, theme] : THEMES) {
+    revue.choisirTheme(nom, theme());
+    for (const auto& [taille, suffixe] : TAILLES) {
+      Galerie g(port, taille);
+      revue.photographier(*g.navigateur, QStringLiteral("galerie-vide") + suffixe);
+    }
+  }
+  remplir(moteur);
+  for (const auto& [nom, theme] : THEMES) {
+    revue.choisirTheme(nom, theme());
+    galerieEtReglages(revue, port);
+  }
+}
+
+void revueGalerieErreur(Revue& revue, int port) {
+  for (const auto& [nom, theme] : THEMES) {
+    revue.choisirTheme(nom, theme());
+    for (const auto& [taille, suffixe] : TAILLES) {
+      Galerie g(port, taille);
+      revue.photographier(*g.navigateur, QStringLiteral("galerie-erreur") + suffixe);
+    }
+  }
+}
+
+}  // namespace quillax::revue
