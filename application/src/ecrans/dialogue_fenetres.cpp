@@ -1,12 +1,15 @@
 #include "ecrans/dialogue_fenetres.hpp"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "composants/barre_titre.hpp"
 #include "composants/bouton_icone.hpp"
@@ -100,6 +103,21 @@ DialogueFenetres::DialogueFenetres(ApiQuillax& api, QWidget* parent)
   _charger();
 }
 
+namespace {
+
+// The application's own windows, this picker among it, are not offered: a capture of them is
+// never what the user came for. Only where the engine's window ids are the system's own.
+void retirerNosFenetres(std::vector<Fenetre>& fenetres) {
+  const QString plateforme = QGuiApplication::platformName();
+  if (plateforme != QLatin1String("xcb") && plateforme != QLatin1String("windows")) return;
+  QSet<std::int64_t> notres;
+  for (const QWindow* fenetre : QGuiApplication::topLevelWindows())
+    if (fenetre->handle()) notres.insert(static_cast<std::int64_t>(fenetre->winId()));
+  std::erase_if(fenetres, [&](const Fenetre& fenetre) { return notres.contains(fenetre.id); });
+}
+
+}  // namespace
+
 Tache<void> DialogueFenetres::_charger() {
   QPointer<DialogueFenetres> garde(this);
   const int generation = generation_;
@@ -111,6 +129,7 @@ Tache<void> DialogueFenetres::_charger() {
     erreur = texteErreur(std::current_exception());
   }
   if (!garde || garde->generation_ != generation) co_return;
+  if (liste) retirerNosFenetres(*liste);
   fenetres_ = std::move(liste);
   erreur_ = std::move(erreur);
   redessiner();

@@ -11,7 +11,9 @@
 #include <filesystem>
 
 #include "capture/bureau_x11.hpp"
+#include "composants/bouton_icone.hpp"
 #include "ecrans/carte_fenetre.hpp"
+#include "ecrans/dialogue_fenetres.hpp"
 #include "ecrans/editeur.hpp"
 #include "ecrans/selecteur_zone.hpp"
 #include "navigateur.hpp"
@@ -172,6 +174,40 @@ TEST_F(CaptureX11, LaFenetreChoisieDansLeSelecteurEstCapturee) {
   EXPECT_EQ(captures[0].largeur, 420);
   EXPECT_EQ(captures[0].hauteur, 260);
   navigateur_->fermer(editeur);
+  attendre(capture);
+  test::fermer_fenetre(xmessage);
+}
+
+// Listed again while it is on screen, the picker does not offer itself nor the main window.
+TEST_F(CaptureX11, LeSelecteurNeProposePasLesFenetresDeLApplication) {
+  const test::FenetreTest xmessage = test::ouvrir_fenetre(test::xvfbCourant(), "Autre fenêtre", "300x200+700+300");
+  Tache<void> capture = service_.capturerFenetre();
+  DialogueFenetres* dialogue = nullptr;
+  const auto cartes = [&] {
+    std::vector<std::int64_t> ids;
+    for (CarteFenetre* c : dialogue->findChildren<CarteFenetre*>())
+      if (c->isVisible()) ids.push_back(c->fenetre().id);
+    return ids;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        dialogue = fenetre_.window()->findChild<DialogueFenetres*>();
+        return dialogue && dialogue->isVisible() && !cartes().empty();
+      },
+      LIMITE_MS));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialogue));
+  BoutonIcone* actualiser = nullptr;
+  for (BoutonIcone* b : dialogue->findChildren<BoutonIcone*>())
+    if (b->toolTip() == QStringLiteral("Actualiser la liste")) actualiser = b;
+  ASSERT_NE(actualiser, nullptr);
+  QTest::mouseClick(actualiser, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !cartes().empty(); }, LIMITE_MS));
+  const std::vector<std::int64_t> ids = cartes();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), xmessage.id), ids.end()) << "l'autre fenêtre reste proposée";
+  for (const std::int64_t notre : {static_cast<std::int64_t>(dialogue->winId()),
+                                   static_cast<std::int64_t>(fenetre_.window()->winId())})
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), notre), ids.end()) << "fenêtre " << notre;
+  dialogue->reject();
   attendre(capture);
   test::fermer_fenetre(xmessage);
 }
