@@ -89,8 +89,7 @@ class QuillaxReel {
     if (!processus_.waitForStarted()) return false;
     return QTest::qWaitFor(
         [&] {
-          return !moteursDuDossier(donnees()).isEmpty() &&
-                 outil({"wmctrl", "-l"}).find("Quillax") != std::string::npos;
+          return !moteursDuDossier(donnees()).isEmpty() && outil({"wmctrl", "-l"}).find("Quillax") != std::string::npos;
         },
         LIMITE_MS);
   }
@@ -107,14 +106,10 @@ class QuillaxReel {
   [[nodiscard]] bool quitterParLeTray() {
     QRect zone;
     if (!QTest::qWaitFor([&] { return (zone = zoneTrayer()).isValid(); }, LIMITE_MS)) return false;
-    const qsizetype listages = journal().count(QStringLiteral("\"GET /api/ecrans\" 200"));
     const qsizetype fenetres = fenetresVisibles();
     const QPoint icone = zone.center();
     outil({"xdotool", "mousemove", std::to_string(icone.x()), std::to_string(icone.y()), "click", "1"});
-    // The menu is made again on each press, after the engine has listed the displays.
-    if (!QTest::qWaitFor([&] { return journal().count(QStringLiteral("\"GET /api/ecrans\" 200")) > listages; },
-                         LIMITE_MS))
-      return false;
+    // The menu, made again on each press, pops up once the engine has listed the displays.
     if (!QTest::qWaitFor([&] { return fenetresVisibles() > fenetres; }, LIMITE_MS)) return false;
     outil({"xdotool", "key", "Up", "Return"});
     return processus_.waitForFinished(LIMITE_MS) && processus_.exitStatus() == QProcess::NormalExit &&

@@ -13,6 +13,7 @@
 #include "capture/bureau_x11.hpp"
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
+#include "support/ecran_x11.hpp"
 #include "support/quillax_reel.hpp"
 #include "support/trayer.hpp"
 #include "support/xvfb.hpp"
@@ -59,51 +60,19 @@ struct FenetreMagenta {
     return true;
   }
 
-  pid_t pid = test::xvfbCourant().lancer({"xmessage", "-bg", "#FF00FF", "-fg", "#FF00FF", "-title", "Magenta",
-                                          "-geometry", "240x160+20+620", " "});
+  pid_t pid = test::xvfbCourant().lancer(
+      {"xmessage", "-bg", "#FF00FF", "-fg", "#FF00FF", "-title", "Magenta", "-geometry", "240x160+20+620", " "});
   QRect place;
 };
 
-// The largest patch of magenta on the screen outside this rectangle: the preview of the
-// magenta window on its card (the main window's card may show a corner of it too).
+// The centre of the largest patch of magenta on the screen outside this rectangle: the
+// preview of the magenta window on its card (the main window's card may show a corner of it).
 std::optional<QPoint> apercuMagentaHors(const QRect& exclue, const QString& dossier) {
-  const QString chemin = dossier + QStringLiteral("/ecran.png");
-  outil({"import", "-silent", "-window", "root", chemin.toStdString()});
-  const QImage ecran = QImage(chemin).convertToFormat(QImage::Format_RGB32);
-  const int largeur = ecran.width();
-  std::vector<bool> vu(static_cast<std::size_t>(largeur) * ecran.height());
-  const auto magenta = [&](QPoint p) {
-    return ecran.rect().contains(p) && !exclue.contains(p) && ecran.pixelColor(p) == MAGENTA &&
-           !vu[static_cast<std::size_t>(p.y()) * largeur + p.x()];
-  };
-  QRect plusGrande;
-  qsizetype taillePlusGrande = 0;
-  for (int y = 0; y < ecran.height(); ++y)
-    for (int x = 0; x < largeur; ++x) {
-      if (!magenta({x, y})) continue;
-      QRect tache;
-      qsizetype taille = 0;
-      std::vector<QPoint> pile{{x, y}};
-      vu[static_cast<std::size_t>(y) * largeur + x] = true;
-      while (!pile.empty()) {
-        const QPoint p = pile.back();
-        pile.pop_back();
-        tache |= QRect(p, QSize(1, 1));
-        ++taille;
-        for (const QPoint voisin : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)})
-          if (magenta(voisin)) {
-            vu[static_cast<std::size_t>(voisin.y()) * largeur + voisin.x()] = true;
-            pile.push_back(voisin);
-          }
-      }
-      if (taille > taillePlusGrande) {
-        taillePlusGrande = taille;
-        plusGrande = tache;
-      }
-    }
+  const std::optional<test::Amas> tache = test::plusGrandAmas(
+      test::ecranX11(dossier), [](QColor c) { return c == MAGENTA; }, exclue);
   // A few stray pixels are no preview.
-  if (taillePlusGrande < 400) return std::nullopt;
-  return plusGrande.center();
+  if (!tache || tache->pixels < 400) return std::nullopt;
+  return tache->cadre.center();
 }
 
 class Autotest : public testing::TestWithParam<Mode> {
@@ -118,16 +87,15 @@ class Autotest : public testing::TestWithParam<Mode> {
   void choisirLaFenetre(const FenetreMagenta& fenetre, QuillaxReel& quillax) {
     ASSERT_TRUE(QTest::qWaitFor(
         [] {
-          return !outil({"bash", "-c", "xdotool search --onlyvisible --name '^Capturer une fenêtre$' || true"})
-                      .empty();
+          return !outil({"bash", "-c", "xdotool search --onlyvisible --name '^Capturer une fenêtre$' || true"}).empty();
         },
         LIMITE_MS))
         << quillax.journal().toStdString();
     // The window's frame around its content, kept out of the search.
     const QRect cadre = fenetre.place.adjusted(-10, -40, 10, 10);
     std::optional<QPoint> carte;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (carte = apercuMagentaHors(cadre, quillax.maison())).has_value(); },
-                                LIMITE_MS))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (carte = apercuMagentaHors(cadre, quillax.maison())).has_value(); }, LIMITE_MS))
         << "l'aperçu de la fenêtre paraît sur sa carte";
     outil({"xdotool", "mousemove", std::to_string(carte->x()), std::to_string(carte->y()), "click", "1"});
   }
@@ -173,13 +141,13 @@ const QStringList SUITE_EDITEUR{QStringLiteral("autotest: ajout d'annotations da
                                 QStringLiteral("autotest: enregistrement réussi"),
                                 QStringLiteral("autotest: capture de test supprimée")};
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, Autotest,
-    testing::Values(Mode{"plein", QStringList{LANCEMENT + "plein"} + SUITE_EDITEUR},
-                    Mode{"zone", QStringList{LANCEMENT + "zone", QStringLiteral("autotest: zone auto-sélectionnée")} +
-                                     SUITE_EDITEUR},
-                    Mode{"fenetre", QStringList{LANCEMENT + "fenetre"} + SUITE_EDITEUR}),
-    nomDuMode);
+INSTANTIATE_TEST_SUITE_P(Modes, Autotest,
+                         testing::Values(Mode{"plein", QStringList{LANCEMENT + "plein"} + SUITE_EDITEUR},
+                                         Mode{"zone", QStringList{LANCEMENT + "zone",
+                                                                  QStringLiteral("autotest: zone auto-sélectionnée")} +
+                                                          SUITE_EDITEUR},
+                                         Mode{"fenetre", QStringList{LANCEMENT + "fenetre"} + SUITE_EDITEUR}),
+                         nomDuMode);
 
 }  // namespace
 }  // namespace quillax
