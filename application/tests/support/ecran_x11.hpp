@@ -18,6 +18,28 @@ inline QImage ecranX11(const QString& dossier) {
   return QImage(chemin).convertToFormat(QImage::Format_RGB32);
 }
 
+// Where a window's content lies on the screen, as `xwininfo` reports it; empty when the
+// window has gone.
+inline QRect placeX11(const QString& id) {
+  const std::string infos = outil({"bash", "-c", "xwininfo -id " + id.toStdString() + " 2>/dev/null || true"});
+  const auto valeur = [&](const std::string& nom) {
+    const std::size_t ou = infos.find(nom);
+    return ou == std::string::npos ? 0 : std::stoi(infos.substr(ou + nom.size()));
+  };
+  return QRect(valeur("Absolute upper-left X:"), valeur("Absolute upper-left Y:"), valeur("Width:"), valeur("Height:"));
+}
+
+// Whether the window manager leaves this window alone, as it does menus and tooltips.
+inline bool horsGestionnaireX11(const QString& id) {
+  return outil({"bash", "-c", "xwininfo -id " + id.toStdString() + " 2>/dev/null || true"})
+             .find("Override Redirect State: yes") != std::string::npos;
+}
+
+// A click of the left button there, the pointer having rested a moment.
+inline void cliquerX11(QPoint ou) {
+  outil({"xdotool", "mousemove", std::to_string(ou.x()), std::to_string(ou.y()), "sleep", "0.1", "click", "1"});
+}
+
 // A patch of pixels: the rectangle around it and how many it holds.
 struct Amas {
   QRect cadre;

@@ -10,6 +10,7 @@
 
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
+#include "support/ecran_x11.hpp"
 #include "support/processus.hpp"
 #include "support/trayer.hpp"
 
@@ -50,6 +51,20 @@ inline std::optional<QString> premiereAbsenteDansLOrdre(const QStringList& texte
     if (ou < 0) return attendue;
     depuis = ou + 1;
   }
+  return std::nullopt;
+}
+
+// The application's windows on the screen: the tray icon, the main window, menus.
+inline QStringList fenetresQuillax() {
+  return QString::fromStdString(outil({"bash", "-c", "xdotool search --onlyvisible --class '^quillax$' || true"}))
+      .split('\n', Qt::SkipEmptyParts);
+}
+
+// A menu of the application shown since `avant` was taken: a new window that the window
+// manager leaves alone.
+inline std::optional<QRect> menuApparu(const QStringList& avant) {
+  for (const QString& id : fenetresQuillax())
+    if (!avant.contains(id) && horsGestionnaireX11(id)) return placeX11(id);
   return std::nullopt;
 }
 
@@ -101,17 +116,17 @@ class QuillaxReel {
     return QTest::qWaitFor([&] { return textesJournal(journal()).contains(texte); }, limiteMs);
   }
 
-  // Opens the tray menu with a click on the icon and picks its last item, "Quitter Quillax";
+  // Opens the tray menu with a click on the icon and clicks its last item, "Quitter Quillax";
   // true when the application then ends by itself with status 0.
   [[nodiscard]] bool quitterParLeTray() {
     QRect zone;
     if (!QTest::qWaitFor([&] { return (zone = zoneTrayer()).isValid(); }, LIMITE_MS)) return false;
-    const qsizetype fenetres = fenetresVisibles();
-    const QPoint icone = zone.center();
-    outil({"xdotool", "mousemove", std::to_string(icone.x()), std::to_string(icone.y()), "click", "1"});
+    const QStringList avant = fenetresQuillax();
+    cliquerX11(zone.center());
     // The menu, made again on each press, pops up once the engine has listed the displays.
-    if (!QTest::qWaitFor([&] { return fenetresVisibles() > fenetres; }, LIMITE_MS)) return false;
-    outil({"xdotool", "key", "Up", "Return"});
+    std::optional<QRect> menu;
+    if (!QTest::qWaitFor([&] { return (menu = menuApparu(avant)).has_value(); }, LIMITE_MS)) return false;
+    cliquerX11(QPoint(menu->center().x(), menu->bottom() - 12));
     return processus_.waitForFinished(LIMITE_MS) && processus_.exitStatus() == QProcess::NormalExit &&
            processus_.exitCode() == 0;
   }
@@ -120,13 +135,6 @@ class QuillaxReel {
   }
 
  private:
-  // The application's windows on the screen: the tray icon, the main window, a menu.
-  static qsizetype fenetresVisibles() {
-    return QString::fromStdString(outil({"bash", "-c", "xdotool search --onlyvisible --class '^quillax$' || true"}))
-        .split('\n', Qt::SkipEmptyParts)
-        .size();
-  }
-
   DossierTemporaire donnees_;
   DossierTemporaire maison_;
   VariableTemporaire varDonnees_{"QUILLAX_DONNEES", donnees_.chemin().string()};

@@ -96,21 +96,12 @@ struct FenetreMot {
 // The main window's content on the screen.
 QRect fenetrePrincipale() {
   const std::string id = outil({"bash", "-c", "xdotool search --onlyvisible --name '^Quillax$' | head -1"});
-  const std::string infos = outil({"xwininfo", "-id", id.substr(0, id.find('\n'))});
-  const auto valeur = [&](const std::string& nom) {
-    const std::size_t ou = infos.find(nom);
-    return ou == std::string::npos ? 0 : std::stoi(infos.substr(ou + nom.size()));
-  };
-  return QRect(valeur("Absolute upper-left X:"), valeur("Absolute upper-left Y:"), valeur("Width:"), valeur("Height:"));
+  return test::placeX11(QString::fromStdString(id).trimmed());
 }
 
 bool pleinEcran() {
   return outil({"bash", "-c", "xprop -name Quillax _NET_WM_STATE 2>/dev/null || true"})
              .find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
-}
-
-void cliquer(QPoint ou) {
-  outil({"xdotool", "mousemove", std::to_string(ou.x()), std::to_string(ou.y()), "sleep", "0.1", "click", "1"});
 }
 
 // Pressed, moved in steps, released: a drag as a hand makes it.
@@ -176,7 +167,7 @@ class Session : public testing::Test {
     const QRect fenetre = fenetrePrincipale();
     const QPoint bouton = fenetre.topLeft() + QPoint(OUTILS_X, PREMIER_OUTIL_Y + rang * PAS_OUTIL +
                                                                    (rang >= OUTIL_FLOU ? SEPARATEUR_OUTILS : 0));
-    cliquer(bouton);
+    test::cliquerX11(bouton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
           const QImage ecran = test::ecranX11(quillax_.maison());
@@ -240,15 +231,16 @@ TEST_F(Session, CaptureAnnoteeReconnueRetrouveeExporteePuisQuitter) {
   // "Extraire le texte (OCR)", the first item of the actions menu; its sheet comes over the
   // picture and dims it, then Escape sends it away.
   const QRect fenetre = fenetrePrincipale();
-  cliquer(fenetre.topLeft() + QPoint(fenetre.width() - AUTRES_ACTIONS_DEPUIS_DROITE, RETOUR_EDITEUR.y()));
-  QTest::qWait(300);
+  const QStringList fenetres = test::fenetresQuillax();
+  test::cliquerX11(fenetre.topLeft() + QPoint(fenetre.width() - AUTRES_ACTIONS_DEPUIS_DROITE, RETOUR_EDITEUR.y()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return test::menuApparu(fenetres).has_value(); }, LIMITE_MS)) << "le menu s'ouvre";
   outil({"xdotool", "key", "Down", "Return"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return test::attendre(api_.lister(200, MOT)).size() == 1; }, LIMITE_MS))
       << "le texte reconnu rend la capture trouvable";
   ASSERT_TRUE(QTest::qWaitFor([&] { return cadreVert() != image; }, LIMITE_MS)) << "la feuille du texte reconnu paraît";
   outil({"xdotool", "key", "Escape"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return cadreVert() == image; }, LIMITE_MS)) << "la feuille part";
-  cliquer(fenetre.topLeft() + RETOUR_EDITEUR);
+  test::cliquerX11(fenetre.topLeft() + RETOUR_EDITEUR);
 
   // Back in the gallery: the card's thumbnail, and "annotée" in its footer.
   std::optional<QRect> vignette;
@@ -262,7 +254,7 @@ TEST_F(Session, CaptureAnnoteeReconnueRetrouveeExporteePuisQuitter) {
       << lu.toStdString();
 
   // A search for another word leaves nothing; a search for the word brings the card back.
-  cliquer(fenetre.topLeft() + CHAMP_RECHERCHE);
+  test::cliquerX11(fenetre.topLeft() + CHAMP_RECHERCHE);
   outil({"xdotool", "type", "--delay", "30", "ZYXWV"});
   EXPECT_TRUE(QTest::qWaitFor([&] { return !cadreVert(); }, LIMITE_MS)) << "aucune carte ne répond";
   outil({"xdotool", "key", "ctrl+a"});
@@ -286,7 +278,7 @@ TEST_F(Session, CaptureAnnoteeReconnueRetrouveeExporteePuisQuitter) {
       },
       LIMITE_MS))
       << "les actions de la carte paraissent au survol";
-  cliquer(QPoint(actions.left() + actions.width() * 3 / 8, actions.center().y()));
+  test::cliquerX11(QPoint(actions.left() + actions.width() * 3 / 8, actions.center().y()));
   std::optional<QString> exporte;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (exporte = fichierExporte(quillax_.maison())).has_value(); }, LIMITE_MS))
       << "un fichier exporté";
