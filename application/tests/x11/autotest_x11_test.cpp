@@ -78,6 +78,10 @@ std::optional<QPoint> apercuMagentaHors(const QRect& exclue, const QString& doss
 class Autotest : public testing::TestWithParam<Mode> {
  protected:
   static void SetUpTestSuite() { trayer_ = test::lancerTrayer(); }
+  void SetUp() override {
+    ApiQuillax api;
+    ASSERT_EQ(test::attendre(api.sante()), std::nullopt) << "le port 5097 doit être libre";
+  }
   static void TearDownTestSuite() {
     kill(trayer_, SIGKILL);
     waitpid(trayer_, nullptr, 0);
@@ -97,7 +101,7 @@ class Autotest : public testing::TestWithParam<Mode> {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return (carte = apercuMagentaHors(cadre, quillax.maison())).has_value(); }, LIMITE_MS))
         << "l'aperçu de la fenêtre paraît sur sa carte";
-    outil({"xdotool", "mousemove", std::to_string(carte->x()), std::to_string(carte->y()), "click", "1"});
+    test::cliquerX11(*carte);
   }
 
   static pid_t trayer_;
