@@ -93,10 +93,12 @@ struct FenetreMot {
   pid_t pid = -1;
 };
 
-// The main window's content on the screen.
+// The main window's content on the screen (the tray icon bears its name too, outside the
+// window manager's care).
 QRect fenetrePrincipale() {
-  const std::string id = outil({"bash", "-c", "xdotool search --onlyvisible --name '^Quillax$' | head -1"});
-  return test::placeX11(QString::fromStdString(id).trimmed());
+  for (const QString& id : test::fenetresQuillax())
+    if (!test::horsGestionnaireX11(id)) return test::placeX11(id);
+  return {};
 }
 
 bool pleinEcran() {
