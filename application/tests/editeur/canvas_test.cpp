@@ -162,5 +162,40 @@ TEST_F(Canvas, LeTraitEnCoursCouvreCeQueLePeintreDessine) {
   EXPECT_LT(ecart(morceaux, exact, tout).first, 0.5);
 }
 
+// A quick drag may reach the canvas as a press, few moves or none, then the release: the
+// arrow still goes from the press to the release.
+TEST_F(Canvas, UnGlisseRapideVaDeLAppuiAuRelachement) {
+  const QPointF debut(200, 300);
+  const QPointF fin(1400, 900);
+  const auto versRegion = [&](QPointF image) {
+    return canvas_.origine() + image * 0.5 + QPointF(CanvasEditeur::marge, CanvasEditeur::marge);
+  };
+  const struct {
+    const char* cas;
+    std::vector<QPointF> deplacements;
+  } cas[] = {{"sans déplacement", {}},
+             {"un seul, au seuil", {debut + QPointF(40, 0)}},
+             {"le dernier avant la fin", {debut + QPointF(40, 0), (debut + fin) / 2}}};
+  for (const auto& c : cas) {
+    modele_.charger({}, image_.size());
+    modele_.choisirOutil(Outil::fleche);
+    const auto envoyer = [&](QEvent::Type type, QPointF image, Qt::MouseButton bouton, Qt::MouseButtons boutons) {
+      const QPointF ou = versRegion(image);
+      QMouseEvent evenement(type, ou, canvas_.mapToGlobal(ou), bouton, boutons, Qt::NoModifier);
+      QCoreApplication::sendEvent(&canvas_, &evenement);
+    };
+    envoyer(QEvent::MouseButtonPress, debut, Qt::LeftButton, Qt::LeftButton);
+    for (const QPointF& p : c.deplacements) envoyer(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    envoyer(QEvent::MouseButtonRelease, fin, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(modele_.annotations().size(), 1u) << c.cas;
+    const Json objet = modele_.annotations().front()->toJson();
+    EXPECT_EQ(objet["type"], "fleche") << c.cas;
+    EXPECT_NEAR(objet["x1"].get<double>(), debut.x(), 2) << c.cas;
+    EXPECT_NEAR(objet["y1"].get<double>(), debut.y(), 2) << c.cas;
+    EXPECT_NEAR(objet["x2"].get<double>(), fin.x(), 2) << c.cas;
+    EXPECT_NEAR(objet["y2"].get<double>(), fin.y(), 2) << c.cas;
+  }
+}
+
 }  // namespace
 }  // namespace quillax

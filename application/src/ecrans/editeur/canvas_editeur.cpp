@@ -197,23 +197,28 @@ void CanvasEditeur::mousePressEvent(QMouseEvent* evenement) {
   appui_ = _dansRegion(evenement);
 }
 
-void CanvasEditeur::mouseMoveEvent(QMouseEvent* evenement) {
+void CanvasEditeur::mouseMoveEvent(QMouseEvent* evenement) { _suivre(_dansRegion(evenement)); }
+
+void CanvasEditeur::mouseReleaseEvent(QMouseEvent* evenement) {
+  if (evenement->button() != Qt::LeftButton) return;
+  // The release's own position counts: a quick drag may bring few moves, or none, before it.
   const QPointF p = _dansRegion(evenement);
+  _suivre(p);
+  const Geste geste = std::exchange(geste_, Geste::aucun);
+  if (geste == Geste::glisse) _surPanFin();
+  if (geste == Geste::appui) _surTap(p);
+}
+
+void CanvasEditeur::_suivre(QPointF p) {
   if (geste_ == Geste::appui && (p - appui_).manhattanLength() >= QApplication::startDragDistance()) {
     geste_ = Geste::glisse;
     dernier_ = appui_;
     _surPanDebut(appui_);
-  } else if (geste_ == Geste::glisse) {
+  }
+  if (geste_ == Geste::glisse && p != dernier_) {
     _surPanMaj(p, p - dernier_);
     dernier_ = p;
   }
-}
-
-void CanvasEditeur::mouseReleaseEvent(QMouseEvent* evenement) {
-  if (evenement->button() != Qt::LeftButton) return;
-  const Geste geste = std::exchange(geste_, Geste::aucun);
-  if (geste == Geste::glisse) _surPanFin();
-  if (geste == Geste::appui) _surTap(_dansRegion(evenement));
 }
 
 void CanvasEditeur::mouseDoubleClickEvent(QMouseEvent* evenement) {

@@ -74,6 +74,8 @@ class CanvasEditeur : public QWidget {
   // The pen stroke being drawn, grown by its new segments only; false when there is none.
   bool _peindreTrait(QPainter& canvas);
   QPointF _dansRegion(const QMouseEvent* evenement) const;
+  // The pointer, pressed, is at p: a drag starts once it has gone far enough, and follows it.
+  void _suivre(QPointF p);
   double _tolerance() const { return 8 / echelle_; }
   void _surPanDebut(QPointF p);
   void _surPanMaj(QPointF p, QPointF deplacement);

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "capture/bureau_x11.hpp"
+
+namespace quillax::test {
+
+// What the test's X server shows now, read back through `import`.
+inline QImage ecranX11(const QString& dossier) {
+  const QString chemin = dossier + QStringLiteral("/ecran.png");
+  outil({"import", "-silent", "-window", "root", chemin.toStdString()});
+  return QImage(chemin).convertToFormat(QImage::Format_RGB32);
+}
+
+// Where a window's content lies on the screen, as `xwininfo` reports it; empty when the
+// window has gone.
+inline QRect placeX11(const QString& id) {
+  const std::string infos = outil({"bash", "-c", "xwininfo -id " + id.toStdString() + " 2>/dev/null || true"});
+  const auto valeur = [&](const std::string& nom) {
+    const std::size_t ou = infos.find(nom);
+    return ou == std::string::npos ? 0 : std::stoi(infos.substr(ou + nom.size()));
+  };
+  return QRect(valeur("Absolute upper-left X:"), valeur("Absolute upper-left Y:"), valeur("Width:"), valeur("Height:"));
+}
+
+// Whether the window manager leaves this window alone, as it does menus and tooltips.
+inline bool horsGestionnaireX11(const QString& id) {
+  return outil({"bash", "-c", "xwininfo -id " + id.toStdString() + " 2>/dev/null || true"})
+             .find("Override Redirect State: yes") != std::string::npos;
+}
+
+// A click of the left button there, the pointer having rested a moment.
+inline void cliquerX11(QPoint ou) {
+  outil({"xdotool", "mousemove", std::to_string(ou.x()), std::to_string(ou.y()), "sleep", "0.1", "click", "1"});
+}
+
+// A patch of pixels: the rectangle around it and how many it holds.
+struct Amas {
+  QRect cadre;
+  qsizetype pixels = 0;
+};
+
+// The largest patch of touching pixels (sides only) that match, outside `exclue`.
+inline std::optional<Amas> plusGrandAmas(const QImage& image, const std::function<bool(QColor)>& convient,
+                                         const QRect& exclue = {}) {
+  const int largeur = image.width();
+  std::vector<bool> vu(static_cast<std::size_t>(largeur) * image.height());
+  const auto aPrendre = [&](QPoint p) {
+    return image.rect().contains(p) && !exclue.contains(p) && !vu[static_cast<std::size_t>(p.y()) * largeur + p.x()] &&
+           convient(image.pixelColor(p));
+  };
+  std::optional<Amas> plusGrande;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < largeur; ++x) {
+      if (!aPrendre({x, y})) continue;
+      Amas tache;
+      std::vector<QPoint> pile{{x, y}};
+      vu[static_cast<std::size_t>(y) * largeur + x] = true;
+      while (!pile.empty()) {
+        const QPoint p = pile.back();
+        pile.pop_back();
+        tache.cadre |= QRect(p, QSize(1, 1));
+        ++tache.pixels;
+        for (const QPoint voisin : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)})
+          if (aPrendre(voisin)) {
+            vu[static_cast<std::size_t>(voisin.y()) * largeur + voisin.x()] = true;
+            pile.push_back(voisin);
+          }
+      }
+      if (!plusGrande || tache.pixels > plusGrande->pixels) plusGrande = tache;
+    }
+  return plusGrande;
+}
+
+}  // namespace quillax::test
