@@ -180,12 +180,13 @@ struct Banc {
     attendreQue([&] { return carte(id) == nullptr; }, "carte restée");
   }
 
-  // Lets the screens finish what they owe: listings, thumbnails, widgets to delete.
+  // Lets the screens finish what they owe (listings, thumbnails, widgets to delete) and the
+  // engine close its idle connections, after 5 s, with their threads and their sockets here.
   void reposer() {
     attendreQue([&] { return service.occupe() == false && navigateur->profondeur() == 1; }, "écran resté ouvert");
     test::attendre(galerie->_rafraichir());
     attendreVignettes();
-    QTest::qWait(1000);
+    QTest::qWait(7000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 };
