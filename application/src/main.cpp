@@ -10,6 +10,9 @@
 #include "version.hpp"
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace quillax {
 
@@ -42,6 +45,13 @@ bool ApplicationQuillax::notify(QObject* destinataire, QEvent* evenement) {
     journaliserEchec(std::current_exception());
     return false;
   }
+}
+
+void rendreGrandsBlocs() {
+#if defined(__GLIBC__)
+  // Left to itself, glibc raises its mmap threshold once the first large block is freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 void installerGardes() {
@@ -83,6 +93,7 @@ int lancer(int argc, char** argv) {
     ecrire(stderr, QStringLiteral("quillax: ") + ligne.message + QStringLiteral("\nquillax --help liste les actions.\n"));
     return STATUT_LIGNE_INVALIDE;
   }
+  rendreGrandsBlocs();
   ApplicationQuillax application(argc, argv);
   installerGardes();
   try {

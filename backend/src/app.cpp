@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <iostream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "config.hpp"
 #include "db.hpp"
@@ -64,6 +67,13 @@ void installer(Service& service) {
 int principal(int argc, char** argv) {
   _flux_de_secours();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#if defined(__GLIBC__)
+  // Image buffers of several megabytes come and go with every request. Left to itself,
+  // glibc raises its mmap threshold once the first of them is freed and serves the next
+  // ones from the heap, which fragments and grows for good; a fixed threshold hands each
+  // one back to the system when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   // A client that hangs up mid-reply must not end the engine.
   signal(SIGPIPE, SIG_IGN);
 

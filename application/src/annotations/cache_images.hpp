@@ -23,6 +23,12 @@ class CacheImages {
     return std::any_of(entrees_.begin(), entrees_.end(), [&](const Entree& e) { return e.cle == cle; });
   }
 
+  // Drops the pictures whose key `condition` accepts.
+  void retirer(const std::function<bool(const Cle&)>& condition) {
+    QMutexLocker verrou(&verrou_);
+    std::erase_if(entrees_, [&](const Entree& e) { return condition(e.cle); });
+  }
+
   QImage obtenir(const Cle& cle, const std::function<QImage()>& fabriquer) {
     {
       QMutexLocker verrou(&verrou_);

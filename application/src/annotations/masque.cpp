@@ -84,6 +84,10 @@ std::optional<ZoneFloue> zoneFloue(const Masque& masque, const QImage& image,
   return ZoneFloue{zone, sigmaMasque(r)};
 }
 
+void oublierFlous(const QImage& image) {
+  _cacheFlous().retirer([cle = image.cacheKey()](const CleZone& zone) { return zone.image == cle; });
+}
+
 bool zoneFlouteePrete(const QImage& image, const ZoneFloue& zone) {
   return _cacheFlous().contient({image.cacheKey(), zone.zone, zone.sigma});
 }

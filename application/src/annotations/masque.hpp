@@ -55,5 +55,8 @@ std::optional<ZoneFloue> zoneFloue(const Masque& masque, const QImage& image,
                                    const QImage& imagePixelisee);
 // Whether zoneFloutee has that zone ready, without making it.
 bool zoneFlouteePrete(const QImage& image, const ZoneFloue& zone);
+// Drops what zoneFloutee kept of `image`: once that picture is gone nobody can ask for it
+// again, and its blurs would otherwise stay until the budget pushes them out.
+void oublierFlous(const QImage& image);
 
 }  // namespace quillax::annotations

@@ -134,6 +134,9 @@ EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
   _charger();
 }
 
+// The blurs of this capture's picture are of no use to any other editor.
+EcranEditeur::~EcranEditeur() { annotations::oublierFlous(_image); }
+
 QWidget* EcranEditeur::_pageEdition() {
   auto* page = new QWidget;
   auto* pile = new QVBoxLayout(page);

@@ -33,6 +33,7 @@ class EcranEditeur : public QWidget {
 
  public:
   EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent = nullptr);
+  ~EcranEditeur() override;
 
   const Capture& capture() const { return _capture; }
   ModeleEditeur& modele() { return modele_; }

@@ -82,6 +82,8 @@ std::vector<CarteCapture*> EcranGalerie::cartes() const {
 
 Tache<void> EcranGalerie::_rafraichir() {
   QPointer<EcranGalerie> garde(this);
+  // Listings run side by side and may answer out of order: only the latest one is shown.
+  const quint64 demande = ++demandesListe_;
   // Both requests leave before either is awaited.
   Tache<std::vector<Capture>> liste = contexte_.api.lister(200, _requete);
   Tache<std::vector<Ecran>> ecrans = contexte_.api.ecrans();
@@ -98,7 +100,7 @@ Tache<void> EcranGalerie::_rafraichir() {
   } catch (...) {
     if (!echec) echec = texteErreur(std::current_exception());
   }
-  if (!garde) co_return;
+  if (!garde || garde->demandesListe_ != demande) co_return;
   if (echec) {
     _erreur = echec;
   } else {

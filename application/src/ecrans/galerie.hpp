@@ -68,6 +68,7 @@ class EcranGalerie : public QWidget {
   QString _requete;
   QTimer minuteurRecherche_;
   std::unordered_map<std::int64_t, QPointer<CarteCapture>> cartes_;
+  quint64 demandesListe_ = 0;
   bool montre_ = false;
 };
 

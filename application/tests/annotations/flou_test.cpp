@@ -77,6 +77,17 @@ TEST(ZoneFloutee, GardeeEntreDeuxImagesMaisPasApresUnChangementDePixels) {
   EXPECT_EQ(zoneFloutee(image, zone, 10).pixel(30, 20), qRgb(0, 0, 0));
 }
 
+TEST(ZoneFloutee, OublieeAvecSonImageSeulement) {
+  const QImage image = imageUnie(120, 80, Qt::white);
+  const QImage autre = imageUnie(120, 80, Qt::black);
+  const ZoneFloue zone{QRect(10, 10, 60, 40), 10};
+  zoneFloutee(image, zone.zone, zone.sigma);
+  zoneFloutee(autre, zone.zone, zone.sigma);
+  oublierFlous(image);
+  EXPECT_FALSE(zoneFlouteePrete(image, zone));
+  EXPECT_TRUE(zoneFlouteePrete(autre, zone));
+}
+
 TEST(CacheImages, OublieLaMoinsRecemmentUtilisee) {
   const QImage petite = imageUnie(10, 10);
   CacheImages<int> cache(2 * petite.sizeInBytes());

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "annotations/forme.hpp"
+#include "annotations/masque.hpp"
 #include "annotations/numero.hpp"
 #include "annotations/texte.hpp"
 #include "ecrans/editeur/barre_options.hpp"
@@ -96,6 +97,21 @@ TEST_F(Editeur, DessineChaqueGenreALaSouris) {
   ASSERT_EQ(modele.annotations().back()->type(), "numero");
   EXPECT_EQ(dynamic_cast<const Numero&>(*modele.annotations().back()).n, 2);
   EXPECT_EQ(modele.annotations().size(), 11u);
+}
+
+// Blurs are kept by picture: those of a closed editor's picture would only wait for the
+// budget to push them out.
+TEST_F(Editeur, SesFlousPartentAvecLui) {
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  ASSERT_TRUE(ouvert.editeur()->charge());
+  choisir(ouvert, Outil::flou);
+  ouvert.glisser({100, 100}, {300, 250});
+  const QImage image = ouvert.editeur()->image();
+  const auto& masque = dynamic_cast<const Masque&>(*ouvert.editeur()->modele().annotations().back());
+  const ZoneFloue zone = *zoneFloue(masque, image, QImage());
+  ASSERT_TRUE(attendreQue([&] { return zoneFlouteePrete(image, zone); }));
+  ouvert.navigateur().fermer(ouvert.editeur(), true);
+  EXPECT_TRUE(attendreQue([&] { return !zoneFlouteePrete(image, zone); }, 5000));
 }
 
 TEST_F(Editeur, UnAppuiSansVraiGlisseNeLaissePasDeTrace) {

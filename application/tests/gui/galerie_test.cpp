@@ -8,7 +8,9 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QTest>
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 #include "composants/bouton_icone.hpp"
 #include "composants/grille_tuiles.hpp"
@@ -22,6 +24,7 @@
 #include "gui/galerie_fixture.hpp"
 #include "support/attente.hpp"
 #include "support/serveur_test.hpp"
+#include "support/vanne.hpp"
 #include "support/widgets.hpp"
 
 namespace quillax {
@@ -284,6 +287,10 @@ TEST_F(Galerie, AutotestLanceUneSeuleFoisParProcessus) {
   EXPECT_TRUE(fenetre_.actions.isEmpty()) << "un mode inconnu ne lance rien";
 }
 
+constexpr const char* UNE_CAPTURE =
+    R"({"captures":[{"id":4,"uuid":"u4","mode":"zone","largeur":300,"hauteur":200,"ecran":"DP-1",)"
+    R"("epingle":true,"annote":true,"cree_le":"2026-01-02T03:04:05Z"}]})";
+
 // Two displays, a thumbnail that cannot be had: a stand-in engine says so.
 struct ServeurDeuxEcrans {
   ServeurDeuxEcrans() {
@@ -291,11 +298,12 @@ struct ServeurDeuxEcrans {
                       R"({"ecrans":[{"id":0,"gauche":0,"haut":0,"largeur":3840,"hauteur":1080},)"
                       R"({"id":1,"gauche":0,"haut":0,"largeur":1920,"hauteur":1080,"principal":true,"nom":"DP-1"},)"
                       R"({"id":2,"gauche":1920,"haut":0,"largeur":1920,"hauteur":1080}],"ecran_souris":2})");
-    serveur_.repondre("GET", "/api/captures", 200,
-                      R"({"captures":[{"id":4,"uuid":"u4","mode":"zone","largeur":300,"hauteur":200,"ecran":"DP-1",)"
-                      R"("epingle":true,"annote":true,"cree_le":"2026-01-02T03:04:05Z"}]})");
+    serveur_.repondre("GET", "/api/captures", 200, UNE_CAPTURE);
     serveur_.repondre("GET", "/api/captures/4/vignette", 404, R"({"erreur":"absente"})");
   }
+  // An answer held back must not keep the server from stopping.
+  ~ServeurDeuxEcrans() { vanne_.ouvrir(); }
+  test::Vanne vanne_;
   test::ServeurTest serveur_;
 };
 
@@ -326,6 +334,38 @@ TEST_F(GalerieDeuxEcrans, MenuDesEcransEtVignetteIntrouvable) {
       << "l'icône d'image cassée à la place";
   EXPECT_TRUE(carte->texteDate().endsWith(QStringLiteral(" · DP-1")));
   EXPECT_EQ(carte->puces(), (QStringList{QStringLiteral("Zone"), QStringLiteral("300x200"), QStringLiteral("annotée")}));
+}
+
+// A listing that a newer one has overtaken is dropped when it answers at last: the gallery
+// shows the library as the last request found it, not as the slowest answer did.
+TEST_F(GalerieDeuxEcrans, ListeDepasseeIgnoree) {
+  EcranGalerie& galerie = ouvrir();
+  ASSERT_EQ(galerie.cartes().size(), 1u);
+  // Shared with the server's thread, which may outlive this test's body.
+  auto demandes = std::make_shared<std::atomic<int>>(0);
+  vanne_.fermer();
+  serveur_.definir("GET", "/api/captures", [this, demandes](const httplib::Request&, httplib::Response& reponse) {
+    // The first listing waits for the test and still finds the capture; the second, sent
+    // after it was deleted, answers at once.
+    if ((*demandes)++ == 0) {
+      vanne_.attendre();
+      reponse.set_content(UNE_CAPTURE, "application/json");
+    } else {
+      reponse.set_content(R"({"captures":[]})", "application/json");
+    }
+  });
+  Tache<void> ancienne = galerie._rafraichir();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *demandes == 1; }, 10000));
+  const int avant = listages_;
+  galerie._rafraichir();
+  ASSERT_TRUE(attendreListages(avant + 1));
+  EXPECT_TRUE(galerie.cartes().empty());
+
+  vanne_.ouvrir();
+  test::attendre(ancienne);
+  EXPECT_TRUE(galerie.captures()->empty());
+  EXPECT_TRUE(galerie.cartes().empty()) << "la carte supprimée ne revient pas";
+  EXPECT_EQ(listages_, avant + 1) << "la liste dépassée n'est pas montrée";
 }
 
 }  // namespace

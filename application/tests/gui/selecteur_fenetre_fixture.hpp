@@ -5,11 +5,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 
 #include "composants/bouton_icone.hpp"
 #include "composants/grille_tuiles.hpp"
@@ -19,6 +17,7 @@
 #include "ecrans/dialogue_fenetres.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/serveur_test.hpp"
+#include "support/vanne.hpp"
 #include "support/widgets.hpp"
 
 // The picker against a small engine of the test's own.
@@ -58,31 +57,6 @@ T* enfant(const QWidget* racine) {
     if (auto* trouve = dynamic_cast<T*>(widget)) return trouve;
   return nullptr;
 }
-
-// Holds the server's answers until the test opens it.
-class Vanne {
- public:
-  void fermer() {
-    std::lock_guard garde(verrou_);
-    ouverte_ = false;
-  }
-  void ouvrir() {
-    {
-      std::lock_guard garde(verrou_);
-      ouverte_ = true;
-    }
-    signal_.notify_all();
-  }
-  void attendre() {
-    std::unique_lock garde(verrou_);
-    signal_.wait(garde, [this] { return ouverte_; });
-  }
-
- private:
-  std::mutex verrou_;
-  std::condition_variable signal_;
-  bool ouverte_ = true;
-};
 
 // An engine answering the listing and the previews as each test says, with a stand-in for
 // the system's opener of addresses.
