@@ -79,7 +79,11 @@ void FenetreQt::quitterPleinEcran() {
   if (normale_) fenetre_->setGeometry(*normale_);
 }
 
-QRect FenetreQt::versLogique(const QRect& natif) const { return quillax::versLogique(natif, ecransLogiques()); }
+QRect FenetreQt::versLogique(const QRect& natif) const {
+  // A Wayland compositor hands the engine its outputs in logical units already.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return natif;
+  return quillax::versLogique(natif, ecransLogiques());
+}
 
 void CleFenetre::cacher() {
   if (fenetre_) fenetre_->cacher();

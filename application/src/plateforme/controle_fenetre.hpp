@@ -9,8 +9,8 @@
 namespace quillax {
 
 // What the capture workflows do with the application window. Bounds are in logical pixels,
-// as the toolkit places windows; display bounds from the engine are in device pixels and go
-// through `versLogique` first.
+// as the toolkit places windows; display bounds from the engine are in device pixels (in
+// logical units under Wayland) and go through `versLogique` first.
 class ControleFenetre {
  public:
   virtual ~ControleFenetre() = default;
