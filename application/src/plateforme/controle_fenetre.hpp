@@ -59,6 +59,7 @@ class FenetreQt : public ControleFenetre {
  private:
   QPointer<QWidget> fenetre_;
   std::optional<QRect> normale_;
+  std::optional<QSize> tailleMinimale_;
 };
 
 // The application window's facility, attached by the root view; without one attached the

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <optional>
 
+#include "app_quillax.hpp"
 #include "ecrans/selecteur_zone.hpp"
 #include "navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
@@ -93,7 +94,8 @@ class SelecteurZoneWayland : public testing::Test {
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->addWidget(navigateur_);
     navigateurCle().attacher(navigateur_);
-    fenetre_.resize(400, 300);
+    // The main window's own minimum, larger than either output.
+    fenetre_.setMinimumSize(LARGEUR_MIN_FENETRE, HAUTEUR_MIN_FENETRE);
   }
   void TearDown() override { navigateurCle().attacher(nullptr); }
 
