@@ -145,7 +145,8 @@ TEST_F(ExecutableWayland, LaZoneVaEnPleinEcranSurLePremierEcranPuisEchapLAnnule)
   // selector's output, as the user's hand does to drag the area.
   sway().executer({"swaymsg", "focus", "output", "HEADLESS-1"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return fenetre() && fenetre()->focus; }, LIMITE_MS));
-  sway().executer({"wtype", "-k", "Escape"});
+  // wtype's keyboard appears with it: a pause before the key lets the application take it.
+  sway().executer({"wtype", "-s", "300", "-k", "Escape"});
   EXPECT_TRUE(QTest::qWaitFor([&] { return journal().contains("capture zone: annulée"); }, LIMITE_MS))
       << journal().toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return fenetre() && !fenetre()->pleinEcran; }, LIMITE_MS));
