@@ -1,16 +1,15 @@
 // The quillax executable under sway, run as the compositor's user on Qt's Wayland platform:
 // its window opens, an area capture handed over from the command line goes full screen on
 // the display under the pointer (the first: Wayland does not tell where the pointer is),
-// and Escape typed through the compositor cancels it once the selector has the keyboard. It runs on the application's fixed port.
+// and Escape typed through the compositor cancels it once the selector has the keyboard.
+// It runs on the application's fixed port.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -18,6 +17,7 @@
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/environnement_wayland.hpp"
+#include "support/fenetres_sway.hpp"
 #include "support/processus.hpp"
 
 namespace quillax {
@@ -27,29 +27,6 @@ namespace fs = std::filesystem;
 using test::attendre;
 
 constexpr int LIMITE_MS = 20000;
-
-// The application's window as sway sees it.
-struct FenetreSway {
-  QString sortie;
-  QRect rect;
-  bool pleinEcran = false;
-  bool focus = false;
-};
-
-QRect rectangle(const QJsonObject& rect) {
-  return QRect(rect["x"].toInt(), rect["y"].toInt(), rect["width"].toInt(), rect["height"].toInt());
-}
-
-std::optional<FenetreSway> chercher(const QJsonObject& noeud, const QString& sortie, qint64 pid) {
-  const QString ici = noeud["type"].toString() == "output" ? noeud["name"].toString() : sortie;
-  if (noeud["pid"].toInteger() == pid && noeud["visible"].toBool())
-    return FenetreSway{ici, rectangle(noeud["rect"].toObject()), noeud["fullscreen_mode"].toInt() != 0,
-                       noeud["focused"].toBool()};
-  for (const char* enfants : {"nodes", "floating_nodes"})
-    for (const QJsonValue enfant : noeud[enfants].toArray())
-      if (auto trouvee = chercher(enfant.toObject(), ici, pid)) return trouvee;
-  return std::nullopt;
-}
 
 class ExecutableWayland : public testing::Test {
  protected:
@@ -94,18 +71,8 @@ class ExecutableWayland : public testing::Test {
     return ligne;
   }
 
-  std::optional<FenetreSway> fenetre() const {
-    const QJsonDocument arbre =
-        QJsonDocument::fromJson(QByteArray::fromStdString(sway().executer({"swaymsg", "-r", "-t", "get_tree"})));
-    return chercher(arbre.object(), QString(), application_.processId());
-  }
-
-  QRect rectSortie(const QString& nom) const {
-    const QJsonDocument sorties =
-        QJsonDocument::fromJson(QByteArray::fromStdString(sway().executer({"swaymsg", "-r", "-t", "get_outputs"})));
-    for (const QJsonValue s : sorties.array())
-      if (s["name"].toString() == nom) return rectangle(s["rect"].toObject());
-    return {};
+  std::optional<test::FenetreSway> fenetre() const {
+    return test::fenetreSway(sway(), application_.processId());
   }
 
   QString journal() const {
@@ -131,7 +98,7 @@ TEST_F(ExecutableWayland, LaZoneVaEnPleinEcranSurLePremierEcranPuisEchapLAnnule)
 
   const QStringList zone = commande({"zone"});
   QProcess::execute(zone.front(), zone.mid(1));
-  const QRect premiere = rectSortie("HEADLESS-1");
+  const QRect premiere = test::sortieSway(sway(), "HEADLESS-1");
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const auto vue = fenetre();

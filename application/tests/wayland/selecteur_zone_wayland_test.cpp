@@ -5,9 +5,6 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -23,6 +20,7 @@
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/environnement_wayland.hpp"
+#include "support/fenetres_sway.hpp"
 #include "support/moteur.hpp"
 
 namespace quillax {
@@ -32,46 +30,16 @@ using test::attendre;
 
 constexpr int LIMITE_MS = 15000;
 
-// Our window as sway sees it: the output that holds it, its rectangle, full screen or not.
-struct VueSway {
-  QString sortie;
-  QRect rect;
-  bool pleinEcran = false;
-};
-
-QRect rectangle(const QJsonObject& rect) {
-  return QRect(rect["x"].toInt(), rect["y"].toInt(), rect["width"].toInt(), rect["height"].toInt());
-}
-
-std::optional<VueSway> chercher(const QJsonObject& noeud, const QString& sortie) {
-  const QString ici = noeud["type"].toString() == "output" ? noeud["name"].toString() : sortie;
-  if (noeud["pid"].toInt() == getpid() && noeud["visible"].toBool())
-    return VueSway{ici, rectangle(noeud["rect"].toObject()), noeud["fullscreen_mode"].toInt() != 0};
-  for (const char* enfants : {"nodes", "floating_nodes"})
-    for (const QJsonValue enfant : noeud[enfants].toArray())
-      if (auto vue = chercher(enfant.toObject(), ici)) return vue;
-  return std::nullopt;
-}
-
 std::string swaymsg(const std::vector<std::string>& arguments) {
   std::vector<std::string> commande{"swaymsg"};
   commande.insert(commande.end(), arguments.begin(), arguments.end());
   return test::swayCourant()->executer(commande);
 }
 
-std::optional<VueSway> vueSway() {
-  const QJsonDocument arbre = QJsonDocument::fromJson(QByteArray::fromStdString(swaymsg({"-r", "-t", "get_tree"})));
-  return chercher(arbre.object(), QString());
-}
+// This process's window as sway sees it.
+std::optional<test::FenetreSway> vueSway() { return test::fenetreSway(*test::swayCourant(), getpid()); }
 
-// Each output's logical rectangle, by name, as sway lays them out.
-QRect rectSortie(const QString& nom) {
-  const QJsonDocument sorties =
-      QJsonDocument::fromJson(QByteArray::fromStdString(swaymsg({"-r", "-t", "get_outputs"})));
-  for (const QJsonValue s : sorties.array())
-    if (s["name"].toString() == nom) return rectangle(s["rect"].toObject());
-  return {};
-}
+QRect rectSortie(const QString& nom) { return test::sortieSway(*test::swayCourant(), nom); }
 
 class SelecteurZoneWayland : public testing::Test {
  protected:
