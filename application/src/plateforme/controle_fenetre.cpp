@@ -31,6 +31,12 @@ std::vector<EcranLogique> ecransLogiques() {
   return ecrans;
 }
 
+namespace {
+
+bool surWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+}  // namespace
+
 bool FenetreQt::visible() const { return fenetre_ && fenetre_->isVisible() && !fenetre_->isMinimized(); }
 
 void FenetreQt::cacher() {
@@ -58,14 +64,22 @@ bool FenetreQt::definirBornes(const QRect& bornes) {
 
 void FenetreQt::pleinEcran(std::optional<QRect> ecran) {
   if (!fenetre_) return;
-  if (!fenetre_->isFullScreen()) normale_ = fenetre_->geometry();
+  if (!fenetre_->isFullScreen()) {
+    normale_ = fenetre_->geometry();
+    tailleMinimale_ = fenetre_->minimumSize();
+  }
+  // A display smaller than the window's minimum would cut the full-screen surface.
+  fenetre_->setMinimumSize(0, 0);
   if (ecran) {
-    // The window manager makes a window full screen on the display that holds it.
+    // An X11 window manager makes a window full screen on the display that holds it, and Qt
+    // gives a window the screen under its centre when it is shown: centred on the display,
+    // even a window larger than the display is on it. A Wayland compositor ignores the
+    // position and takes the screen the window asks for.
+    fenetre_->move(ecran->center() - fenetre_->rect().center());
     if (QScreen* cible = QGuiApplication::screenAt(ecran->center())) {
       fenetre_->winId();
       fenetre_->windowHandle()->setScreen(cible);
     }
-    fenetre_->move(ecran->topLeft());
   }
   fenetre_->showFullScreen();
   fenetre_->raise();
@@ -75,11 +89,16 @@ void FenetreQt::pleinEcran(std::optional<QRect> ecran) {
 void FenetreQt::quitterPleinEcran() {
   if (!fenetre_ || !fenetre_->isFullScreen()) return;
   fenetre_->showNormal();
+  if (tailleMinimale_) fenetre_->setMinimumSize(*tailleMinimale_);
   // Back where it was before: the window manager may leave it at the display's corner.
   if (normale_) fenetre_->setGeometry(*normale_);
 }
 
-QRect FenetreQt::versLogique(const QRect& natif) const { return quillax::versLogique(natif, ecransLogiques()); }
+QRect FenetreQt::versLogique(const QRect& natif) const {
+  // A Wayland compositor hands the engine its outputs in logical units already.
+  if (surWayland()) return natif;
+  return quillax::versLogique(natif, ecransLogiques());
+}
 
 void CleFenetre::cacher() {
   if (fenetre_) fenetre_->cacher();

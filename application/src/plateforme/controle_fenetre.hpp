@@ -9,8 +9,8 @@
 namespace quillax {
 
 // What the capture workflows do with the application window. Bounds are in logical pixels,
-// as the toolkit places windows; display bounds from the engine are in device pixels and go
-// through `versLogique` first.
+// as the toolkit places windows; display bounds from the engine are in device pixels (in
+// logical units under Wayland) and go through `versLogique` first.
 class ControleFenetre {
  public:
   virtual ~ControleFenetre() = default;
@@ -59,6 +59,7 @@ class FenetreQt : public ControleFenetre {
  private:
   QPointer<QWidget> fenetre_;
   std::optional<QRect> normale_;
+  std::optional<QSize> tailleMinimale_;
 };
 
 // The application window's facility, attached by the root view; without one attached the
