@@ -233,8 +233,12 @@ void BM_Enregistrer(benchmark::State& etat) {
     QTest::mouseClick(editeur->boutonEnregistrer(), Qt::LeftButton);
     qint64 dernierTour = chrono.nsecsElapsed();
     double dernierTourCpu = cpuFil();
+    // The loop sleeps between events, woken at least every 4 ms: spinning would take a core
+    // from the save it measures.
+    QTimer pouls;
+    pouls.start(4);
     while ((editeur->occupe() || modele.modifie()) && chrono.elapsed() < 20000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       const qint64 maintenant = chrono.nsecsElapsed();
       pireArret = std::max(pireArret, (maintenant - dernierTour) / 1e6);
       dernierTour = maintenant;
