@@ -42,7 +42,8 @@ class ExecutableWayland : public testing::Test {
     application_.kill();
     application_.waitForFinished();
     for (const qint64 moteur : moteurs) kill(static_cast<pid_t>(moteur), SIGKILL);
-    QTest::qWaitFor([&] { return std::none_of(moteurs.begin(), moteurs.end(), test::vivant); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::none_of(moteurs.begin(), moteurs.end(), test::vivant); }, 5000))
+        << "moteurs tués mais encore là";
   }
 
   static test::SessionSway& sway() { return *test::swayCourant(); }

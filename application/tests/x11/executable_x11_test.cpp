@@ -43,7 +43,7 @@ class ExecutableX11 : public testing::Test {
     }
     if (moteur_ && vivant(*moteur_)) {
       kill(static_cast<pid_t>(*moteur_), SIGKILL);
-      QTest::qWaitFor([&] { return !vivant(*moteur_); }, 5000);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !vivant(*moteur_); }, 5000)) << "moteur tué mais encore là";
     }
   }
 
