@@ -214,8 +214,13 @@ void CarteCapture::survoler(bool survolee) {
     actions_ = new ActionsSurvol(api_, actionsCarte_, this);
     actions_->definirCapture(capture_);
     placerActions();
+    actions_->show();
+  } else if (!survolee && actions_) {
+    // Made again at the next hover: kept on every card once seen, the strips and their styled
+    // buttons grew the application by megabytes over a long session.
+    actions_->deleteLater();
+    actions_ = nullptr;
   }
-  if (actions_) actions_->setVisible(survolee);
   if (survolee) {
     auto* ombre = new QGraphicsDropShadowEffect;
     ombre->setBlurRadius(18);

@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 #include <QTest>
 #include <atomic>
@@ -157,6 +158,28 @@ TEST_F(Galerie, EpinglerPuisSupprimerDepuisLaCarte) {
   EXPECT_EQ(messages_.back(), QStringLiteral("Capture supprimée."));
   ASSERT_EQ(cartes().size(), 1u);
   EXPECT_NE(cartes()[0]->capture().id, id);
+}
+
+// The strip lives only under the pointer, and an action started from it ends and speaks even
+// when the pointer has left and the strip is gone.
+TEST_F(Galerie, LesActionsPartentAvecLePointeurEtFinissentQuandMeme) {
+  ouvrir();
+  importer({image("a.png")});
+  CarteCapture* carte = cartes()[0];
+  survoler(carte);
+  QPointer<ActionsSurvol> premiere = carte->actionsSurvol();
+  ASSERT_NE(premiere, nullptr);
+  const qsizetype avant = messages_.size();
+  premiere->boutonExporter()->click();
+  QEvent sortie(QEvent::Leave);
+  QCoreApplication::sendEvent(carte, &sortie);
+  EXPECT_EQ(carte->actionsSurvol(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return premiere.isNull(); }, 5000)) << "la bande quittée est détruite";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messages_.size() > avant; }, 10000));
+  EXPECT_TRUE(messages_.back().startsWith(QStringLiteral("Exportée: "))) << messages_.back().toStdString();
+  survoler(carte);
+  ASSERT_NE(carte->actionsSurvol(), nullptr);
+  EXPECT_TRUE(carte->actionsSurvol()->isVisible());
 }
 
 TEST_F(Galerie, ExporterEtCopierDisentLeurResultat) {
