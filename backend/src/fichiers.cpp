@@ -1,7 +1,7 @@
 #include "fichiers.hpp"
 
+#include <array>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace quillax {
@@ -9,9 +9,16 @@ namespace quillax {
 std::optional<std::string> lire_fichier(const std::filesystem::path& chemin) {
   std::ifstream flux(chemin, std::ios::binary);
   if (!flux) return std::nullopt;
-  std::ostringstream contenu;
-  contenu << flux.rdbuf();
-  return contenu.str();
+  // Room for the whole file at once: a capture of several megabytes cost more in regrowing
+  // the buffer than in reading. Files of /proc say 0 and grow as they are read.
+  std::string contenu;
+  std::error_code inconnue;
+  const auto taille = std::filesystem::file_size(chemin, inconnue);
+  if (!inconnue) contenu.reserve(taille);
+  std::array<char, 64 * 1024> bloc;
+  while (flux.read(bloc.data(), bloc.size()) || flux.gcount() > 0)
+    contenu.append(bloc.data(), static_cast<std::size_t>(flux.gcount()));
+  return contenu;
 }
 
 std::string lire_fichier(const std::filesystem::path& chemin, std::string_view echec) {

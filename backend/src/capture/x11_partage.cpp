@@ -15,6 +15,7 @@
 
 #include "capture/x11_connexion.hpp"
 #include "capture/x11_image.hpp"
+#include "memoire.hpp"
 
 namespace quillax::capture {
 
@@ -55,7 +56,11 @@ class Poste {
     const int ecran = DefaultScreen(affichage);
     const std::size_t ligne = static_cast<std::size_t>(zone.largeur) * 4;
     const int rangees = static_cast<int>(std::max<std::size_t>(1, capacite_ / ligne));
-    Saisie saisie{zone.largeur, zone.hauteur, std::vector<std::uint8_t>(ligne * static_cast<std::size_t>(zone.hauteur))};
+    Saisie saisie{zone.largeur, zone.hauteur, {}};
+    const std::size_t taille = ligne * static_cast<std::size_t>(zone.hauteur);
+    saisie.bgrx.reserve(taille);
+    grandes_pages(saisie.bgrx.data(), taille);
+    saisie.bgrx.resize(taille);
     const auto verrou = verrou_extensions();
     for (int haut = 0; haut < zone.hauteur; haut += rangees) {
       const int hauteur = std::min(rangees, zone.hauteur - haut);

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <utility>
 
 #include "base64.hpp"
 #include "config.hpp"
@@ -202,6 +204,25 @@ TEST_F(Bibliotheque, VignetteSansLaCouleurCacheeDesPixelsTransparents) {
     ASSERT_EQ(vignette.octets[i], 0) << "rouge caché visible au pixel " << i / 4 % 360;
   }
   EXPECT_GE(visibles, 180 * 360);
+}
+
+TEST_F(Bibliotheque, ImageEtVignetteEnvoyeesTellesQuEnregistrees) {
+  // Noise does not compress: a file of several send blocks.
+  Image bruit{700, 500, 3, std::vector<std::uint8_t>(700 * 500 * 3)};
+  std::mt19937 hasard(7);
+  for (auto& octet : bruit.octets) octet = static_cast<std::uint8_t>(hasard());
+  const Json fiche = moteur_.importer(bruit);
+  const std::string chemin = test::chemin(fiche);
+  for (const auto& [suite, membre] : {std::pair{"/image", "fichier"}, std::pair{"/vignette", "vignette"}}) {
+    const auto r = moteur_.get(chemin + suite);
+    ASSERT_EQ(r->status, 200) << suite;
+    const std::string attendu = lire_fichier(config::resoudre(fiche[membre].get<std::string>()), "absent: ");
+    EXPECT_EQ(r->body.size(), attendu.size()) << suite;
+    EXPECT_TRUE(r->body == attendu) << suite;
+    EXPECT_EQ(r->get_header_value("Content-Length"), std::to_string(attendu.size())) << suite;
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store, max-age=0") << suite;
+  }
+  EXPECT_GT(lire_fichier(config::resoudre(fiche["fichier"].get<std::string>()), "absent: ").size(), 3u * 256 * 1024);
 }
 
 TEST_F(Bibliotheque, FichierManquantSurLeDisqueEn500) {

@@ -1,0 +1,23 @@
+#include "memoire.hpp"
+
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace quillax {
+
+void grandes_pages([[maybe_unused]] void* debut, [[maybe_unused]] std::size_t taille) {
+#if defined(__linux__)
+  constexpr std::uintptr_t GRANDE_PAGE = 2u << 20;
+  const auto adresse = reinterpret_cast<std::uintptr_t>(debut);
+  // Only the whole huge pages inside the buffer: the edges may hold other allocations.
+  const std::uintptr_t premier = (adresse + GRANDE_PAGE - 1) & ~(GRANDE_PAGE - 1);
+  const std::uintptr_t fin = (adresse + taille) & ~(GRANDE_PAGE - 1);
+  // A refusal (no transparent huge pages) leaves the usual pages.
+  if (fin > premier) madvise(reinterpret_cast<void*>(premier), fin - premier, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace quillax
