@@ -1,19 +1,25 @@
 // From the area capture's start, the window hidden, to the first frame of the selector that
 // shows the picture, on an Xvfb screen of 3840 × 2160 showing a realistic desktop with a real
-// engine; then the steps on that road one by one: the engine's temporary capture (grab and
-// PNG), the transfer of its bytes, their decoding, and the selector's first paint.
+// engine. Its counters split that road: until the selector is pushed (the engine's temporary
+// capture, the transfer of its bytes, the window going full screen), the decoding, then the
+// first frame with the picture. The other benchmarks time the first steps alone: the
+// temporary capture (grab and PNG), the transfer and the decoding.
 //   bench-zone --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
-#include <QTest>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "ecrans/selecteur_zone.hpp"
 #include "navigateur.hpp"
@@ -47,32 +53,70 @@ OptionsCapture temporaire() {
   return options;
 }
 
+double millisecondes(const QElapsedTimer& chrono) { return static_cast<double>(chrono.nsecsElapsed()) / 1e6; }
+
+// When the selector was pushed (the picture's bytes in hand, the window full screen), had its
+// picture decoded and painted it; from the start of the capture.
+struct Jalons {
+  double pousse = 0;
+  double decodee = 0;
+  double peinte = 0;
+};
+
+// Runs the event loop itself until the selector paints its picture: a loop that sleeps
+// between turns would add its naps to every step of the road.
+std::optional<Jalons> attendreImage(const QElapsedTimer& chrono) {
+  Jalons jalons;
+  QEventLoop boucle;
+  QPointer<EcranSelecteurZone> suivi;
+  QTimer guet;
+  guet.setInterval(1);
+  QObject::connect(&guet, &QTimer::timeout, &boucle, [&] {
+    auto* selecteur = qobject_cast<EcranSelecteurZone*>(banc->navigateur->pageCourante());
+    if (!selecteur || suivi) return;
+    suivi = selecteur;
+    jalons.pousse = millisecondes(chrono);
+    QObject::connect(selecteur, &EcranSelecteurZone::imageDecodee, &boucle,
+                     [&] { jalons.decodee = millisecondes(chrono); });
+    QObject::connect(selecteur, &EcranSelecteurZone::imagePeinte, &boucle, [&] {
+      jalons.peinte = millisecondes(chrono);
+      boucle.quit();
+    });
+  });
+  QTimer::singleShot(30000, &boucle, &QEventLoop::quit);
+  guet.start();
+  boucle.exec();
+  if (jalons.peinte == 0) return std::nullopt;
+  return jalons;
+}
+
 // The capture service's road, window hidden: no 350 ms wait on it.
 void raccourciVersSelecteur(benchmark::State& etat) {
+  Jalons total;
   for (auto _ : etat) {
     QElapsedTimer chrono;
-    bool peinte = false;
-    QMetaObject::Connection suivi;
     chrono.start();
     Tache<void> zone = banc->service.capturerZone();
-    [[maybe_unused]] const bool fini = QTest::qWaitFor(
-        [&] {
-          auto* selecteur = qobject_cast<EcranSelecteurZone*>(banc->navigateur->pageCourante());
-          if (selecteur && !suivi)
-            suivi = QObject::connect(selecteur, &EcranSelecteurZone::imagePeinte, [&] { peinte = true; });
-          return peinte;
-        },
-        30000);
-    const double secondes = chrono.nsecsElapsed() / 1e9;
-    if (!peinte) {
+    const std::optional<Jalons> jalons = attendreImage(chrono);
+    if (!jalons) {
       etat.SkipWithError("le sélecteur n'a pas montré l'image");
       break;
     }
-    etat.SetIterationTime(secondes);
+    etat.SetIterationTime(jalons->peinte / 1e3);
+    total.pousse += jalons->pousse;
+    total.decodee += jalons->decodee - jalons->pousse;
+    total.peinte += jalons->peinte - jalons->decodee;
     banc->navigateur->fermer(banc->navigateur->pageCourante());
     test::attendre(zone);
     banc->fenetre.hide();
+    // The selector's copies for fast frames are still being made; a user does not start the
+    // next capture within that time, so the next round does not share the cores with them.
+    QThreadPool::globalInstance()->waitForDone();
   }
+  const auto moyenne = benchmark::Counter::kAvgIterations;
+  etat.counters["capture_transfert_ms"] = benchmark::Counter(total.pousse, moyenne);
+  etat.counters["decodage_ms"] = benchmark::Counter(total.decodee, moyenne);
+  etat.counters["premiere_image_ms"] = benchmark::Counter(total.peinte, moyenne);
 }
 
 void captureTemporaire(benchmark::State& etat) {

@@ -4,7 +4,9 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "image_fraiche.hpp"
 #include "theme.hpp"
 
 namespace quillax {
@@ -139,15 +141,18 @@ ApercuSelecteur ApercuSelecteur::preparer(const QImage& image, const PlacementAp
   } else {
     // Drawn as the direct frame draws it on the surface, over black, at the same fraction of a pixel.
     const QSizeF taille = QSizeF(image.size()) * placement.facteur;
-    apercu.claire_ = QImage(static_cast<int>(std::ceil(placement.phase.x() + taille.width() - 1e-6)),
-                            static_cast<int>(std::ceil(placement.phase.y() + taille.height() - 1e-6)),
-                            QImage::Format_RGB32);
+    apercu.claire_ = imageFraiche(QSize(static_cast<int>(std::ceil(placement.phase.x() + taille.width() - 1e-6)),
+                                        static_cast<int>(std::ceil(placement.phase.y() + taille.height() - 1e-6))),
+                                  QImage::Format_RGB32);
     apercu.claire_.fill(Qt::black);
     QPainter peintre(&apercu.claire_);
     peintre.setRenderHint(QPainter::SmoothPixmapTransform);
     peintre.drawImage(QRectF(placement.phase, taille), image);
   }
-  apercu.ombree_ = apercu.claire_.copy();
+  apercu.ombree_ = imageFraiche(apercu.claire_.size(), apercu.claire_.format());
+  // Without memory for it, frames go on being drawn directly.
+  if (apercu.ombree_.isNull() || apercu.claire_.isNull()) return {};
+  std::memcpy(apercu.ombree_.bits(), apercu.claire_.constBits(), static_cast<std::size_t>(apercu.claire_.sizeInBytes()));
   QPainter peintre(&apercu.ombree_);
   peintre.fillRect(apercu.ombree_.rect(), COULEUR_OMBRE);
   return apercu;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "composants/indicateur_progression.hpp"
+#include "image_fraiche.hpp"
 #include "journal.hpp"
 #include "navigateur.hpp"
 #include "taches_qt.hpp"
@@ -31,8 +32,9 @@ QImage decoder(const QByteArray& octets) {
   const QSize taille = lecteur.size();
   if (!taille.isValid() || qint64(taille.width()) * taille.height() > PIXELS_MAX) return {};
   lecteur.setAllocationLimit(static_cast<int>(qint64(taille.width()) * taille.height() * 8 / (1024 * 1024) + 1));
-  QImage image = lecteur.read();
-  if (image.isNull()) return {};
+  // Into an image made here: the reader fills one of its size and format as it is.
+  QImage image = imageFraiche(taille, lecteur.imageFormat());
+  if (!lecteur.read(&image)) return {};
   return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
