@@ -1,5 +1,6 @@
 #include "plateforme/controle_fenetre.hpp"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -37,6 +38,22 @@ bool surWayland() { return QGuiApplication::platformName().startsWith(QLatin1Str
 
 }  // namespace
 
+FenetreQt::FenetreQt(QWidget& fenetre) : fenetre_(&fenetre) { fenetre.installEventFilter(this); }
+
+bool FenetreQt::eventFilter(QObject* objet, QEvent* evenement) {
+  if (objet != fenetre_ || evenement->spontaneous()) return false;
+  const Qt::WindowStates pleins = Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized;
+  if (evenement->type() == QEvent::Hide && !(fenetre_->windowState() & pleins)) {
+    // Sent before the window is unmapped: its bounds are still its own.
+    cachee_ = fenetre_->geometry();
+  } else if (evenement->type() == QEvent::Show && cachee_) {
+    // Sent before the window is mapped again.
+    if (!(fenetre_->windowState() & pleins) && fenetre_->geometry() != *cachee_) fenetre_->setGeometry(*cachee_);
+    cachee_.reset();
+  }
+  return false;
+}
+
 bool FenetreQt::visible() const { return fenetre_ && fenetre_->isVisible() && !fenetre_->isMinimized(); }
 
 void FenetreQt::cacher() {
@@ -53,19 +70,21 @@ void FenetreQt::montrer() {
 
 std::optional<QRect> FenetreQt::bornes() const {
   if (!fenetre_) return std::nullopt;
+  if (cachee_ && !fenetre_->isVisible()) return cachee_;
   return fenetre_->geometry();
 }
 
 bool FenetreQt::definirBornes(const QRect& bornes) {
   if (!fenetre_ || bornes.isEmpty()) return false;
   fenetre_->setGeometry(bornes);
+  if (!fenetre_->isVisible()) cachee_ = bornes;
   return true;
 }
 
 void FenetreQt::pleinEcran(std::optional<QRect> ecran) {
   if (!fenetre_) return;
   if (!fenetre_->isFullScreen()) {
-    normale_ = fenetre_->geometry();
+    normale_ = bornes();
     tailleMinimale_ = fenetre_->minimumSize();
   }
   // A display smaller than the window's minimum would cut the full-screen surface.

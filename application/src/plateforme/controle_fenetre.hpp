@@ -43,9 +43,9 @@ QRect versLogique(const QRect& natif, const std::vector<EcranLogique>& ecrans);
 std::vector<EcranLogique> ecransLogiques();
 
 // The facility over a real top-level widget.
-class FenetreQt : public ControleFenetre {
+class FenetreQt : public QObject, public ControleFenetre {
  public:
-  explicit FenetreQt(QWidget& fenetre) : fenetre_(&fenetre) {}
+  explicit FenetreQt(QWidget& fenetre);
 
   bool visible() const override;
   void cacher() override;
@@ -56,8 +56,15 @@ class FenetreQt : public ControleFenetre {
   void quitterPleinEcran() override;
   QRect versLogique(const QRect& natif) const override;
 
+ protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+
  private:
   QPointer<QWidget> fenetre_;
+  // Where the window was when it was last hidden. An X11 window manager that takes the frame
+  // off a hidden window reports the frame's corner as the window's; shown again there, the
+  // window would climb by its title bar's height at every hide.
+  std::optional<QRect> cachee_;
   std::optional<QRect> normale_;
   std::optional<QSize> tailleMinimale_;
 };

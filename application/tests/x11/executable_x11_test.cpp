@@ -15,6 +15,7 @@
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
+#include "support/ecran_x11.hpp"
 #include "support/processus.hpp"
 #include "support/trayer.hpp"
 #include "support/xvfb.hpp"
@@ -141,6 +142,32 @@ TEST_F(ExecutableX11, QuitterDepuisLeMenuNeLaisseRienTourner) {
   outil({"xdotool", "key", "Return"});
   EXPECT_TRUE(finit()) << journal().toStdString();
   EXPECT_TRUE(moteurParti()) << "le moteur part avec l'application";
+}
+
+// Where the main window's content lies on the screen; empty while it is not shown.
+QRect placeFenetre() {
+  const std::string ids = outil({"bash", "-c", "xdotool search --onlyvisible --name '^Quillax$' || true"});
+  for (const QString& id : QString::fromStdString(ids).split('\n', Qt::SkipEmptyParts))
+    if (const QRect place = test::placeX11(id); place.width() > 1) return place;
+  return {};
+}
+
+TEST_F(ExecutableX11, LaFenetreGardeSaPlaceDeZoneEnZone) {
+  // openbox takes its frame off a hidden window; the window, placed by its frame, then came
+  // back from the second area capture on higher by its title bar.
+  demarrer();
+  QRect place;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (place = placeFenetre()).isValid(); }, LIMITE_MS));
+  for (int tour = 1; tour <= 3; ++tour) {
+    EXPECT_EQ(lancer({QStringLiteral("zone")}).statut, 0);
+    ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS)) << "tour " << tour;
+    outil({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(attendreLignes(QStringLiteral("capture zone: annulée"), tour)) << "tour " << tour;
+    QRect vue;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (vue = placeFenetre()) == place; }, 5000))
+        << "tour " << tour << ": attendue à " << place.x() << "," << place.y() << ", vue à " << vue.x() << ","
+        << vue.y();
+  }
 }
 
 TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
