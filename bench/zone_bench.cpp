@@ -12,14 +12,14 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
-#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <memory>
-#include <optional>
+#include <utility>
 
 #include "ecrans/selecteur_zone.hpp"
 #include "navigateur.hpp"
@@ -63,49 +63,55 @@ struct Jalons {
   double peinte = 0;
 };
 
-// Runs the event loop itself until the selector paints its picture: a loop that sleeps
-// between turns would add its naps to every step of the road.
-std::optional<Jalons> attendreImage(const QElapsedTimer& chrono) {
-  Jalons jalons;
-  QEventLoop boucle;
-  QPointer<EcranSelecteurZone> suivi;
-  QTimer guet;
-  guet.setInterval(1);
-  QObject::connect(&guet, &QTimer::timeout, &boucle, [&] {
-    auto* selecteur = qobject_cast<EcranSelecteurZone*>(banc->navigateur->pageCourante());
-    if (!selecteur || suivi) return;
-    suivi = selecteur;
-    jalons.pousse = millisecondes(chrono);
-    QObject::connect(selecteur, &EcranSelecteurZone::imageDecodee, &boucle,
-                     [&] { jalons.decodee = millisecondes(chrono); });
-    QObject::connect(selecteur, &EcranSelecteurZone::imagePeinte, &boucle, [&] {
-      jalons.peinte = millisecondes(chrono);
-      boucle.quit();
-    });
-  });
-  QTimer::singleShot(30000, &boucle, &QEventLoop::quit);
-  guet.start();
-  boucle.exec();
-  if (jalons.peinte == 0) return std::nullopt;
-  return jalons;
-}
+// Calls back with each selector as the page stack takes it in, before it can paint.
+class GuetSelecteur : public QObject {
+ public:
+  explicit GuetSelecteur(std::function<void(EcranSelecteurZone*)> vu) : vu_(std::move(vu)) {
+    banc->navigateur->installEventFilter(this);
+  }
+  ~GuetSelecteur() override { banc->navigateur->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override {
+    if (evenement->type() == QEvent::ChildAdded)
+      if (auto* selecteur = qobject_cast<EcranSelecteurZone*>(static_cast<QChildEvent*>(evenement)->child()))
+        vu_(selecteur);
+    return QObject::eventFilter(objet, evenement);
+  }
+
+ private:
+  std::function<void(EcranSelecteurZone*)> vu_;
+};
 
 // The capture service's road, window hidden: no 350 ms wait on it.
 void raccourciVersSelecteur(benchmark::State& etat) {
   Jalons total;
   for (auto _ : etat) {
     QElapsedTimer chrono;
+    QEventLoop boucle;
+    Jalons suivis;
+    GuetSelecteur guet([&](EcranSelecteurZone* selecteur) {
+      suivis.pousse = millisecondes(chrono);
+      QObject::connect(selecteur, &EcranSelecteurZone::imageDecodee, &boucle,
+                       [&] { suivis.decodee = millisecondes(chrono); });
+      QObject::connect(selecteur, &EcranSelecteurZone::imagePeinte, &boucle, [&] {
+        suivis.peinte = millisecondes(chrono);
+        boucle.quit();
+      });
+    });
     chrono.start();
     Tache<void> zone = banc->service.capturerZone();
-    const std::optional<Jalons> jalons = attendreImage(chrono);
-    if (!jalons) {
+    // The event loop itself: a wait that naps between turns would add its naps to every step.
+    QTimer::singleShot(30000, &boucle, &QEventLoop::quit);
+    boucle.exec();
+    if (suivis.peinte == 0) {
       etat.SkipWithError("le sélecteur n'a pas montré l'image");
       break;
     }
-    etat.SetIterationTime(jalons->peinte / 1e3);
-    total.pousse += jalons->pousse;
-    total.decodee += jalons->decodee - jalons->pousse;
-    total.peinte += jalons->peinte - jalons->decodee;
+    etat.SetIterationTime(suivis.peinte / 1e3);
+    total.pousse += suivis.pousse;
+    total.decodee += suivis.decodee - suivis.pousse;
+    total.peinte += suivis.peinte - suivis.decodee;
     banc->navigateur->fermer(banc->navigateur->pageCourante());
     test::attendre(zone);
     banc->fenetre.hide();
