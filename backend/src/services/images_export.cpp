@@ -11,6 +11,7 @@
 #include "securite.hpp"
 #include "services/images.hpp"
 #include "services/images_vips.hpp"
+#include "services/png_rapide.hpp"
 
 namespace quillax::images {
 
@@ -105,14 +106,10 @@ void enregistrer_png_et_vignette(const Image& image, const fs::path& png, const 
 }
 
 void enregistrer_png_temporaire(const Image& image, const fs::path& png) {
-  proteger([&] {
-    // zlib level 1 without row filters: the cheapest to make. Stored blocks are cheaper still
-    // to make and decode, but five times the bytes took longer to reach the application.
-    const std::string source =
-        encoder(emprunter(image), ".png", VImage::option()->set("compression", 1)->set("filter", VIPS_FOREIGN_PNG_FILTER_NONE));
-    ecrire_atomique(png, source, false, DROITS_BIBLIOTHEQUE);
-    return 0;
-  });
+  // zlib level 1 without row filters, on every core: the cheapest to make. Stored blocks are
+  // cheaper still to make and decode, but five times the bytes took longer to reach the
+  // application.
+  ecrire_atomique(png, encoder_png_rapide(image), false, DROITS_BIBLIOTHEQUE);
 }
 
 void creer_vignette(const Image& image, const fs::path& destination) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <vips/vips.h>
+#include <zlib.h>
 
 #include <fstream>
+#include <optional>
+#include <random>
 
 #include "services/images.hpp"
+#include "services/png_rapide.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax::images {
@@ -67,6 +71,68 @@ TEST(Images, PngAllerRetourExact) {
     EXPECT_EQ(relue.canaux, canaux);
     EXPECT_EQ(relue.octets, image.octets) << canaux;
   }
+}
+
+// The rows a PNG's zlib stream holds, each after its filter byte, once every chunk's CRC and
+// the stream's own checksum are checked, as a strict reader does; nothing when one is wrong.
+std::optional<std::string> rangeesPng(const std::string& png) {
+  const auto u32 = [&](std::size_t ou) {
+    return std::uint32_t(std::uint8_t(png[ou])) << 24 | std::uint32_t(std::uint8_t(png[ou + 1])) << 16 |
+           std::uint32_t(std::uint8_t(png[ou + 2])) << 8 | std::uint32_t(std::uint8_t(png[ou + 3]));
+  };
+  std::string idat;
+  std::uint32_t largeur = 0, hauteur = 0, canaux = 0;
+  for (std::size_t ou = 8; ou + 12 <= png.size();) {
+    const std::uint32_t taille = u32(ou);
+    const std::string type = png.substr(ou + 4, 4);
+    const auto* debut = reinterpret_cast<const Bytef*>(png.data() + ou + 4);
+    if (crc32(0, debut, taille + 4) != u32(ou + 8 + taille)) return std::nullopt;
+    if (type == "IHDR") {
+      largeur = u32(ou + 8);
+      hauteur = u32(ou + 12);
+      canaux = png[ou + 17] == 6 ? 4 : 3;
+    }
+    if (type == "IDAT") idat += png.substr(ou + 8, taille);
+    ou += 12 + taille;
+  }
+  std::string rangees((largeur * canaux + 1) * hauteur, '\0');
+  uLongf lus = rangees.size();
+  if (uncompress(reinterpret_cast<Bytef*>(rangees.data()), &lus, reinterpret_cast<const Bytef*>(idat.data()),
+                 idat.size()) != Z_OK || lus != rangees.size())
+    return std::nullopt;
+  return rangees;
+}
+
+TEST(Images, PngRapideReluExactPourToutesLesBandes) {
+  test::DossierTemporaire dossier;
+  // Pixels told apart by position and noise that defeats the matcher, so a band out of place
+  // or a stream cut wrong shows.
+  std::mt19937 hasard(3);
+  struct Cas {
+    int largeur, hauteur, canaux;
+  };
+  // One row; under the threshold for bands; several bands of uneven heights; more bands than rows.
+  for (const Cas& cas : {Cas{1, 1, 3}, Cas{37, 11, 4}, Cas{1531, 977, 3}, Cas{1021, 1031, 4}, Cas{1500000, 3, 3}}) {
+    Image image{cas.largeur, cas.hauteur, cas.canaux, {}};
+    image.octets.resize(static_cast<std::size_t>(cas.largeur) * cas.hauteur * cas.canaux);
+    for (std::size_t i = 0; i < image.octets.size(); ++i)
+      image.octets[i] = static_cast<std::uint8_t>(i % 7 == 0 ? hasard() : i / 3);
+    const std::string png = encoder_png_rapide(image);
+    const Image relue = charger(ecrire(dossier.chemin() / "rapide.png", png));
+    EXPECT_EQ(relue.largeur, cas.largeur);
+    EXPECT_EQ(relue.hauteur, cas.hauteur);
+    EXPECT_EQ(relue.canaux, cas.canaux);
+    EXPECT_TRUE(relue.octets == image.octets) << cas.largeur << "x" << cas.hauteur << "x" << cas.canaux;
+    // The engine's reader forgives a wrong stream checksum; the application's may not.
+    std::string attendues;
+    const std::size_t ligne = static_cast<std::size_t>(cas.largeur) * cas.canaux;
+    for (int y = 0; y < cas.hauteur; ++y)
+      attendues.append(1, '\0').append(reinterpret_cast<const char*>(image.octets.data()) + ligne * y, ligne);
+    const std::optional<std::string> rangees = rangeesPng(png);
+    ASSERT_TRUE(rangees) << "sommes de contrôle fausses, " << cas.largeur << "x" << cas.hauteur;
+    EXPECT_TRUE(*rangees == attendues) << cas.largeur << "x" << cas.hauteur << "x" << cas.canaux;
+  }
+  EXPECT_THROW(encoder_png_rapide(Image{2, 2, 3, std::vector<std::uint8_t>(5)}), std::invalid_argument);
 }
 
 TEST(Images, ChargerUneImageGriseEnRgb) {
