@@ -101,7 +101,7 @@ Tache<ApiQuillax::Reponse> ApiQuillax::_envoyer(const QString& chemin, const QBy
     const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (statut.isValid()) lue.statut = statut.toInt();
     if (reponse->isOpen()) lue.corps = reponse->readAll();
-    lue.erreurReseau = reponse->errorString();
+    lue.erreurReseau = descriptionReseau(reponse->error(), reponse->errorString());
     reponse->deleteLater();
     promesse.tenir(std::move(lue));
   });

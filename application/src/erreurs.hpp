@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkReply>
 #include <QString>
 #include <exception>
 #include <optional>
@@ -21,6 +22,10 @@ class ErreurReseau : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The network layer's failure in the interface's language: the toolkit's own text is English
+// for the common ones. Others keep the toolkit's text (`brute`).
+QString descriptionReseau(QNetworkReply::NetworkError code, const QString& brute);
 
 // What a screen shows for a failure: `erreur` of an engine error, else the failure's own text.
 QString texteErreur(std::exception_ptr echec);

@@ -164,8 +164,26 @@ TEST_F(Api, SanteNeFaillitJamais) {
 }
 
 TEST_F(Api, EchecSousHttpNEstPasUneApiException) {
-  ApiQuillax ferme(QStringLiteral("http://127.0.0.1:%1").arg(test::port_libre()));
-  EXPECT_THROW(attendre(ferme.lireReglages()), ErreurReseau);
+  // Nothing listening, then a server that hangs up at once; the words are the interface's.
+  QTcpServer raccrocheur;
+  ASSERT_TRUE(raccrocheur.listen(QHostAddress::LocalHost));
+  QObject::connect(&raccrocheur, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* prise = raccrocheur.nextPendingConnection()) {
+      prise->close();
+      prise->deleteLater();
+    }
+  });
+  const std::pair<quint16, const char*> cas[] = {{test::port_libre(), "Connexion refusée."},
+                                                 {raccrocheur.serverPort(), "Connexion fermée avant la réponse."}};
+  for (const auto& [port, attendu] : cas) {
+    ApiQuillax client(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    try {
+      attendre(client.lireReglages());
+      ADD_FAILURE() << "pas d'échec pour " << attendu;
+    } catch (const ErreurReseau& echec) {
+      EXPECT_STREQ(echec.what(), attendu);
+    }
+  }
 }
 
 TEST_F(Api, RequeteDeListeEncodeeCommeUnFormulaire) {
