@@ -29,7 +29,7 @@
 #include "ecrans/galerie.hpp"
 #include "ecrans/selecteur_zone.hpp"
 #include "erreurs.hpp"
-#include "main.hpp"
+#include "memoire.hpp"
 #include "navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
 #include "service_capture.hpp"
@@ -232,7 +232,7 @@ void afficher(const char* quoi, const Releve& a, const Releve& b) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // As the application does first.
-  rendreGrandsBlocs();
+  rendre_grands_blocs();
   test::Xvfb xvfb;
   test::VariableTemporaire plateforme("QT_QPA_PLATFORM", "xcb");
   QApplication application(argc, argv);

@@ -5,6 +5,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace quillax {
 
@@ -17,6 +20,12 @@ void grandes_pages([[maybe_unused]] void* debut, [[maybe_unused]] std::size_t ta
   const std::uintptr_t fin = (adresse + taille) & ~(GRANDE_PAGE - 1);
   // A refusal (no transparent huge pages) leaves the usual pages.
   if (fin > premier) madvise(reinterpret_cast<void*>(premier), fin - premier, MADV_HUGEPAGE);
+#endif
+}
+
+void rendre_grands_blocs() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }
 

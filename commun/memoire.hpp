@@ -9,4 +9,9 @@ namespace quillax {
 // the copy itself; with 2 MB pages it costs a few milliseconds. Elsewhere it does nothing.
 void grandes_pages(void* debut, std::size_t taille);
 
+// Freed buffers of several megabytes go straight back to the system. Left to itself, glibc
+// raises its mmap threshold once the first of them is freed and serves the next ones from a
+// heap that fragments and grows for good over a long session. Called first thing in main.
+void rendre_grands_blocs();
+
 }  // namespace quillax

@@ -7,12 +7,10 @@
 #include "diagnostic.hpp"
 #include "instance_unique.hpp"
 #include "journal.hpp"
+#include "memoire.hpp"
 #include "version.hpp"
 
 #include <cstdio>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace quillax {
 
@@ -45,13 +43,6 @@ bool ApplicationQuillax::notify(QObject* destinataire, QEvent* evenement) {
     journaliserEchec(std::current_exception());
     return false;
   }
-}
-
-void rendreGrandsBlocs() {
-#if defined(__GLIBC__)
-  // Left to itself, glibc raises its mmap threshold once the first large block is freed.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
 }
 
 void installerGardes() {
@@ -93,7 +84,8 @@ int lancer(int argc, char** argv) {
     ecrire(stderr, QStringLiteral("quillax: ") + ligne.message + QStringLiteral("\nquillax --help liste les actions.\n"));
     return STATUT_LIGNE_INVALIDE;
   }
-  rendreGrandsBlocs();
+  // Pictures of several megabytes come and go with every capture.
+  rendre_grands_blocs();
   ApplicationQuillax application(argc, argv);
   installerGardes();
   try {

@@ -14,11 +14,6 @@ class ApplicationQuillax : public QApplication {
   bool notify(QObject* destinataire, QEvent* evenement) override;
 };
 
-// Freed pictures of several megabytes go straight back to the system instead of staying in
-// a heap that fragments: a long session would otherwise keep growing. Called before
-// anything is allocated.
-void rendreGrandsBlocs();
-
 // Logs what nobody else catches: failed tasks nobody awaited ("erreur non rattrapée: ") and
 // the toolkit's own errors ("erreur Qt: "), which still reach the console as usual.
 void installerGardes();

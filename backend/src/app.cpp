@@ -5,14 +5,12 @@
 
 #include <cstdio>
 #include <iostream>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "config.hpp"
 #include "db.hpp"
 #include "droits.hpp"
 #include "flux_de_secours.hpp"
+#include "memoire.hpp"
 #include "nombres.hpp"
 #include "routes/bibliotheque.hpp"
 #include "routes/capture.hpp"
@@ -67,13 +65,8 @@ void installer(Service& service) {
 int principal(int argc, char** argv) {
   _flux_de_secours();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-#if defined(__GLIBC__)
-  // Image buffers of several megabytes come and go with every request. Left to itself,
-  // glibc raises its mmap threshold once the first of them is freed and serves the next
-  // ones from the heap, which fragments and grows for good; a fixed threshold hands each
-  // one back to the system when it is freed.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
+  // Image buffers of several megabytes come and go with every request.
+  rendre_grands_blocs();
   // A client that hangs up mid-reply must not end the engine.
   signal(SIGPIPE, SIG_IGN);
 
