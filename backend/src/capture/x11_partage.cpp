@@ -60,7 +60,6 @@ class Poste {
     const std::size_t taille = ligne * static_cast<std::size_t>(zone.hauteur);
     saisie.bgrx.reserve(taille);
     grandes_pages(saisie.bgrx.data(), taille);
-    saisie.bgrx.resize(taille);
     const auto verrou = verrou_extensions();
     for (int haut = 0; haut < zone.hauteur; haut += rangees) {
       const int hauteur = std::min(rangees, zone.hauteur - haut);
@@ -75,7 +74,7 @@ class Poste {
                                         zone.haut + haut, AllPlanes);
       connexion_.verifier("XShmGetImage");
       if (!obtenue) throw ErreurSaisisseur("Le serveur X n'a pas rendu l'image.");
-      copier_bgrx(*image, saisie.bgrx.data() + ligne * static_cast<std::size_t>(haut));
+      ajouter_bgrx(*image, saisie.bgrx);
     }
     return saisie;
   }

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <future>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -16,15 +20,20 @@ namespace quillax::images {
 
 namespace {
 
-// Below this many bytes of rows, one band: threads would cost more than they save.
-constexpr std::size_t BANDE_MIN = 4u << 20;
-constexpr unsigned BANDES_MAX = 4;
+// Bands of about this many bytes of rows, taken in turn by one thread per core. Parts of a
+// desktop compress several times slower than others (a photo against flat windows): with one
+// band per core, one core waited for the other; with small bands, the last one ends soon.
+constexpr std::size_t BANDE_VISEE = 512u << 10;
+constexpr unsigned TRAVAILLEURS_MAX = 4;
 
 // One band's raw deflate data and the Adler-32 of what it holds.
 struct Bande {
-  std::string octets;
+  std::unique_ptr<unsigned char[]> octets;
+  std::size_t ecrits = 0;
   uLong adler = 1;
   std::size_t taille = 0;
+
+  std::string_view vue() const { return {reinterpret_cast<const char*>(octets.get()), ecrits}; }
 };
 
 class Flux {
@@ -37,15 +46,15 @@ class Flux {
   Flux(const Flux&) = delete;
   Flux& operator=(const Flux&) = delete;
 
-  // Room for what zlib may write for `entree` bytes, in huge pages.
-  void reserver(std::size_t entree) {
-    const std::size_t taille = deflateBound(&z_, entree) + 64;
-    sortie_.reserve(taille);
-    grandes_pages(sortie_.data(), taille);
-    sortie_.resize(taille);
-    z_.next_out = reinterpret_cast<unsigned char*>(sortie_.data());
-    z_.avail_out = static_cast<uInt>(taille);
+  // A new band, in the memory zlib already has.
+  void recommencer() {
+    deflateReset(&z_);
+    sortie_.reset();
+    capacite_ = 0;
   }
+  // Room for what zlib may write for `entree` bytes. Left unwritten: only the pages zlib fills
+  // are ever touched, a fraction of its bound.
+  void reserver(std::size_t entree) { agrandir(deflateBound(&z_, entree) + 64); }
   // Hands `taille` bytes to zlib; `fin` ends the band with a flush to a byte boundary, or the
   // whole stream with Z_FINISH.
   void pousser(const unsigned char* octets, std::size_t taille, int fin) {
@@ -53,34 +62,38 @@ class Flux {
     z_.avail_in = static_cast<uInt>(taille);
     int resultat = Z_OK;
     do {
-      if (z_.avail_out == 0) agrandir();
+      if (z_.avail_out == 0) agrandir(std::max(capacite_ * 2, z_.total_out + (64u << 10)));
       resultat = deflate(&z_, fin);
       if (resultat == Z_STREAM_ERROR) throw std::runtime_error("zlib: compression impossible");
     } while (z_.avail_in > 0 || z_.avail_out == 0 || (fin == Z_FINISH && resultat != Z_STREAM_END));
   }
-  std::string rendre() {
-    sortie_.resize(z_.total_out);
-    return std::move(sortie_);
+  void rendre(Bande& bande) {
+    bande.octets = std::move(sortie_);
+    bande.ecrits = z_.total_out;
   }
 
  private:
-  // More room after what zlib wrote; its bound makes this rare.
-  void agrandir() {
+  // Room for `capacite` bytes, keeping what zlib wrote; its bound makes a second call rare.
+  void agrandir(std::size_t capacite) {
     const std::size_t ecrit = z_.total_out;
-    sortie_.resize(std::max(sortie_.size() * 2, ecrit + (64u << 10)));
-    z_.next_out = reinterpret_cast<unsigned char*>(sortie_.data() + ecrit);
-    z_.avail_out = static_cast<uInt>(sortie_.size() - ecrit);
+    auto nouvelle = std::make_unique_for_overwrite<unsigned char[]>(capacite);
+    if (ecrit) std::memcpy(nouvelle.get(), sortie_.get(), ecrit);
+    sortie_ = std::move(nouvelle);
+    capacite_ = capacite;
+    z_.next_out = sortie_.get() + ecrit;
+    z_.avail_out = static_cast<uInt>(capacite - ecrit);
   }
 
   z_stream z_{};
-  std::string sortie_;
+  std::unique_ptr<unsigned char[]> sortie_;
+  std::size_t capacite_ = 0;
 };
 
-Bande comprimer(const Image& image, int debut, int fin, bool derniere) {
+Bande comprimer(Flux& flux, const Image& image, int debut, int fin, bool derniere) {
   const std::size_t ligne = static_cast<std::size_t>(image.largeur) * static_cast<std::size_t>(image.canaux);
   Bande bande;
   bande.taille = (ligne + 1) * static_cast<std::size_t>(fin - debut);
-  Flux flux;
+  flux.recommencer();
   flux.reserver(bande.taille);
   // Filter type 0 (none) before each row.
   static constexpr unsigned char AUCUN = 0;
@@ -90,7 +103,7 @@ Bande comprimer(const Image& image, int debut, int fin, bool derniere) {
     flux.pousser(rangee, ligne, y + 1 < fin ? Z_NO_FLUSH : (derniere ? Z_FINISH : Z_SYNC_FLUSH));
     bande.adler = adler32(adler32(bande.adler, &AUCUN, 1), rangee, static_cast<uInt>(ligne));
   }
-  bande.octets = flux.rendre();
+  flux.rendre(bande);
   return bande;
 }
 
@@ -120,27 +133,34 @@ std::string encoder_png_rapide(const Image& image) {
   if (image.largeur <= 0 || image.hauteur <= 0 || (image.canaux != 3 && image.canaux != 4) ||
       image.octets.size() != static_cast<std::size_t>(image.largeur) * image.hauteur * image.canaux)
     throw std::invalid_argument("image invalide");
-  const unsigned coeurs = std::clamp(std::thread::hardware_concurrency(), 1u, BANDES_MAX);
-  const unsigned bandes = image.octets.size() < BANDE_MIN ? 1u : std::min(coeurs, static_cast<unsigned>(image.hauteur));
+  const unsigned bandes = static_cast<unsigned>(
+      std::clamp<std::size_t>(image.octets.size() / BANDE_VISEE, 1, static_cast<std::size_t>(image.hauteur)));
+  const unsigned travailleurs = std::min({std::max(std::thread::hardware_concurrency(), 1u), TRAVAILLEURS_MAX, bandes});
+  const auto rangee = [&](unsigned bande) {
+    return static_cast<int>(static_cast<long long>(image.hauteur) * bande / bandes);
+  };
 
-  std::vector<std::future<Bande>> autres;
-  for (unsigned i = 0; i + 1 < bandes; ++i) {
-    const int debut = static_cast<int>(static_cast<long long>(image.hauteur) * i / bandes);
-    const int fin = static_cast<int>(static_cast<long long>(image.hauteur) * (i + 1) / bandes);
-    autres.push_back(std::async(std::launch::async, comprimer, std::cref(image), debut, fin, false));
+  std::vector<Bande> faites(bandes);
+  std::atomic<unsigned> suivante{0};
+  const auto travailler = [&] {
+    Flux flux;
+    for (unsigned i = suivante++; i < bandes; i = suivante++)
+      faites[i] = comprimer(flux, image, rangee(i), rangee(i + 1), i + 1 == bandes);
+  };
+  {
+    // Declared after the bands: a failure here waits for the other threads before they go.
+    std::vector<std::future<void>> autres;
+    for (unsigned i = 1; i < travailleurs; ++i) autres.push_back(std::async(std::launch::async, travailler));
+    travailler();
+    for (auto& autre : autres) autre.get();
   }
-  std::vector<Bande> faites;
-  const int debut_derniere = static_cast<int>(static_cast<long long>(image.hauteur) * (bandes - 1) / bandes);
-  Bande derniere = comprimer(image, debut_derniere, image.hauteur, true);
-  for (auto& autre : autres) faites.push_back(autre.get());
-  faites.push_back(std::move(derniere));
 
   uLong adler = faites.front().adler;
   for (std::size_t i = 1; i < faites.size(); ++i)
     adler = adler32_combine(adler, faites[i].adler, static_cast<z_off_t>(faites[i].taille));
 
   std::size_t total = 0;
-  for (const Bande& b : faites) total += b.octets.size();
+  for (const Bande& b : faites) total += b.ecrits;
   // A chunk's length has 31 bits.
   if (total + 6 > 0x7fffffffu) throw std::length_error("image trop grande pour un PNG rapide");
   std::string png;
@@ -158,7 +178,7 @@ std::string encoder_png_rapide(const Image& image) {
   std::string fin_zlib;
   ajouter_u32(fin_zlib, static_cast<std::uint32_t>(adler));
   std::vector<std::string_view> idat{std::string_view(ZLIB, 2)};
-  for (const Bande& b : faites) idat.emplace_back(b.octets);
+  for (const Bande& b : faites) idat.push_back(b.vue());
   idat.emplace_back(fin_zlib);
   ajouter_bloc(png, "IDAT", idat);
   ajouter_bloc(png, "IEND", {});
