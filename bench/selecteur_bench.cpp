@@ -5,11 +5,11 @@
 //   Direct        drawn directly: the picture scaled into the surface, then one even-odd shade;
 //   Copies        the whole frame blitted from the pre-scaled clear and shaded copies;
 //   Region        what the screen paints on a move: only the region that changed;
-//   Ecran         the screen itself: the move event, then the widget rendered over that region;
+//   Ecran         the screen itself: the move event, then its frame painted over that region;
 //   Preparer      making the copies, once per picture and surface size.
 // On a real window (Qt's xcb platform, a private 5120 × 2880 Xvfb, QT_SCALE_FACTOR=2):
 //   X11Mouvement  the move event to the frame on the X server (paint, flush, then a round trip);
-//                 the counter "peinture_ms" is the paint event alone;
+//                 the counter "peinture_ms" is the painting of the frame alone;
 //   X11CadreEntier the same for a repaint of the whole surface.
 // "Time" is the wall clock, "CPU" the whole process's (Qt's raster engine hands large fills and
 // blits to its own threads), so a loaded machine shows in the gap between them.
@@ -140,14 +140,43 @@ void BM_Preparer(benchmark::State& etat) {
   for (auto _ : etat) benchmark::DoNotOptimize(ApercuSelecteur::preparer(leBureau(), placement));
 }
 
+// The screen, timing its frames wherever they are painted (its own widget, or the surface kept
+// between captures under X11), and painting one into an image on demand.
+class EcranMesure : public EcranSelecteurZone {
+ public:
+  using EcranSelecteurZone::EcranSelecteurZone;
+  double peintureMs = 0;
+  int peintures = 0;
+
+  // `region` of the frame into `image`, clipped in device pixels as a paint event's painter is.
+  void peindreDans(QImage& image, const QRegion& region) {
+    QPainter canvas(&image);
+    QRegion appareil;
+    for (const QRect& r : region) appareil += QRect(r.topLeft() * RATIO, r.size() * RATIO);
+    canvas.setWorldTransform(QTransform::fromScale(1 / RATIO, 1 / RATIO));
+    canvas.setClipRegion(appareil);
+    canvas.resetTransform();
+    peindre(canvas, region);
+  }
+  void repeindreTout() { repeindre(rect()); }
+
+ protected:
+  void peindre(QPainter& canvas, const QRegion& region) override {
+    const auto debut = Horloge::now();
+    EcranSelecteurZone::peindre(canvas, region);
+    peintureMs += std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
+    ++peintures;
+  }
+};
+
 // The screen with its picture decoded, not shown.
-std::unique_ptr<EcranSelecteurZone> ecranPret() {
-  auto ecran = std::make_unique<EcranSelecteurZone>(lePng());
+std::unique_ptr<EcranMesure> ecranPret() {
+  auto ecran = std::make_unique<EcranMesure>(lePng());
   ecran->resize(SURFACE);
   while (!ecran->imagePrete()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   // The first frame asks for the copies at ratio 2.
   QImage image = ecranVide();
-  ecran->render(&image);
+  ecran->peindreDans(image, QRect(QPoint(), SURFACE));
   while (!ecran->copiesPretes()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   return ecran;
 }
@@ -158,16 +187,16 @@ void envoyer(QWidget* ecran, QEvent::Type type, QPointF position, Qt::MouseButto
 }
 
 void BM_Ecran(benchmark::State& etat) {
-  const std::unique_ptr<EcranSelecteurZone> ecran = ecranPret();
+  const std::unique_ptr<EcranMesure> ecran = ecranPret();
   envoyer(ecran.get(), QEvent::MouseButtonPress, QPointF(600, 400), Qt::LeftButton, Qt::LeftButton);
   QImage image = ecranVide();
-  ecran->render(&image);
+  ecran->peindreDans(image, QRect(QPoint(), SURFACE));
   int pas = 0;
   for (auto _ : etat) {
     const PeintreSelecteur avant = ecran->peintre();
     envoyer(ecran.get(), QEvent::MouseMove, finDuTrace(++pas), Qt::NoButton, Qt::LeftButton);
     const QRegion region = _aRepeindre(avant, ecran->peintre(), QSizeF(SURFACE));
-    ecran->render(&image, QPoint(), region);
+    ecran->peindreDans(image, region);
   }
 }
 
@@ -179,22 +208,6 @@ BENCHMARK(BM_Preparer)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // ---------------------------------------------------------------------------------------------
 // On a real window
-
-// Times its paint events.
-class EcranMesure : public EcranSelecteurZone {
- public:
-  using EcranSelecteurZone::EcranSelecteurZone;
-  double peintureMs = 0;
-  int peintures = 0;
-
- protected:
-  void paintEvent(QPaintEvent* evenement) override {
-    const auto debut = Horloge::now();
-    EcranSelecteurZone::paintEvent(evenement);
-    peintureMs += std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
-    ++peintures;
-  }
-};
 
 void synchroniserX();
 
@@ -247,7 +260,7 @@ void BM_X11CadreEntier(benchmark::State& etat) {
   const int peinturesAvant = ecran.peintures;
   for (auto _ : etat) {
     const int avant = ecran.peintures;
-    ecran.update();
+    ecran.repeindreTout();
     jusquALaPeinture(ecran, avant);
   }
   etat.counters["peinture_ms"] =

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -148,6 +149,16 @@ void decodagePng(benchmark::State& etat) {
   test::attendre(banc->api.supprimer(capture.id));
 }
 
+// Fails loudly when the fixture did not reach the screen: an empty desktop compresses and
+// decodes in a fraction of the time.
+bool fondVisible() {
+  const QImage fond = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  int differents = 0;
+  for (qsizetype i = 1; i < qsizetype(fond.width()) * fond.height(); i += 997)
+    differents += fond.pixel(int(i % fond.width()), int(i / fond.width())) != fond.pixel(0, 0);
+  return differents > 100;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +169,10 @@ int main(int argc, char** argv) {
   executer({"display", "-window", "root", QUILLAX_FIXTURE_4K}, std::chrono::minutes(2));
   test::VariableTemporaire plateforme("QT_QPA_PLATFORM", "xcb");
   QApplication application(argc, argv);
+  if (!fondVisible()) {
+    std::cerr << "L'image " << QUILLAX_FIXTURE_4K << " n'est pas affichée." << std::endl;
+    return 1;
+  }
 
   auto banc_local = std::make_unique<Banc>();
   banc = banc_local.get();

@@ -4,13 +4,6 @@
 
 namespace quillax {
 
-namespace {
-
-constexpr int PAS_DEGRES = 12;
-constexpr int IMAGE_MS = 16;
-
-}  // namespace
-
 IndicateurProgression::IndicateurProgression(int diametre, QWidget* parent) : QWidget(parent) {
   setFixedSize(diametre, diametre);
   minuteur_.setInterval(IMAGE_MS);
@@ -22,13 +15,19 @@ IndicateurProgression::IndicateurProgression(int diametre, QWidget* parent) : QW
 
 void IndicateurProgression::paintEvent(QPaintEvent*) {
   QPainter peintre(this);
+  dessiner(peintre, rect(), palette().color(QPalette::Highlight), angle_);
+}
+
+void IndicateurProgression::dessiner(QPainter& peintre, const QRectF& boite, const QColor& couleur, int angle) {
+  peintre.save();
   peintre.setRenderHint(QPainter::Antialiasing);
-  const qreal trait = width() / 8.0;
-  QPen crayon(palette().color(QPalette::Highlight), trait);
+  const qreal trait = boite.width() / 8.0;
+  QPen crayon(couleur, trait);
   crayon.setCapStyle(Qt::RoundCap);
   peintre.setPen(crayon);
-  const QRectF cercle = QRectF(rect()).adjusted(trait, trait, -trait, -trait);
-  peintre.drawArc(cercle, -angle_ * 16, 270 * 16);
+  const QRectF cercle = boite.adjusted(trait, trait, -trait, -trait);
+  peintre.drawArc(cercle, -angle * 16, 270 * 16);
+  peintre.restore();
 }
 
 void IndicateurProgression::showEvent(QShowEvent*) { minuteur_.start(); }

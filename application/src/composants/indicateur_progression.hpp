@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QPainter>
+#include <QRectF>
 #include <QTimer>
 #include <QWidget>
 
@@ -9,7 +12,14 @@ namespace quillax {
 // only while shown.
 class IndicateurProgression : public QWidget {
  public:
+  // Its turn: this many degrees every frame of this many milliseconds.
+  static constexpr int PAS_DEGRES = 12;
+  static constexpr int IMAGE_MS = 16;
+
   explicit IndicateurProgression(int diametre = 24, QWidget* parent = nullptr);
+
+  // Its arc in `boite`, turned by `angle` degrees, for a surface that is not a widget.
+  static void dessiner(QPainter& peintre, const QRectF& boite, const QColor& couleur, int angle);
 
  protected:
   void paintEvent(QPaintEvent* evenement) override;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "composants/indicateur_progression.hpp"
+#include "ecrans/surface_zone.hpp"
 #include "image_fraiche.hpp"
 #include "journal.hpp"
 #include "navigateur.hpp"
@@ -52,21 +53,41 @@ Tache<QImage> decoderEnArrierePlan(QByteArray octets) {
 }  // namespace
 
 EcranSelecteurZone::EcranSelecteurZone(QByteArray image, bool selectionAuto, QWidget* parent)
-    : QWidget(parent), selectionAuto_(selectionAuto), indicateur_(new IndicateurProgression(DIAMETRE_INDICATEUR, this)) {
+    : QWidget(parent), selectionAuto_(selectionAuto), surface_(SurfaceZone::partagee()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   setMouseTracking(true);
   setCursor(Qt::CrossCursor);
   setFocusPolicy(Qt::StrongFocus);
-  // The indicator turns in the primary colour of the palette: white on this black surface.
-  QPalette blanc = indicateur_->palette();
-  blanc.setColor(QPalette::Highlight, Qt::white);
-  indicateur_->setPalette(blanc);
+  if (surface_) {
+    conteneur_ = surface_->preter(this, [this](QPainter& canvas, const QRegion& region) { peindre(canvas, region); });
+    conteneur_->setFocusPolicy(Qt::NoFocus);
+  }
+  tour_.setInterval(IndicateurProgression::IMAGE_MS);
+  connect(&tour_, &QTimer::timeout, this, [this] {
+    angle_ = (angle_ + IndicateurProgression::PAS_DEGRES) % 360;
+    repeindre(_boiteIndicateur());
+  });
+  tour_.start();
   setFocus();
   _decoder(std::move(image));
 }
 
-EcranSelecteurZone::~EcranSelecteurZone() = default;
+EcranSelecteurZone::~EcranSelecteurZone() {
+  if (surface_) surface_->reprendre(this);
+}
+
+QRect EcranSelecteurZone::_boiteIndicateur() const {
+  return QRect((width() - DIAMETRE_INDICATEUR) / 2, (height() - DIAMETRE_INDICATEUR) / 2, DIAMETRE_INDICATEUR,
+               DIAMETRE_INDICATEUR);
+}
+
+void EcranSelecteurZone::repeindre(const QRegion& region) {
+  if (surface_)
+    surface_->repeindre(region);
+  else
+    update(region);
+}
 
 Tache<void> EcranSelecteurZone::_decoder(QByteArray octets) {
   QPointer<EcranSelecteurZone> garde(this);
@@ -77,6 +98,7 @@ Tache<void> EcranSelecteurZone::_decoder(QByteArray octets) {
   } catch (...) {
   }
   if (!garde || ferme_) co_return;
+  tour_.stop();
   if (image.isNull()) {
     // A surface stuck over the whole display would be a fault: leave, and say why.
     if (Navigateur* navigateur = Navigateur::de(this)) navigateur->informer(TEXTE_IMAGE_ILLISIBLE);
@@ -85,9 +107,7 @@ Tache<void> EcranSelecteurZone::_decoder(QByteArray octets) {
     co_return;
   }
   image_ = std::move(image);
-  delete indicateur_;
-  indicateur_ = nullptr;
-  update();
+  repeindre(rect());
   emit imageDecodee();
   if (selectionAuto_) {
     QTimer::singleShot(DELAI_ZONE_AUTOTEST, this, [this] {
@@ -116,7 +136,7 @@ template <class Changement>
 void EcranSelecteurZone::_changer(Changement changement) {
   const PeintreSelecteur avant = peintre();
   changement();
-  update(_aRepeindre(avant, peintre(), size()));
+  repeindre(_aRepeindre(avant, peintre(), size()));
 }
 
 bool EcranSelecteurZone::copiesPretes() const {
@@ -124,7 +144,12 @@ bool EcranSelecteurZone::copiesPretes() const {
 }
 
 void EcranSelecteurZone::paintEvent(QPaintEvent* evenement) {
+  if (surface_) return;
   QPainter canvas(this);
+  peindre(canvas, evenement->region());
+}
+
+void EcranSelecteurZone::peindre(QPainter& canvas, const QRegion& region) {
   const QSizeF surface = size();
   // The copies are made for the device this paint goes to, when it only scales; until they
   // are there, frames are drawn directly.
@@ -134,7 +159,9 @@ void EcranSelecteurZone::paintEvent(QPaintEvent* evenement) {
     placement_ = _placementAppareil(surface, image_.size(), appareil.m11());
     if (!apercu_.convient(image_, *placement_) && enPreparation_ != placement_) _preparerCopies(*placement_);
   }
-  peintre().paint(canvas, surface, evenement->region());
+  peintre().paint(canvas, surface, region);
+  // The indicator turns in white on the black surface until the picture is there.
+  if (image_.isNull()) IndicateurProgression::dessiner(canvas, _boiteIndicateur(), Qt::white, angle_);
   if (!image_.isNull() && !imagePeinte_) {
     imagePeinte_ = true;
     emit imagePeinte();
@@ -154,12 +181,12 @@ Tache<void> EcranSelecteurZone::_preparerCopies(PlacementAppareil placement) {
   enPreparation_.reset();
   if (!copies) co_return;
   apercu_ = std::move(*copies);
-  update();
+  repeindre(rect());
 }
 
 void EcranSelecteurZone::resizeEvent(QResizeEvent* evenement) {
   QWidget::resizeEvent(evenement);
-  if (indicateur_) indicateur_->move((width() - indicateur_->width()) / 2, (height() - indicateur_->height()) / 2);
+  if (conteneur_) conteneur_->setGeometry(rect());
 }
 
 void EcranSelecteurZone::showEvent(QShowEvent* evenement) {

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <optional>
@@ -13,7 +15,7 @@
 
 namespace quillax {
 
-class IndicateurProgression;
+class SurfaceZone;
 
 inline constexpr std::chrono::milliseconds DELAI_ZONE_AUTOTEST{1500};
 // The self-test's fixed rectangle, in picture pixels.
@@ -45,6 +47,11 @@ class EcranSelecteurZone : public QWidget {
   void imagePeinte();
 
  protected:
+  // Paints `region` of the frame: called by the surface kept between captures where there is
+  // one, else by this widget's paint event.
+  virtual void peindre(QPainter& canvas, const QRegion& region);
+  // Asks for `region` of the frame to be painted again, wherever frames go.
+  void repeindre(const QRegion& region);
   void paintEvent(QPaintEvent* evenement) override;
   void resizeEvent(QResizeEvent* evenement) override;
   void showEvent(QShowEvent* evenement) override;
@@ -55,6 +62,7 @@ class EcranSelecteurZone : public QWidget {
 
  private:
   Tache<void> _decoder(QByteArray octets);
+  QRect _boiteIndicateur() const;
   // Makes the copies for `placement` off the interface thread, then repaints.
   Tache<void> _preparerCopies(PlacementAppareil placement);
   // Ends a drag: closes with the zone when it is large enough, else removes the selection.
@@ -72,7 +80,11 @@ class EcranSelecteurZone : public QWidget {
   ApercuSelecteur apercu_;
   std::optional<PlacementAppareil> placement_;
   std::optional<PlacementAppareil> enPreparation_;
-  IndicateurProgression* indicateur_;
+  // Where the frames go: the surface kept between captures, or, without one, this widget.
+  QPointer<SurfaceZone> surface_;
+  QWidget* conteneur_ = nullptr;
+  QTimer tour_;
+  int angle_ = 0;
   bool ferme_ = false;
   bool imagePeinte_ = false;
 };

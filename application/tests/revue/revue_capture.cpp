@@ -30,10 +30,11 @@ void selecteurZone(Revue& revue, const QByteArray& bureau) {
   Tache<std::optional<QRectF>> reponse = navigateur.empiler<QRectF>(ecran);
   if (!QTest::qWaitFor([&] { return ecran->imagePrete(); }, 10000)) return revue.manquer(QStringLiteral("selecteur-zone"));
   deplacer(ecran, {700, 420}, Qt::NoButton);
-  revue.photographier(navigateur, QStringLiteral("selecteur-zone-consigne"));
+  // What the X server shows: under X11 the selector draws on a window of its own.
+  revue.photographierEcran(navigateur, QStringLiteral("selecteur-zone-consigne"));
   QTest::mousePress(ecran, Qt::LeftButton, {}, {420, 260});
   for (int i = 1; i <= 10; ++i) deplacer(ecran, QPoint(420, 260) + QPoint(50, 30) * i, Qt::LeftButton);
-  revue.photographier(navigateur, QStringLiteral("selecteur-zone"));
+  revue.photographierEcran(navigateur, QStringLiteral("selecteur-zone"));
   QTest::keyClick(ecran, Qt::Key_Escape);
   (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QScreen>
 #include <QRect>
 #include <QString>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -16,6 +19,20 @@ inline QImage ecranX11(const QString& dossier) {
   const QString chemin = dossier + QStringLiteral("/ecran.png");
   outil({"import", "-silent", "-window", "root", chemin.toStdString()});
   return QImage(chemin).convertToFormat(QImage::Format_RGB32);
+}
+
+// The plain desktop of the x11 tests (`xsetroot -solid`).
+inline const QString BUREAU_X11 = QStringLiteral("#5080B0");
+
+// Whether `ecran` shows the area selector's frame over that desktop: its colour under the
+// shade, near the bottom-left corner (away from the instruction and the indicator).
+inline bool selecteurAfficheX11(QScreen& ecran) {
+  const QImage vue = ecran.grabWindow(0, 10, ecran.geometry().height() - 10, 1, 1).toImage();
+  if (vue.isNull()) return false;
+  const QColor vu = vue.pixelColor(0, 0);
+  const QColor bureau(BUREAU_X11);
+  const auto proche = [](int composante, int sous) { return std::abs(composante - sous * (255 - 107) / 255) <= 4; };
+  return proche(vu.red(), bureau.red()) && proche(vu.green(), bureau.green()) && proche(vu.blue(), bureau.blue());
 }
 
 // Where a window's content lies on the screen, as `xwininfo` reports it; empty when the

@@ -18,6 +18,7 @@
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
+#include "support/ecran_x11.hpp"
 #include "support/moteur.hpp"
 #include "support/trayer.hpp"
 
@@ -72,7 +73,7 @@ class Bureau : public testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(moteur_.attendre_pret());
-    outil({"xsetroot", "-solid", "#5080B0"});
+    outil({"xsetroot", "-solid", test::BUREAU_X11.toStdString()});
     Reglages reglages;
     reglages["apres_capture"] = "copier";
     attendre(api_.ecrireReglages(reglages));
@@ -119,10 +120,11 @@ class Bureau : public testing::Test {
     const bool montre = QTest::qWaitFor(
         [&] {
           auto* selecteur = qobject_cast<EcranSelecteurZone*>(app_->navigateur()->pageCourante());
-          if (!selecteur || !selecteur->isVisible() || !app_->isFullScreen() || !app_->isActiveWindow()) return false;
-          // Its picture decoded: the desktop is not black.
-          const QImage vue = selecteur->grab().toImage();
-          return vue.pixelColor(10, vue.height() - 10) != QColor(Qt::black);
+          if (!selecteur || !selecteur->isVisible() || !app_->isFullScreen() || !app_->isActiveWindow() ||
+              !selecteur->imagePrete())
+            return false;
+          // Its picture decoded and shown by the X server.
+          return test::selecteurAfficheX11(*app_->screen());
         },
         LIMITE_MS);
     return montre ? qobject_cast<EcranSelecteurZone*>(app_->navigateur()->pageCourante()) : nullptr;

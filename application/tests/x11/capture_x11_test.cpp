@@ -16,12 +16,14 @@
 #include "ecrans/dialogue_fenetres.hpp"
 #include "ecrans/editeur.hpp"
 #include "ecrans/selecteur_zone.hpp"
+#include "ecrans/surface_zone.hpp"
 #include "navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
 #include "service_capture.hpp"
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
+#include "support/ecran_x11.hpp"
 #include "support/moteur.hpp"
 
 namespace quillax {
@@ -48,7 +50,7 @@ class CaptureX11 : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(moteur_.attendre_pret());
     // A desktop that is not black, so that the selector's picture shows once decoded.
-    outil({"xsetroot", "-solid", "#5080B0"});
+    outil({"xsetroot", "-solid", test::BUREAU_X11.toStdString()});
     auto* disposition = new QVBoxLayout(&fenetre_);
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->addWidget(navigateur_);
@@ -64,9 +66,10 @@ class CaptureX11 : public testing::Test {
     const bool pret = QTest::qWaitFor(
         [&] {
           selecteur = qobject_cast<EcranSelecteurZone*>(navigateur_->pageCourante());
-          if (!selecteur || !fenetre_.isFullScreen() || !selecteur->isVisible()) return false;
-          const QImage vue = selecteur->grab().toImage();
-          return vue.pixelColor(10, vue.height() - 10) != QColor(Qt::black);
+          if (!selecteur || !fenetre_.isFullScreen() || !selecteur->isVisible() || !selecteur->imagePrete())
+            return false;
+          // What the X server shows: the selector paints on a window of its own.
+          return test::selecteurAfficheX11(*fenetre_.screen());
         },
         LIMITE_MS);
     return pret ? selecteur : nullptr;
@@ -111,6 +114,24 @@ TEST_F(CaptureX11, ZoneGlisseeDevientUneCaptureDeCetteTaille) {
   navigateur_->fermer(editeur);
   attendre(zone);
   EXPECT_FALSE(service_.occupe());
+}
+
+TEST_F(CaptureX11, LaSurfaceDuSelecteurGardeSaMemoireDUneZoneALAutre) {
+  const uchar* pixels = nullptr;
+  for (int tour = 1; tour <= 3; ++tour) {
+    Tache<void> zone = service_.capturerZone();
+    ASSERT_NE(selecteurPret(), nullptr) << "tour " << tour;
+    SurfaceZone* surface = SurfaceZone::partagee();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(surface->pixels(), nullptr);
+    if (tour == 1)
+      pixels = surface->pixels();
+    else
+      EXPECT_EQ(surface->pixels(), pixels) << "tour " << tour << ": une mémoire neuve pour le plein écran";
+    outil({"xdotool", "key", "Escape"});
+    attendre(zone);
+    EXPECT_FALSE(surface->isVisible()) << "tour " << tour;
+  }
 }
 
 TEST_F(CaptureX11, EchapAnnuleEtSupprimeLaCaptureTemporaire) {

@@ -1,0 +1,104 @@
+#include "ecrans/surface_zone.hpp"
+
+#include <QCoreApplication>
+#include <QExposeEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace quillax {
+
+SurfaceZone::SurfaceZone() : memoire_(this) { setSurfaceType(QSurface::RasterSurface); }
+
+SurfaceZone* SurfaceZone::partagee() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  // Kept until the application quits: its memory is the point of it.
+  static QPointer<SurfaceZone> surface;
+  if (!surface) {
+    surface = new SurfaceZone;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, surface, [] { delete surface; });
+  }
+  return surface;
+}
+
+QWidget* SurfaceZone::preter(QWidget* ecran, Peinture peinture) {
+  ecran_ = ecran;
+  peinture_ = std::move(peinture);
+  setCursor(ecran->cursor());
+  return QWidget::createWindowContainer(this, ecran);
+}
+
+void SurfaceZone::reprendre(QWidget* ecran) {
+  if (ecran_ != ecran) return;
+  hide();
+  // Out of its container, which then no longer owns it.
+  setParent(nullptr);
+  ecran_ = nullptr;
+  peinture_ = nullptr;
+  aPeindre_ = QRegion();
+}
+
+void SurfaceZone::repeindre(const QRegion& region) {
+  aPeindre_ += region;
+  requestUpdate();
+}
+
+const uchar* SurfaceZone::pixels() {
+  if (memoire_.size().isEmpty()) return nullptr;
+  const auto* image = dynamic_cast<const QImage*>(memoire_.paintDevice());
+  return image ? image->constBits() : nullptr;
+}
+
+void SurfaceZone::exposeEvent(QExposeEvent*) {
+  if (!isExposed()) return;
+  aPeindre_ = QRegion(QRect(QPoint(), size()));
+  _peindre();
+}
+
+bool SurfaceZone::event(QEvent* evenement) {
+  switch (evenement->type()) {
+    case QEvent::UpdateRequest:
+      _peindre();
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      if (ecran_) return QCoreApplication::sendEvent(ecran_, evenement);
+      break;
+    default:
+      break;
+  }
+  return QWindow::event(evenement);
+}
+
+void SurfaceZone::_peindre() {
+  if (!isExposed() || aPeindre_.isEmpty()) return;
+  const QRegion region = aPeindre_ & QRect(QPoint(), size());
+  aPeindre_ = QRegion();
+  // Grows only: a smaller size would trade the memory kept for fresh memory next time.
+  const QSize taille = memoire_.size().expandedTo(size());
+  if (taille != memoire_.size()) memoire_.resize(taille);
+  memoire_.beginPaint(region);
+  {
+    QPainter canvas(memoire_.paintDevice());
+    // Clipped in device pixels, as a widget's paint event is: a clip in logical pixels on a
+    // scaled device becomes a path, several times slower to paint through.
+    const qreal ratio = devicePixelRatio();
+    QRegion appareil;
+    for (const QRect& r : region) appareil += QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
+    canvas.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    canvas.setClipRegion(appareil);
+    canvas.resetTransform();
+    if (peinture_)
+      peinture_(canvas, region);
+    else
+      canvas.fillRect(region.boundingRect(), Qt::black);
+  }
+  memoire_.endPaint();
+  memoire_.flush(region);
+}
+
+}  // namespace quillax
