@@ -40,8 +40,11 @@ void SurfaceZone::reprendre(QWidget* ecran) {
 }
 
 void SurfaceZone::repeindre(const QRegion& region) {
+  const bool demande = !aPeindre_.isEmpty();
   aPeindre_ += region;
-  requestUpdate();
+  // Straight to the event loop, as a widget's repaint goes, rather than through requestUpdate()
+  // which waits for the platform's next frame tick: 5 ms more behind the pointer under X11.
+  if (!demande) QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 const uchar* SurfaceZone::pixels() {
