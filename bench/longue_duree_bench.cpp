@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 #include "annotations/forme.hpp"
 #include "annotations/ligne.hpp"
@@ -142,15 +143,25 @@ struct Banc {
   void capturer(int rang) {
     const bool zone = rang % 2 == 1;
     const bool editeur = (rang / 2) % 2 == 0;
-    moteur.put("/api/reglages", Json{{"apres_capture", editeur ? "editeur" : "copier"}});
-    Tache<void> capture = zone ? service.capturerZone() : service.capturerPlein();
-    if (zone) {
-      attendreQue([&] { return page<EcranSelecteurZone>() != nullptr; }, "pas de sélecteur");
-      navigateur->fermer(page<EcranSelecteurZone>(), QRectF(40 + rang % 100, 30, 400, 300));
+    try {
+      moteur.put("/api/reglages", Json{{"apres_capture", editeur ? "editeur" : "copier"}});
+      Tache<void> capture = zone ? service.capturerZone() : service.capturerPlein();
+      if (zone) {
+        attendreQue([&] { return page<EcranSelecteurZone>() != nullptr; }, "pas de sélecteur");
+        navigateur->fermer(page<EcranSelecteurZone>(), QRectF(40 + rang % 100, 30, 400, 300));
+      }
+      if (editeur) editer();
+      test::attendre(capture, std::chrono::milliseconds(LIMITE_MS));
+      if (rang % 3 == 2) supprimerLaDerniere();
+    } catch (...) {
+      // Which capture, and which road, when one fails.
+      throw std::runtime_error(QStringLiteral("capture %1 (%2, %3): %4")
+                                   .arg(rang + 1)
+                                   .arg(zone ? QStringLiteral("zone") : QStringLiteral("plein"),
+                                        editeur ? QStringLiteral("éditeur") : QStringLiteral("copie"),
+                                        texteErreur(std::current_exception()))
+                                   .toStdString());
     }
-    if (editeur) editer();
-    test::attendre(capture, std::chrono::milliseconds(LIMITE_MS));
-    if (rang % 3 == 2) supprimerLaDerniere();
   }
 
   void editer() {
