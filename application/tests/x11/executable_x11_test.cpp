@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <optional>
@@ -32,7 +33,11 @@ constexpr int LIMITE_MS = 20000;
 
 class ExecutableX11 : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(attendre(api_.sante()), std::nullopt) << "le port 5097 doit être libre"; }
+  void SetUp() override {
+    ASSERT_EQ(attendre(api_.sante()), std::nullopt) << "le port 5097 doit être libre";
+    // The data folder is the program's: a test reads only the lines written after it began.
+    debutJournal_ = QFileInfo(dossierDonnees() + "/app.log").size();
+  }
   void TearDown() override {
     if (trayer_ > 0) {
       kill(trayer_, SIGKILL);
@@ -96,7 +101,8 @@ class ExecutableX11 : public testing::Test {
   }
   QString journal() const {
     QFile fichier(dossierDonnees() + "/app.log");
-    return fichier.open(QIODevice::ReadOnly) ? QString::fromUtf8(fichier.readAll()) : QString();
+    if (!fichier.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(fichier.readAll().mid(debutJournal_));
   }
   qsizetype lignes(const QString& texte) const { return journal().count("  " + texte + "\n"); }
   bool attendreLignes(const QString& texte, qsizetype nombre) const {
@@ -104,6 +110,7 @@ class ExecutableX11 : public testing::Test {
   }
 
   ApiQuillax api_;
+  qint64 debutJournal_ = 0;
   pid_t trayer_ = -1;
   QProcess application_;
   std::optional<qint64> moteur_;
