@@ -2,8 +2,8 @@
 
 #include <QColor>
 #include <QImage>
-#include <QScreen>
 #include <QRect>
+#include <QScreen>
 #include <QString>
 #include <cstdlib>
 #include <functional>
