@@ -94,17 +94,10 @@ const ApercuSelecteur& lesCopies() {
   return apercu;
 }
 
-// With `region`, clipped to it in device pixels as a paint event's painter is (a clip given
-// in logical pixels at ratio 2 becomes a path clip, far slower, which no paint event has).
+// With `region`, clipped to it in device pixels as a paint event's painter is.
 void peindre(const PeintreSelecteur& peintre, QImage& ecran, const QRegion* region = nullptr) {
   QPainter canvas(&ecran);
-  if (region) {
-    QRegion appareil;
-    for (const QRect& r : *region) appareil += QRect(r.topLeft() * RATIO, r.size() * RATIO);
-    canvas.setWorldTransform(QTransform::fromScale(1 / RATIO, 1 / RATIO));
-    canvas.setClipRegion(appareil);
-    canvas.resetTransform();
-  }
+  if (region) clipEnPixelsAppareil(canvas, *region, RATIO);
   peintre.paint(canvas, QSizeF(SURFACE), region ? *region : QRegion());
 }
 
@@ -151,11 +144,7 @@ class EcranMesure : public EcranSelecteurZone {
   // `region` of the frame into `image`, clipped in device pixels as a paint event's painter is.
   void peindreDans(QImage& image, const QRegion& region) {
     QPainter canvas(&image);
-    QRegion appareil;
-    for (const QRect& r : region) appareil += QRect(r.topLeft() * RATIO, r.size() * RATIO);
-    canvas.setWorldTransform(QTransform::fromScale(1 / RATIO, 1 / RATIO));
-    canvas.setClipRegion(appareil);
-    canvas.resetTransform();
+    clipEnPixelsAppareil(canvas, region, RATIO);
     peindre(canvas, region);
   }
   void repeindreTout() { repeindre(rect()); }

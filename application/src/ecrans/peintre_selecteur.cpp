@@ -315,4 +315,12 @@ QRegion _aRepeindre(const PeintreSelecteur& avant, const PeintreSelecteur& apres
   return change & tout;
 }
 
+void clipEnPixelsAppareil(QPainter& canvas, const QRegion& region, qreal ratio) {
+  QRegion appareil;
+  for (const QRect& r : region) appareil += QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
+  canvas.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  canvas.setClipRegion(appareil);
+  canvas.resetTransform();
+}
+
 }  // namespace quillax

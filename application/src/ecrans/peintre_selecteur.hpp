@@ -113,4 +113,9 @@ struct PeintreSelecteur {
 // (the two selections' symmetric difference) and both frames' overlays, in whole logical pixels.
 QRegion _aRepeindre(const PeintreSelecteur& avant, const PeintreSelecteur& apres, QSizeF surface);
 
+// Clips `canvas` to `region` (logical pixels) in device pixels at `ratio`, as a widget's paint
+// event is: a clip in logical pixels on a scaled device becomes a path, several times slower to
+// paint through.
+void clipEnPixelsAppareil(QPainter& canvas, const QRegion& region, qreal ratio);
+
 }  // namespace quillax

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "ecrans/peintre_selecteur.hpp"
+
 namespace quillax {
 
 SurfaceZone::SurfaceZone() : memoire_(this) { setSurfaceType(QSurface::RasterSurface); }
@@ -78,7 +80,7 @@ bool SurfaceZone::event(QEvent* evenement) {
 }
 
 void SurfaceZone::_peindre() {
-  if (!isExposed() || aPeindre_.isEmpty()) return;
+  if (!isExposed() || aPeindre_.isEmpty() || !peinture_) return;
   const QRegion region = aPeindre_ & QRect(QPoint(), size());
   aPeindre_ = QRegion();
   // Grows only: a smaller size would trade the memory kept for fresh memory next time.
@@ -87,18 +89,8 @@ void SurfaceZone::_peindre() {
   memoire_.beginPaint(region);
   {
     QPainter canvas(memoire_.paintDevice());
-    // Clipped in device pixels, as a widget's paint event is: a clip in logical pixels on a
-    // scaled device becomes a path, several times slower to paint through.
-    const qreal ratio = devicePixelRatio();
-    QRegion appareil;
-    for (const QRect& r : region) appareil += QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
-    canvas.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    canvas.setClipRegion(appareil);
-    canvas.resetTransform();
-    if (peinture_)
-      peinture_(canvas, region);
-    else
-      canvas.fillRect(region.boundingRect(), Qt::black);
+    clipEnPixelsAppareil(canvas, region, devicePixelRatio());
+    peinture_(canvas, region);
   }
   memoire_.endPaint();
   memoire_.flush(region);
