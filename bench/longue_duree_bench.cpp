@@ -5,14 +5,16 @@
 // cache filled, so that both programs hold what they will hold for good before the first
 // point. Prints, for this process and the engine, resident memory, descriptors and threads
 // after 20 captures and after 300, then the data folder's files against the library's records.
-//   bench-longue-duree
+//   bench-longue-duree [CAPTURES]     300 by default; a shorter run for repeated tries
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -44,7 +46,7 @@ namespace {
 using namespace quillax;
 namespace fs = std::filesystem;
 
-constexpr int CAPTURES = 300;
+constexpr int CAPTURES_PAR_DEFAUT = 300;
 constexpr int PREMIER_POINT = 20;
 constexpr int BIBLIOTHEQUE_PLEINE = 200;
 constexpr int LIMITE_MS = 30000;
@@ -247,6 +249,7 @@ int main(int argc, char** argv) {
   test::Xvfb xvfb;
   test::VariableTemporaire plateforme("QT_QPA_PLATFORM", "xcb");
   QApplication application(argc, argv);
+  const int captures = argc > 1 ? std::max(1, std::atoi(argv[1])) : CAPTURES_PAR_DEFAUT;
   try {
     Banc banc;
     banc.remplir();
@@ -254,16 +257,17 @@ int main(int argc, char** argv) {
                 banc.api.cacheVignettes().octets() / 1048576.0);
     const pid_t moteur = banc.moteur.moteur().pid();
     Releve app20, moteur20;
-    for (int rang = 0; rang < CAPTURES; ++rang) {
+    for (int rang = 0; rang < captures; ++rang) {
       banc.capturer(rang);
       if ((rang + 1) % 50 == 0) std::fprintf(stderr, "%d captures\n", rang + 1);
-      if (rang + 1 != PREMIER_POINT) continue;
+      if (rang + 1 != std::min(PREMIER_POINT, captures)) continue;
       banc.reposer();
       app20 = relever(getpid());
       moteur20 = relever(moteur);
     }
     banc.reposer();
-    std::printf("après %d et %d captures (%d éditions):\n", PREMIER_POINT, CAPTURES, banc.editions);
+    std::printf("après %d et %d captures (%d éditions):\n", std::min(PREMIER_POINT, captures), captures,
+                banc.editions);
     afficher("application", app20, relever(getpid()));
     afficher("moteur", moteur20, relever(moteur));
     comparerFichiersEtFiches(banc);

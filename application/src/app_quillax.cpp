@@ -2,12 +2,14 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "ecrans/demarrage.hpp"
 #include "ecrans/reglages.hpp"
+#include "journal.hpp"
 #include "navigateur.hpp"
 #include "plateforme/icone_tray.hpp"
 #include "plateforme/preference_systeme.hpp"
@@ -40,6 +42,7 @@ AppQuillax::AppQuillax(Contexte contexte, OptionsBureau options, QWidget* parent
   connect(&preferenceSysteme(), &PreferenceSysteme::change, this, &AppQuillax::_appliquerTheme);
   _appliquerTheme();
   _initialiserBureau();
+  connect(qApp, &QGuiApplication::commitDataRequest, this, &AppQuillax::_finDeSession);
 }
 
 AppQuillax::~AppQuillax() {
@@ -82,10 +85,39 @@ Tache<void> AppQuillax::executerApresDemarrage(ActionBureau action) {
   co_await repartiteur_.executer(action);
 }
 
-void AppQuillax::quitter() {
+Tache<void> AppQuillax::quitter() {
+  if (questionDeFin_) co_return;
+  if (navigateur_->travailNonEnregistre()) {
+    QPointer<AppQuillax> garde(this);
+    questionDeFin_ = true;
+    contexte_.fenetre.montrer();
+    const bool accepte = co_await navigateur_->accepterFin();
+    if (!garde) co_return;
+    questionDeFin_ = false;
+    if (!accepte) co_return;
+  }
   _arreterBureau();
   close();
   emit fin();
+}
+
+void AppQuillax::_finDeSession(QSessionManager& session) {
+  if (!navigateur_->travailNonEnregistre()) return;
+  const bool demander = session.allowsInteraction();
+  if (demander) contexte_.fenetre.montrer();
+  // The session manager waits for the answer within this call.
+  QEventLoop boucle;
+  bool accepte = false;
+  Tache<bool> reponse = navigateur_->accepterFin(demander);
+  reponse.alors([&] {
+    accepte = reponse.resultat();
+    boucle.quit();
+  });
+  if (!reponse.terminee()) boucle.exec();
+  if (demander) session.release();
+  if (!accepte) session.cancel();
+  journal(accepte ? QStringLiteral("fin de session: annotations traitées")
+                  : QStringLiteral("fin de session: refusée, des annotations ne sont pas enregistrées"));
 }
 
 void AppQuillax::_arreterBureau() {
@@ -115,6 +147,10 @@ void AppQuillax::closeEvent(QCloseEvent* evenement) {
   evenement->ignore();
   // Hidden without a tray, the window could never come back nor the application end.
   if (!tray_ || !options_.trayDisponible()) {
+    if (navigateur_->travailNonEnregistre()) {
+      quitter();
+      return;
+    }
     _arreterBureau();
     evenement->accept();
     emit fin();

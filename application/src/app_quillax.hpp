@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSessionManager>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -56,9 +57,10 @@ class AppQuillax : public QWidget {
   // Runs an action handed over at launch once the engine has started.
   Tache<void> executerApresDemarrage(ActionBureau action);
 
-  // The quit action: closing allowed, shortcuts unregistered, tray icon removed, engine
-  // stopped; then `fin` asks the owner to destroy the window and end the application.
-  void quitter();
+  // The quit action: unsaved annotations asked about first (the user may stay), then closing
+  // allowed, shortcuts unregistered, tray icon removed, engine stopped; then `fin` asks the
+  // owner to destroy the window and end the application.
+  Tache<void> quitter();
 
  signals:
   void fin();
@@ -73,6 +75,9 @@ class AppQuillax : public QWidget {
   // The quit action's steps before the window goes.
   void _arreterBureau();
   void _appliquerTheme();
+  // The desktop session is ending: unsaved annotations are asked about, or saved when the
+  // session manager allows no question; a "no" asks the desktop to cancel the logout.
+  void _finDeSession(QSessionManager& session);
 
   Contexte contexte_;
   OptionsBureau options_;
@@ -84,6 +89,7 @@ class AppQuillax : public QWidget {
   std::function<QWidget*()> fabriqueReglages_;
   Repartiteur repartiteur_;
   bool fermetureEmpechee_ = false;
+  bool questionDeFin_ = false;
 };
 
 // How long the quit action waits for the engine to end before it kills it.

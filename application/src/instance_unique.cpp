@@ -11,6 +11,10 @@ namespace quillax {
 namespace {
 
 constexpr int ATTENTE_MS = 1000;
+// The running instance answers at its next turn of the event loop; a busy one may take a while.
+constexpr int ATTENTE_REPONSE_MS = 5000;
+const QByteArray ACCEPTE = "ok";
+const QByteArray REFUS = "refus ";
 
 }  // namespace
 
@@ -22,48 +26,74 @@ InstanceUnique::InstanceUnique(QString nom, QObject* parent) : QObject(parent), 
 }
 
 void InstanceUnique::_lire(QLocalSocket* client) {
-  // The message is whatever came before the other launch hung up.
-  connect(client, &QLocalSocket::disconnected, this, [this, client] {
-    const QByteArray recu = client->readAll();
-    client->deleteLater();
-    if (client->property("trop").toBool() || recu.size() > TAILLE_MAX_MESSAGE) return;
-    const QString message = QString::fromUtf8(recu).trimmed();
-    if (message.isEmpty())
-      emit reveil();
-    else
-      emit action(message);
+  // An action comes as one line and is answered; a launch that only hangs up wakes us.
+  connect(client, &QLocalSocket::readyRead, this, [this, client] {
+    if (client->property("traite").toBool()) return;
+    if (client->bytesAvailable() > TAILLE_MAX_MESSAGE) {
+      client->setProperty("traite", true);
+      client->abort();
+      return;
+    }
+    if (!client->canReadLine()) return;
+    client->setProperty("traite", true);
+    _repondre(client, QString::fromUtf8(client->readLine()).trimmed());
   });
-  connect(client, &QLocalSocket::readyRead, this, [client] {
-    if (client->bytesAvailable() <= TAILLE_MAX_MESSAGE) return;
-    client->setProperty("trop", true);
-    client->abort();
+  connect(client, &QLocalSocket::disconnected, this, [this, client] {
+    client->deleteLater();
+    if (client->property("traite").toBool()) return;
+    // Hung up before a whole line: only nothing at all means "wake up".
+    if (client->readAll().trimmed().isEmpty()) emit reveil();
   });
   if (client->state() != QLocalSocket::ConnectedState) emit client->disconnected();
 }
 
-bool InstanceUnique::reveillerAutre(const QString& action) {
-  QLocalSocket socket;
-  socket.connectToServer(nom_);
-  if (!socket.waitForConnected(ATTENTE_MS)) return false;
-  if (!action.isEmpty()) {
-    socket.write(action.toUtf8() + '\n');
-    socket.waitForBytesWritten(ATTENTE_MS);
+void InstanceUnique::_repondre(QLocalSocket* client, const QString& message) {
+  if (message.isEmpty()) {
+    emit reveil();
+    client->disconnectFromServer();
+    return;
   }
-  socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(ATTENTE_MS);
-  return true;
+  const std::optional<QString> refus = juge_ ? juge_(message) : std::nullopt;
+  client->write(refus ? REFUS + refus->toUtf8() + '\n' : ACCEPTE + '\n');
+  client->flush();
+  client->disconnectFromServer();
+  if (!refus) emit action(message);
 }
 
-bool InstanceUnique::devenirPremiere(const QString& action) {
-  if (reveillerAutre(action)) return false;
-  if (serveur_.listen(nom_)) return true;
+std::optional<Lancement> InstanceUnique::reveillerAutre(const QString& action) {
+  QLocalSocket socket;
+  socket.connectToServer(nom_);
+  if (!socket.waitForConnected(ATTENTE_MS)) return std::nullopt;
+  Lancement lancement;
+  if (action.isEmpty()) {
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(ATTENTE_MS);
+    return lancement;
+  }
+  socket.write(action.toUtf8() + '\n');
+  socket.waitForBytesWritten(ATTENTE_MS);
+  while (!socket.canReadLine() && socket.waitForReadyRead(ATTENTE_REPONSE_MS)) {
+  }
+  const QByteArray reponse = socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
+  if (reponse.startsWith(REFUS))
+    lancement.refus = QString::fromUtf8(reponse.mid(REFUS.size()));
+  else if (reponse != ACCEPTE)
+    lancement.refus = QStringLiteral("l'application en cours n'a pas répondu.");
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(ATTENTE_MS);
+  return lancement;
+}
+
+Lancement InstanceUnique::devenirPremiere(const QString& action) {
+  if (auto autre = reveillerAutre(action)) return *autre;
+  if (serveur_.listen(nom_)) return {true, std::nullopt};
   // Two launches at once: the other one may have just begun to listen.
-  if (reveillerAutre(action)) return false;
+  if (auto autre = reveillerAutre(action)) return *autre;
   // A socket left by an instance that was killed. Should listening still fail, the
   // application runs all the same, only without being woken up.
   QLocalServer::removeServer(nom_);
   serveur_.listen(nom_);
-  return true;
+  return {true, std::nullopt};
 }
 
 QString nomInstance() {

@@ -4,33 +4,53 @@
 #include <QLocalSocket>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace quillax {
 
+// What became of a launch: it is the first one, or the running one took its request, or
+// refused its action with a reason to print.
+struct Lancement {
+  bool premiere = false;
+  std::optional<QString> refus;
+};
+
 // One running application per user and data folder: a second launch asks the first to show
-// its window, or hands it an action (a command-line action's key), then ends.
+// its window, or hands it an action (a command-line action's key) and waits for its answer,
+// then ends.
 class InstanceUnique : public QObject {
   Q_OBJECT
 
  public:
+  // Decides on an action handed over: nothing to run it, or the reason it is not run.
+  using Juge = std::function<std::optional<QString>(const QString& cle)>;
+
   explicit InstanceUnique(QString nom, QObject* parent = nullptr);
 
-  // True when no other instance answered: this one now listens. Otherwise the running one
-  // has been woken up, or given `action` when there is one.
-  bool devenirPremiere(const QString& action = {});
+  // The running instance's verdict on actions; without one, every action is taken.
+  void definirJuge(Juge juge) { juge_ = std::move(juge); }
+
+  // `premiere` when no other instance answered: this one now listens. Otherwise the running
+  // one has been woken up, or given `action` when there is one, and said whether it runs it.
+  Lancement devenirPremiere(const QString& action = {});
 
  signals:
   void reveil();
-  // What another launch handed over, unchecked: the receiver decides what it accepts.
+  // An action handed over that the judge let through.
   void action(const QString& cle);
 
  private:
-  bool reveillerAutre(const QString& action);
+  std::optional<Lancement> reveillerAutre(const QString& action);
   void _lire(QLocalSocket* client);
+  void _repondre(QLocalSocket* client, const QString& message);
 
   QString nom_;
   QLocalServer serveur_;
+  Juge juge_;
 };
+
+inline constexpr int STATUT_ACTION_REFUSEE = 3;
 
 // The longest message a launch may hand over; anything longer is dropped.
 inline constexpr int TAILLE_MAX_MESSAGE = 256;

@@ -90,13 +90,17 @@ int lancer(int argc, char** argv) {
   installerGardes();
   try {
     InstanceUnique instance(nomInstance());
-    if (!instance.devenirPremiere(ligne.cle)) return 0;
+    const Lancement lancement = instance.devenirPremiere(ligne.cle);
+    if (lancement.refus) {
+      ecrire(stderr, QStringLiteral("quillax: action non exécutée: ") + *lancement.refus + '\n');
+      return STATUT_ACTION_REFUSEE;
+    }
+    if (!lancement.premiere) return 0;
     AppQuillax* fenetre = ouvrirFenetre();
     QObject::connect(&instance, &InstanceUnique::reveil, fenetre, [fenetre] { montrer(*fenetre); });
-    QObject::connect(&instance, &InstanceUnique::action, fenetre, [fenetre](const QString& cle) {
-      const ActionBureau action = lireCle(cle);
-      if (actionLigneCommande(action)) fenetre->repartiteur().executer(action);
-    });
+    instance.definirJuge([fenetre](const QString& cle) { return fenetre->repartiteur().refus(lireCle(cle)); });
+    QObject::connect(&instance, &InstanceUnique::action, fenetre,
+                     [fenetre](const QString& cle) { fenetre->repartiteur().executer(lireCle(cle)); });
     // The window goes first, then the application ends.
     QObject::connect(fenetre, &AppQuillax::fin, fenetre, &QObject::deleteLater);
     QObject::connect(fenetre, &QObject::destroyed, &application, &QCoreApplication::quit);

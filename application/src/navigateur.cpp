@@ -90,6 +90,31 @@ QWidget* Navigateur::pageCourante() const { return pile_->currentWidget(); }
 
 int Navigateur::profondeur() const { return pile_->count(); }
 
+bool Navigateur::travailNonEnregistre() const {
+  for (int i = 0; i < pile_->count(); ++i)
+    if (auto* garde = dynamic_cast<const GardeFin*>(pile_->widget(i)); garde && garde->travailNonEnregistre()) return true;
+  return false;
+}
+
+Tache<bool> Navigateur::accepterFin(bool demander) {
+  QPointer<Navigateur> vivant(this);
+  QList<QPointer<QWidget>> pages;
+  for (int i = pile_->count() - 1; i >= 0; --i) pages << pile_->widget(i);
+  const QPointer<QWidget> dessus = pile_->currentWidget();
+  for (const QPointer<QWidget>& page : pages) {
+    auto* garde = dynamic_cast<GardeFin*>(page.data());
+    if (!garde || !garde->travailNonEnregistre()) continue;
+    pile_->setCurrentWidget(page);
+    const bool accepte = co_await garde->accepterFin(demander);
+    if (!vivant) co_return false;
+    if (!accepte) {
+      if (dessus) pile_->setCurrentWidget(dessus);
+      co_return false;
+    }
+  }
+  co_return true;
+}
+
 void Navigateur::informer(const QString& message, std::chrono::milliseconds duree) {
   notification_->montrer(message, duree);
   placerNotification();

@@ -17,6 +17,16 @@ class BarreNotification;
 
 inline constexpr std::chrono::milliseconds DUREE_NOTIFICATION{4000};
 
+// A screen holding work that the end of the application would lose.
+class GardeFin {
+ public:
+  virtual ~GardeFin() = default;
+  virtual bool travailNonEnregistre() const = 0;
+  // Yes when the screen may go: the user saved or dropped the work. Without `demander` the
+  // work is saved without a question (the desktop is ending the session and allows none).
+  virtual Tache<bool> accepterFin(bool demander) = 0;
+};
+
 // The window's page stack over its root screen, with the floating notification bar. A pushed
 // screen may answer its opener: the waiting task ends, from the event loop, once the screen
 // has left the stack, with the screen's answer or with nothing.
@@ -46,6 +56,12 @@ class Navigateur : public QWidget {
   void depiler();
   QWidget* pageCourante() const;
   int profondeur() const;
+
+  // Some screen on the stack holds work that the end of the application would lose.
+  bool travailNonEnregistre() const;
+  // Asks each such screen in turn, from the top, shown while it is asked; no as soon as one
+  // keeps the application running (the top screen is then shown again).
+  Tache<bool> accepterFin(bool demander = true);
 
   // Shows a message in place of the one shown, if any.
   void informer(const QString& message, std::chrono::milliseconds duree = DUREE_NOTIFICATION);

@@ -12,18 +12,6 @@ namespace quillax {
 
 namespace {
 
-// Holds the one-workflow-at-a-time flag for as long as a workflow runs, whatever way it ends.
-class Occupation {
- public:
-  explicit Occupation(bool& occupe) : occupe_(occupe) { occupe_ = true; }
-  ~Occupation() { occupe_ = false; }
-  Occupation(const Occupation&) = delete;
-  Occupation& operator=(const Occupation&) = delete;
-
- private:
-  bool& occupe_;
-};
-
 bool estErreurMoteur(std::exception_ptr echec) {
   try {
     std::rethrow_exception(echec);
@@ -49,6 +37,15 @@ QString ligneZone(const QRectF& zone) {
       .arg(arrondi(zone.bottom() - zone.top()))
       .arg(arrondi(zone.left()))
       .arg(arrondi(zone.top()));
+}
+
+Occupation::Occupation(bool& occupe) : occupe_(&occupe) { occupe = true; }
+
+Occupation::~Occupation() { liberer(); }
+
+void Occupation::liberer() {
+  if (occupe_) *occupe_ = false;
+  occupe_ = nullptr;
 }
 
 ServiceCapture::ServiceCapture(ApiQuillax& api, ControleFenetre& fenetre, Horloge& horloge, EcransCapture ecrans)
@@ -91,7 +88,7 @@ Tache<bool> ServiceCapture::_cacherEtAttendre() {
 void ServiceCapture::_montrerFenetre() { fenetre_.montrer(); }
 
 Tache<void> ServiceCapture::capturerPlein(std::optional<int> ecran) {
-  if (occupe_) co_return;
+  if (_refuserSiOccupe()) co_return;
   Occupation occupation(occupe_);
   std::exception_ptr echec;
   try {
@@ -99,7 +96,7 @@ Tache<void> ServiceCapture::capturerPlein(std::optional<int> ecran) {
     options.ecran = co_await _resoudreEcran(ecran);
     const bool visible = co_await _cacherEtAttendre();
     const Capture capture = co_await api_.capturer(QStringLiteral("plein"), retard, options);
-    co_await _apresCapture(capture, visible);
+    co_await _apresCapture(capture, visible, occupation);
   } catch (...) {
     echec = std::current_exception();
   }
@@ -107,7 +104,7 @@ Tache<void> ServiceCapture::capturerPlein(std::optional<int> ecran) {
 }
 
 Tache<void> ServiceCapture::capturerFenetre() {
-  if (occupe_) co_return;
+  if (_refuserSiOccupe()) co_return;
   Occupation occupation(occupe_);
   const bool visible = fenetre_.visible();
   std::exception_ptr echec;
@@ -121,7 +118,7 @@ Tache<void> ServiceCapture::capturerFenetre() {
     OptionsCapture options;
     options.fenetre = choisie->id;
     const Capture capture = co_await api_.capturer(QStringLiteral("fenetre"), retard, options);
-    co_await _apresCapture(capture, visible);
+    co_await _apresCapture(capture, visible, occupation);
   } catch (...) {
     echec = std::current_exception();
   }
@@ -129,7 +126,7 @@ Tache<void> ServiceCapture::capturerFenetre() {
 }
 
 Tache<void> ServiceCapture::capturerZone() {
-  if (occupe_) co_return;
+  if (_refuserSiOccupe()) co_return;
   Occupation occupation(occupe_);
   std::optional<std::int64_t> temporaire;
   std::exception_ptr echec;
@@ -178,7 +175,7 @@ Tache<void> ServiceCapture::capturerZone() {
     const Capture capture = co_await api_.recadrer(*temporaire, x, y, arrondi(zone->right() - zone->left()),
                                                    arrondi(zone->bottom() - zone->top()));
     temporaire.reset();
-    co_await _apresCapture(capture, visible);
+    co_await _apresCapture(capture, visible, occupation);
   } catch (...) {
     echec = std::current_exception();
   }
@@ -210,7 +207,12 @@ Tache<void> ServiceCapture::copierDerniere() {
   if (echec) _informerVisible(QStringLiteral("Copie impossible: ") + texteErreur(echec));
 }
 
-Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible) {
+bool ServiceCapture::_refuserSiOccupe() const {
+  if (occupe_) journal(QStringLiteral("capture ignorée: ") + MESSAGE_CAPTURE_EN_COURS);
+  return occupe_;
+}
+
+Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupation& occupation) {
   QString mode = QStringLiteral("editeur");
   if (!enAutotest) {
     try {
@@ -220,6 +222,8 @@ Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible) {
     }
   }
   if (mode != QStringLiteral("copier")) {
+    // Editing is not part of the workflow: another capture may start over this editor.
+    occupation.liberer();
     _montrerFenetre();
     co_await _ouvrirEditeur(std::move(capture));
     co_return;

@@ -53,9 +53,28 @@ struct EcransCapture {
 };
 EcransCapture ecransCaptureReels();
 
+// Why a capture asked while another one grabs or selects is not run.
+inline const QString MESSAGE_CAPTURE_EN_COURS = QStringLiteral("une capture est déjà en cours: terminez-la puis réessayez.");
+
+// Holds the one-workflow-at-a-time flag while a workflow grabs and selects, until it is
+// released or the workflow ends, whatever way it ends.
+class Occupation {
+ public:
+  explicit Occupation(bool& occupe);
+  ~Occupation();
+  Occupation(const Occupation&) = delete;
+  Occupation& operator=(const Occupation&) = delete;
+  // From here on another workflow may start; this one no longer touches the flag.
+  void liberer();
+
+ private:
+  bool* occupe_;
+};
+
 // Runs the display, area and window captures and the copy of the last capture: gets the
 // window out of the way and back, chooses the display, and decides what a new capture
-// becomes. One workflow at a time; none lets a failure escape.
+// becomes. One grab and selection at a time (a request meeting one is dropped); the editor a
+// capture opens does not hold the others back. None lets a failure escape.
 class ServiceCapture {
  public:
   ServiceCapture(ApiQuillax& api, ControleFenetre& fenetre, Horloge& horloge = horlogeSysteme(),
@@ -67,6 +86,7 @@ class ServiceCapture {
   // Seconds the engine waits before grabbing.
   int retard = 0;
 
+  // A grab or a selection runs: a capture asked now would be dropped.
   bool occupe() const { return occupe_; }
 
   Tache<void> capturerZone();
@@ -81,7 +101,9 @@ class ServiceCapture {
   std::int64_t _resoudreEcran(std::optional<int> ecran, const std::optional<InfosEcrans>& infos) const;
   Tache<bool> _cacherEtAttendre();
   void _montrerFenetre();
-  Tache<void> _apresCapture(Capture capture, bool visible);
+  // Logs the drop of a request that meets a running workflow; yes when it must be dropped.
+  bool _refuserSiOccupe() const;
+  Tache<void> _apresCapture(Capture capture, bool visible, Occupation& occupation);
   Tache<void> _ouvrirEditeur(Capture capture);
   void _informer(const QString& message);
   void _informerVisible(const QString& message);

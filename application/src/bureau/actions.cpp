@@ -100,7 +100,10 @@ QString texteAide() {
       "  --help              afficher cette aide\n"
       "\n"
       "Liez ces actions à des touches dans les réglages du clavier de votre bureau,\n"
-      "par exemple « quillax zone ».\n");
+      "par exemple « quillax zone ».\n"
+      "\n"
+      "Statut de sortie: 0 si l'action est lancée, 2 pour une ligne invalide, 3 si\n"
+      "Quillax ne peut pas la lancer maintenant (une capture déjà en cours).\n");
 }
 
 }  // namespace quillax

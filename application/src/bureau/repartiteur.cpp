@@ -34,6 +34,14 @@ Tache<void> Repartiteur::executer(ActionBureau action) {
   }
 }
 
+std::optional<QString> Repartiteur::refus(const ActionBureau& action) const {
+  if (!actionLigneCommande(action)) return QStringLiteral("action inconnue.");
+  const bool capture = action.type == TypeAction::zone || action.type == TypeAction::plein ||
+                       action.type == TypeAction::fenetre;
+  if (capture && cibles_.capture.occupe()) return MESSAGE_CAPTURE_EN_COURS;
+  return std::nullopt;
+}
+
 void Repartiteur::_ouvrirReglages() {
   cibles_.fenetre.montrer();
   Navigateur* navigateur = navigateurCle().navigateur();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "bureau/actions.hpp"
 #include "tache.hpp"
@@ -30,6 +31,9 @@ class Repartiteur {
   explicit Repartiteur(CiblesActions cibles) : cibles_(std::move(cibles)) {}
 
   Tache<void> executer(ActionBureau action);
+  // Why an action handed over by another launch would not run now (not one the command
+  // line may ask, or a capture already grabbing); nothing when it would.
+  std::optional<QString> refus(const ActionBureau& action) const;
   // A tray menu key; an unknown key does nothing.
   Tache<void> executerCle(QString cle) { return executer(lireCle(cle)); }
 

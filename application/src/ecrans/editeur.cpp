@@ -338,6 +338,21 @@ Tache<bool> EcranEditeur::_garantirEnregistree() {
   co_return co_await enregistrement;
 }
 
+Tache<bool> EcranEditeur::accepterFin(bool demander) {
+  if (!modele_.modifie()) co_return true;
+  QPointer<EcranEditeur> garde(this);
+  ReponseQuitter reponse = ReponseQuitter::enregistrer;
+  if (demander) {
+    Tache<ReponseQuitter> question = demanderQuitter(this, Depart::application);
+    reponse = co_await question;
+  }
+  if (!garde) co_return true;
+  if (reponse == ReponseQuitter::rester) co_return false;
+  if (reponse == ReponseQuitter::ignorer) co_return true;
+  Tache<bool> enregistrement = _enregistrer(!demander);
+  co_return co_await enregistrement;
+}
+
 Tache<void> EcranEditeur::_quitter() {
   QPointer<EcranEditeur> garde(this);
   if (modele_.modifie()) {

@@ -10,6 +10,7 @@
 #include "erreurs.hpp"
 #include "ecrans/editeur/modele_editeur.hpp"
 #include "modeles.hpp"
+#include "navigateur.hpp"
 #include "tache.hpp"
 
 class QAction;
@@ -28,7 +29,7 @@ class IndicateurProgression;
 
 // The editor of one capture: its raw image with the objects drawn over it, the tool and
 // option bars, the keys, and saving. It closes with yes when the user leaves it.
-class EcranEditeur : public QWidget {
+class EcranEditeur : public QWidget, public GardeFin {
   Q_OBJECT
 
  public:
@@ -56,6 +57,9 @@ class EcranEditeur : public QWidget {
   Tache<bool> _garantirEnregistree();
   // The back button: asks what to do with unsaved changes, then closes.
   Tache<void> _quitter();
+
+  bool travailNonEnregistre() const override { return modele_.modifie(); }
+  Tache<bool> accepterFin(bool demander) override;
 
   // The engine actions, each one at a time through `_proteger`; those that send the image
   // somewhere save it silently first.

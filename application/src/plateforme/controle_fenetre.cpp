@@ -84,6 +84,7 @@ bool FenetreQt::definirBornes(const QRect& bornes) {
 void FenetreQt::pleinEcran(std::optional<QRect> ecran) {
   if (!fenetre_) return;
   if (!fenetre_->isFullScreen()) {
+    maximisee_ = fenetre_->isMaximized();
     normale_ = bornes();
     tailleMinimale_ = fenetre_->minimumSize();
   }
@@ -107,8 +108,12 @@ void FenetreQt::pleinEcran(std::optional<QRect> ecran) {
 
 void FenetreQt::quitterPleinEcran() {
   if (!fenetre_ || !fenetre_->isFullScreen()) return;
-  fenetre_->showNormal();
   if (tailleMinimale_) fenetre_->setMinimumSize(*tailleMinimale_);
+  if (maximisee_) {
+    fenetre_->showMaximized();
+    return;
+  }
+  fenetre_->showNormal();
   // Back where it was before: the window manager may leave it at the display's corner.
   if (normale_) fenetre_->setGeometry(*normale_);
 }

@@ -66,6 +66,7 @@ class FenetreQt : public QObject, public ControleFenetre {
   // window would climb by its title bar's height at every hide.
   std::optional<QRect> cachee_;
   std::optional<QRect> normale_;
+  bool maximisee_ = false;
   std::optional<QSize> tailleMinimale_;
 };
 

@@ -174,6 +174,35 @@ TEST_F(ServiceCaptureTest, UneSecondeDemandePendantLaPremiereNeFaitRien) {
   EXPECT_FALSE(service_.occupe());
 }
 
+
+// Editing is not part of the workflow: a capture asked over an open editor runs, its editor
+// goes on top, and leaving it goes back to the first one.
+TEST_F(ServiceCaptureTest, UneCapturePendantLEditeurSOuvreParDessus) {
+  Tache<void> premiere = service_.capturerPlein();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editeurs_.size() == 1; }, 5000));
+  QWidget* editeurUn = navigateur_.pageCourante();
+  EXPECT_FALSE(service_.occupe()) << "l'éditeur ouvert ne retient pas les captures";
+  EXPECT_FALSE(premiere.terminee()) << "la première attend la fermeture de son éditeur";
+
+  Tache<void> zone = service_.capturerZone();
+  EXPECT_TRUE(service_.occupe());
+  EXPECT_TRUE(service_.capturerPlein().terminee()) << "pendant la sélection, une autre demande est écartée";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return navigateur_.profondeur() == 3; }, 5000)) << "le sélecteur par-dessus";
+  navigateur_.fermer(navigateur_.pageCourante(), QRectF(10, 10, 100, 50));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editeurs_.size() == 2; }, 5000));
+  EXPECT_EQ(editeurs_, (std::vector<std::int64_t>{7, 8}));
+  EXPECT_EQ(navigateur_.profondeur(), 3) << "les deux éditeurs empilés";
+
+  const int avant = captureAjoutee().valeur();
+  navigateur_.fermer(navigateur_.pageCourante());
+  attendre(zone);
+  EXPECT_EQ(navigateur_.pageCourante(), editeurUn) << "retour au premier éditeur";
+  EXPECT_EQ(captureAjoutee().valeur(), avant + 1) << "la galerie se rafraîchit à la fermeture";
+  EXPECT_FALSE(premiere.terminee());
+  navigateur_.fermer(editeurUn);
+  attendre(premiere);
+  EXPECT_FALSE(service_.occupe());
+}
 TEST_F(ServiceCaptureTest, ErreurDuMoteurPendantLaZone) {
   serveur_.repondre("GET", "/api/captures/7/image", 404, R"({"erreur":"Capture introuvable."})");
   fenetre_.visible_ = false;

@@ -400,6 +400,31 @@ TEST_F(Editeur, LesTroisReponsesDeLaQuestion) {
   }
 }
 
+// Quitting Quillax over unsaved annotations: the same question, whose first answer keeps
+// the application; without a question allowed (a forced logout), they are saved.
+TEST_F(Editeur, LaFinDeLApplicationDemandeOuEnregistre) {
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  EcranEditeur* editeur = ouvert.editeur();
+  EXPECT_FALSE(editeur->travailNonEnregistre());
+  EXPECT_TRUE(attendre(editeur->accepterFin(true))) << "rien à perdre, rien à demander";
+  ouvert.glisser({100, 100}, {300, 300});
+  EXPECT_TRUE(editeur->travailNonEnregistre());
+
+  Tache<bool> annulee = editeur->accepterFin(true);
+  QDialog* question = dialogueOuvert(editeur);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->windowTitle(), "Annotations non enregistrées");
+  EXPECT_TRUE(test::textesVisibles(question).contains("Voulez-vous enregistrer avant de quitter Quillax ?"));
+  repondre(question, QStringLiteral("Annuler"));
+  EXPECT_FALSE(attendre(annulee));
+  EXPECT_TRUE(editeur->travailNonEnregistre());
+
+  EXPECT_TRUE(attendre(editeur->accepterFin(false)));
+  EXPECT_TRUE(editeur->findChildren<QDialog*>().isEmpty()) << "aucune question";
+  EXPECT_FALSE(editeur->travailNonEnregistre());
+  EXPECT_TRUE(attendre(moteur_.api().lister()).front().annote) << "enregistrée sans question";
+}
+
 TEST_F(Editeur, UnEnregistrementRefuseGardeLUtilisateurSurLEcran) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ouvert.glisser({100, 100}, {300, 300});

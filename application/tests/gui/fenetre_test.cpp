@@ -75,6 +75,75 @@ TEST_F(Racine, SansTrayFermerQuitteCommeLActionQuitter) {
   EXPECT_EQ(fin.size(), 1);
 }
 
+// A screen with work to lose, answering the end's question as the test says.
+class PageGardee : public QLabel, public GardeFin {
+ public:
+  PageGardee() : QLabel(QStringLiteral("page gardée")) {}
+  bool travailNonEnregistre() const override { return aPerdre; }
+  Tache<bool> accepterFin(bool demander) override {
+    questions.push_back(demander);
+    montreeQuandDemandee = Navigateur::de(this)->pageCourante() == this;
+    reponse = Promesse<bool>();
+    return reponse.tache();
+  }
+  bool aPerdre = true;
+  std::vector<bool> questions;
+  bool montreeQuandDemandee = false;
+  Promesse<bool> reponse;
+};
+
+TEST_F(Racine, QuitterDemandeChaqueEcranQuiPerdraitSonTravail) {
+  AppQuillax app({api_, backend_, capture_, fenetre_}, avecTray(true));
+  QSignalSpy fin(&app, &AppQuillax::fin);
+  app.show();
+  auto* dessous = new PageGardee;
+  auto* sansTravail = new PageGardee;
+  sansTravail->aPerdre = false;
+  auto* dessus = new PageGardee;
+  for (PageGardee* page : {dessous, sansTravail, dessus}) app.navigateur()->empiler(page);
+  fenetre_.cacher();
+
+  app.quitter();
+  EXPECT_TRUE(fenetre_.visible()) << "la fenêtre revient pour la question";
+  ASSERT_EQ(dessus->questions, std::vector<bool>{true});
+  EXPECT_TRUE(dessus->montreeQuandDemandee);
+  EXPECT_TRUE(dessous->questions.empty()) << "une question à la fois, du dessus vers le dessous";
+  app.quitter();
+  EXPECT_EQ(dessus->questions.size(), 1u) << "un second appel n'ouvre pas une seconde question";
+  dessus->reponse.tenir(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dessous->questions.size() == 1; }, 2000));
+  EXPECT_TRUE(dessous->montreeQuandDemandee) << "l'écran demandé est celui qu'on voit";
+  EXPECT_TRUE(sansTravail->questions.empty());
+  dessous->reponse.tenir(false);  // "Annuler"
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fin.size(), 0) << "l'application continue";
+  EXPECT_TRUE(app.fermetureEmpechee());
+  EXPECT_EQ(app.navigateur()->pageCourante(), dessus) << "de retour sur l'écran du dessus";
+
+  app.quitter();
+  dessus->reponse.tenir(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dessous->questions.size() == 2; }, 2000));
+  dessous->reponse.tenir(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fin.size() == 1; }, 2000));
+}
+
+TEST_F(Racine, SansTrayFermerDemandeAussiAvantDePerdreLeTravail) {
+  AppQuillax app({api_, backend_, capture_, fenetre_}, avecTray(false));
+  QSignalSpy fin(&app, &AppQuillax::fin);
+  app.show();
+  auto* page = new PageGardee;
+  app.navigateur()->empiler(page);
+  EXPECT_FALSE(app.close());
+  ASSERT_EQ(page->questions.size(), 1u);
+  page->reponse.tenir(false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fin.size(), 0);
+  EXPECT_TRUE(app.isVisible());
+  page->aPerdre = false;
+  EXPECT_TRUE(app.close());
+  EXPECT_EQ(fin.size(), 1);
+}
+
 TEST_F(Racine, PileSurLEcranDeDemarrageEtCleAttachee) {
   AppQuillax app({api_, backend_, capture_, fenetre_});
   EXPECT_EQ(app.windowTitle(), "Quillax");

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
+#include <chrono>
+#include <future>
 
 #include "instance_unique.hpp"
 #include "support/dossier_temporaire.hpp"
@@ -12,27 +15,43 @@ namespace {
 
 QString nomDeTest() { return QStringLiteral("quillax-test-%1").arg(QCoreApplication::applicationPid()); }
 
+// Another launch handing over `action`: it waits for the answer, so it runs on a thread of
+// its own while this one turns the event loop of the running instance.
+Lancement confier(const QString& action) {
+  std::future<Lancement> fin = std::async(std::launch::async, [action] {
+    InstanceUnique seconde(nomDeTest());
+    return seconde.devenirPremiere(action);
+  });
+  const bool finie =
+      QTest::qWaitFor([&] { return fin.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000);
+  EXPECT_TRUE(finie);
+  return finie ? fin.get() : Lancement{};
+}
+
 TEST(InstanceUnique, LaSecondeReveilleLaPremiere) {
   InstanceUnique premiere(nomDeTest());
-  ASSERT_TRUE(premiere.devenirPremiere());
+  ASSERT_TRUE(premiere.devenirPremiere().premiere);
   QSignalSpy reveils(&premiere, &InstanceUnique::reveil);
   InstanceUnique seconde(nomDeTest());
-  EXPECT_FALSE(seconde.devenirPremiere());
+  const Lancement lancement = seconde.devenirPremiere();
+  EXPECT_FALSE(lancement.premiere);
+  EXPECT_FALSE(lancement.refus);
   ASSERT_TRUE(reveils.wait(5000));
   EXPECT_EQ(reveils.size(), 1);
 }
 
 TEST(InstanceUnique, LaSecondeConfieSonActionSansReveiller) {
   InstanceUnique premiere(nomDeTest());
-  ASSERT_TRUE(premiere.devenirPremiere());
+  ASSERT_TRUE(premiere.devenirPremiere().premiere);
   QSignalSpy reveils(&premiere, &InstanceUnique::reveil);
   QSignalSpy actions(&premiere, &InstanceUnique::action);
-  InstanceUnique seconde(nomDeTest());
-  EXPECT_FALSE(seconde.devenirPremiere(QStringLiteral("plein:2")));
-  ASSERT_TRUE(actions.wait(5000));
+  const Lancement lancement = confier(QStringLiteral("plein:2"));
+  EXPECT_FALSE(lancement.premiere);
+  EXPECT_EQ(lancement.refus, std::nullopt);
+  ASSERT_EQ(actions.size(), 1) << "reçue avant la réponse";
   EXPECT_EQ(actions.first().first().toString(), "plein:2");
   InstanceUnique troisieme(nomDeTest());
-  EXPECT_FALSE(troisieme.devenirPremiere());
+  EXPECT_FALSE(troisieme.devenirPremiere().premiere);
   ASSERT_TRUE(reveils.wait(5000));
   EXPECT_EQ(actions.size(), 1);
   EXPECT_EQ(reveils.size(), 1);
@@ -40,15 +59,12 @@ TEST(InstanceUnique, LaSecondeConfieSonActionSansReveiller) {
 
 TEST(InstanceUnique, UnMessageTropLongEstIgnore) {
   InstanceUnique premiere(nomDeTest());
-  ASSERT_TRUE(premiere.devenirPremiere());
+  ASSERT_TRUE(premiere.devenirPremiere().premiere);
   QSignalSpy reveils(&premiere, &InstanceUnique::reveil);
   QSignalSpy actions(&premiere, &InstanceUnique::action);
-  InstanceUnique seconde(nomDeTest());
-  EXPECT_FALSE(seconde.devenirPremiere(QString(TAILLE_MAX_MESSAGE + 1, 'z')));
-  InstanceUnique troisieme(nomDeTest());
-  EXPECT_FALSE(troisieme.devenirPremiere(QStringLiteral("zone")));
-  ASSERT_TRUE(actions.wait(5000));
-  EXPECT_EQ(actions.size(), 1);
+  EXPECT_TRUE(confier(QString(TAILLE_MAX_MESSAGE + 1, 'z')).refus) << "sans réponse, pas de succès annoncé";
+  EXPECT_EQ(confier(QStringLiteral("zone")).refus, std::nullopt);
+  ASSERT_EQ(actions.size(), 1);
   EXPECT_EQ(actions.first().first().toString(), "zone");
   EXPECT_EQ(reveils.size(), 0);
 }
@@ -60,9 +76,25 @@ TEST(InstanceUnique, PrendLaPlaceDUnePriseAbandonnee) {
     ASSERT_TRUE(abandonnee.open(QIODevice::WriteOnly));
   }
   InstanceUnique instance(nomDeTest());
-  EXPECT_TRUE(instance.devenirPremiere());
+  EXPECT_TRUE(instance.devenirPremiere().premiere);
   InstanceUnique seconde(nomDeTest());
-  EXPECT_FALSE(seconde.devenirPremiere()) << "elle écoute bien";
+  EXPECT_FALSE(seconde.devenirPremiere().premiere) << "elle écoute bien";
+}
+
+TEST(InstanceUnique, UneActionRefuseeRevientAvecSaRaison) {
+  InstanceUnique premiere(nomDeTest());
+  ASSERT_TRUE(premiere.devenirPremiere().premiere);
+  premiere.definirJuge([](const QString& cle) -> std::optional<QString> {
+    if (cle == QStringLiteral("zone")) return QStringLiteral("une capture est déjà en cours.");
+    return std::nullopt;
+  });
+  QSignalSpy actions(&premiere, &InstanceUnique::action);
+  const Lancement refusee = confier(QStringLiteral("zone"));
+  EXPECT_FALSE(refusee.premiere);
+  EXPECT_EQ(refusee.refus, QStringLiteral("une capture est déjà en cours."));
+  EXPECT_EQ(actions.size(), 0) << "une action refusée ne part pas";
+  EXPECT_EQ(confier(QStringLiteral("copier")).refus, std::nullopt);
+  EXPECT_EQ(actions.size(), 1);
 }
 
 TEST(InstanceUnique, NomSelonLeDossierDeDonnees) {

@@ -13,6 +13,7 @@
 
 #include "api.hpp"
 #include "capture/bureau_x11.hpp"
+#include "instance_unique.hpp"
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
@@ -177,6 +178,35 @@ TEST_F(ExecutableX11, LaFenetreGardeSaPlaceDeZoneEnZone) {
   }
 }
 
+bool maximisee() {
+  return outil({"bash", "-c", "xprop -name Quillax _NET_WM_STATE 2>/dev/null || true"}).find(
+             "_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
+}
+
+TEST_F(ExecutableX11, UneZoneSelectionneeRendLaFenetreASaPlaceEtMaximisee) {
+  demarrer();
+  QRect place;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (place = placeFenetre()).isValid(); }, LIMITE_MS));
+  EXPECT_EQ(lancer({QStringLiteral("zone")}).statut, 0);
+  ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS));
+  outil({"xdotool", "mousemove", "200", "200", "mousedown", "1"});
+  for (const char* x : {"260", "340", "420"}) outil({"xdotool", "mousemove", x, "330"});
+  outil({"xdotool", "mouseup", "1"});
+  ASSERT_TRUE(attendreLignes(QStringLiteral("capture zone: 220x130 à 200,200"), 1)) << journal().toStdString();
+  QRect vue;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !pleinEcran() && (vue = placeFenetre()) == place; }, 5000))
+      << "attendue à " << place.x() << "," << place.y() << " " << place.width() << "x" << place.height()
+      << ", vue à " << vue.x() << "," << vue.y() << " " << vue.width() << "x" << vue.height();
+
+  outil({"wmctrl", "-r", "Quillax", "-b", "add,maximized_vert,maximized_horz"});
+  ASSERT_TRUE(QTest::qWaitFor(maximisee, LIMITE_MS));
+  EXPECT_EQ(lancer({QStringLiteral("zone")}).statut, 0);
+  ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS));
+  outil({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(attendreLignes(QStringLiteral("capture zone: annulée"), 1));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !pleinEcran() && maximisee(); }, 5000)) << "de nouveau maximisée";
+}
+
 TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
   const QString debut = QStringLiteral("capture zone: début");
   const QString annulee = QStringLiteral("capture zone: annulée");
@@ -212,6 +242,28 @@ TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
   QTest::qWait(500);
   EXPECT_EQ(application_.state(), QProcess::Running);
   EXPECT_EQ(lignesApplication(), avant) << "l'instance n'a rien reçu";
+}
+
+// An open editor does not hold the captures back; a grab or a selection under way does, and
+// the command line says so.
+TEST_F(ExecutableX11, UneCaptureSurUnEditeurOuvertEtUneRefuseePendantLaSelection) {
+  const QString capturee = QStringLiteral("\"POST /api/captures\" 201");
+  demarrer();
+  for (int tour = 1; tour <= 2; ++tour) {
+    const Issue plein = lancer({QStringLiteral("plein")});
+    EXPECT_EQ(plein.statut, 0) << plein.erreurs.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal().count(capturee) == tour; }, LIMITE_MS))
+        << "capture " << tour << " faite, l'éditeur de la précédente ouvert\n"
+        << journal().toStdString();
+  }
+  EXPECT_EQ(lancer({QStringLiteral("zone")}).statut, 0);
+  ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS)) << "le sélecteur par-dessus les éditeurs";
+  const Issue refusee = lancer({QStringLiteral("plein")});
+  EXPECT_EQ(refusee.statut, STATUT_ACTION_REFUSEE);
+  EXPECT_TRUE(refusee.erreurs.contains(QStringLiteral("une capture est déjà en cours"))) << refusee.erreurs.toStdString();
+  outil({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(attendreLignes(QStringLiteral("capture zone: annulée"), 1));
+  EXPECT_EQ(journal().count(capturee), 3) << "deux captures et la temporaire de la zone, pas une de plus";
 }
 
 TEST_F(ExecutableX11, SansZoneDeNotificationFermerFinitTout) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -118,9 +119,16 @@ PlaceFenetre place_xwininfo(std::int64_t id) {
 }
 
 void deplacer_fenetre(const FenetreTest& fenetre, int x, int y) {
-  const std::string avant = ligne_wmctrl(fenetre.id);
   outil({"xdotool", "windowmove", std::to_string(fenetre.id), std::to_string(x), std::to_string(y)});
-  attendre_que([&] { return ligne_wmctrl(fenetre.id) != avant; }, "fenêtre déplacée");
+  // The window manager may place the window in more than one step: wait for the place asked
+  // (give or take its frame), not for the first change.
+  constexpr int CADRE = 50;
+  attendre_que(
+      [&] {
+        const PlaceFenetre place = place_xwininfo(fenetre.id);
+        return std::abs(place.gauche - x) <= CADRE && std::abs(place.haut - y) <= CADRE;
+      },
+      "fenêtre déplacée");
 }
 
 }  // namespace quillax::test

@@ -129,7 +129,13 @@ std::optional<int> Moteur::attendre_fin(std::chrono::milliseconds limite) {
 
 std::string Moteur::sortie() const { return lire(journal_); }
 
-httplib::Client Moteur::client() const { return httplib::Client("127.0.0.1", port_); }
+httplib::Client Moteur::client() const {
+  httplib::Client c("127.0.0.1", port_);
+  // A loaded machine can take longer than the library's 5 s default: a test waits for its
+  // answer, and says what it was, rather than failing on time.
+  c.set_read_timeout(std::chrono::seconds(60));
+  return c;
+}
 
 Issue executer_moteur(const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& environnement) {

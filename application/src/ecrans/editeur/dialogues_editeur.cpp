@@ -75,10 +75,12 @@ Tache<std::optional<QString>> _demanderTexte(QWidget* parent, std::optional<QStr
   co_return texte;
 }
 
-Tache<ReponseQuitter> demanderQuitter(QWidget* parent) {
-  auto* texte = new QLabel(QStringLiteral("Voulez-vous enregistrer avant de quitter l'éditeur ?"));
+Tache<ReponseQuitter> demanderQuitter(QWidget* parent, Depart depart) {
+  const bool application = depart == Depart::application;
+  auto* texte = new QLabel(application ? QStringLiteral("Voulez-vous enregistrer avant de quitter Quillax ?")
+                                       : QStringLiteral("Voulez-vous enregistrer avant de quitter l'éditeur ?"));
   texte->setWordWrap(true);
-  auto* rester = bouton(Variante::texte, QStringLiteral("Rester"));
+  auto* rester = bouton(Variante::texte, application ? QStringLiteral("Annuler") : QStringLiteral("Rester"));
   auto* quitter = bouton(Variante::texte, QStringLiteral("Quitter sans enregistrer"));
   auto* sauver = bouton(Variante::plein, QStringLiteral("Enregistrer"));
   QPointer<QDialog> dialogue =

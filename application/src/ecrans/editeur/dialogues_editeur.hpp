@@ -20,7 +20,10 @@ void definirInterligne(QTextEdit* texte, int pourcent);
 enum class ReponseQuitter { rester, ignorer, enregistrer };
 
 // The question asked when leaving with unsaved annotations; dismissing it is "rester".
-Tache<ReponseQuitter> demanderQuitter(QWidget* parent);
+// What to do with unsaved annotations when leaving the editor, or when ending Quillax (its
+// first answer then reads "Annuler").
+enum class Depart { editeur, application };
+Tache<ReponseQuitter> demanderQuitter(QWidget* parent, Depart depart = Depart::editeur);
 
 // The red question before deleting a capture; yes on "Supprimer", no otherwise.
 Tache<bool> demanderSuppression(QWidget* parent);
