@@ -184,19 +184,28 @@ bool maximisee() {
 }
 
 TEST_F(ExecutableX11, UneZoneSelectionneeRendLaFenetreASaPlaceEtMaximisee) {
+  trayer_ = test::lancerTrayer();
   demarrer();
   QRect place;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (place = placeFenetre()).isValid(); }, LIMITE_MS));
-  EXPECT_EQ(lancer({QStringLiteral("zone")}).statut, 0);
-  ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS));
-  outil({"xdotool", "mousemove", "200", "200", "mousedown", "1"});
-  for (const char* x : {"260", "340", "420"}) outil({"xdotool", "mousemove", x, "330"});
-  outil({"xdotool", "mouseup", "1"});
-  ASSERT_TRUE(attendreLignes(QStringLiteral("capture zone: 220x130 à 200,200"), 1)) << journal().toStdString();
-  QRect vue;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !pleinEcran() && (vue = placeFenetre()) == place; }, 5000))
-      << "attendue à " << place.x() << "," << place.y() << " " << place.width() << "x" << place.height()
-      << ", vue à " << vue.x() << "," << vue.y() << " " << vue.width() << "x" << vue.height();
+  // Closed to the tray first, as a user keeps it between captures.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return test::zoneTrayer().isValid(); }, LIMITE_MS));
+  outil({"wmctrl", "-c", "Quillax"});
+  ASSERT_TRUE(QTest::qWaitFor([] { return !placeFenetre().isValid(); }, LIMITE_MS));
+  // The second one starts from the window the first one brought back with its editor.
+  for (int tour = 1; tour <= 2; ++tour) {
+    // Refused while the previous one still crops (status 3), taken once its editor is open.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lancer({QStringLiteral("zone")}).statut == 0; }, LIMITE_MS));
+    ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS));
+    outil({"xdotool", "mousemove", "200", "200", "mousedown", "1"});
+    for (const char* x : {"260", "340", "420"}) outil({"xdotool", "mousemove", x, "330"});
+    outil({"xdotool", "mouseup", "1"});
+    ASSERT_TRUE(attendreLignes(QStringLiteral("capture zone: 220x130 à 200,200"), tour)) << journal().toStdString();
+    QRect vue;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pleinEcran() && (vue = placeFenetre()) == place; }, 5000))
+        << "tour " << tour << ": attendue à " << place.x() << "," << place.y() << " " << place.width() << "x"
+        << place.height() << ", vue à " << vue.x() << "," << vue.y() << " " << vue.width() << "x" << vue.height();
+  }
 
   outil({"wmctrl", "-r", "Quillax", "-b", "add,maximized_vert,maximized_horz"});
   ASSERT_TRUE(QTest::qWaitFor(maximisee, LIMITE_MS));
