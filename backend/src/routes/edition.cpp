@@ -133,7 +133,15 @@ void exporter(const Requete& requete, httplib::Response& reponse) {
 }
 
 void copier(const Requete& requete, httplib::Response& reponse) {
-  presse_papiers::copier_image(_fichier_final(_capture_ou_404(requete.parametre(0))));
+  const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  const fs::path fichier = _fichier_final(fiche);
+  {
+    // A damaged file would reach the clipboard as an image nothing can paste,
+    // and the clipboard's earlier content would be lost for it.
+    const images::PermisGrandeImage permis(fiche.largeur * fiche.hauteur);
+    images::charger(fichier);
+  }
+  presse_papiers::copier_image(fichier);
   repondre_json(reponse, Json{{"ok", true}});
 }
 

@@ -222,7 +222,7 @@ std::string octets_au_hasard(std::size_t taille) {
 }
 
 // A capture whose file was damaged on the disk: every route that reads its
-// image says so in a sentence.
+// image says so in a sentence, and nothing reaches the clipboard.
 TEST_F(Edition, CaptureEndommageeDiteEnUnePhrase) {
   struct Cas {
     const char* nom;
@@ -237,7 +237,8 @@ TEST_F(Edition, CaptureEndommageeDiteEnUnePhrase) {
     const fs::path fichier = config::resoudre(fiche["fichier"].get<std::string>());
     const std::string png = lire_fichier(fichier).value();
     std::ofstream(fichier, std::ios::binary | std::ios::trunc) << c.abimer(png);
-    for (const auto& [route, corps] : {std::pair{"/recadrer", Json{{"x", 0}, {"y", 0}, {"largeur", 5}, {"hauteur", 5}}},
+    for (const auto& [route, corps] : {std::pair{"/presse-papiers", Json::object()},
+                                       std::pair{"/recadrer", Json{{"x", 0}, {"y", 0}, {"largeur", 5}, {"hauteur", 5}}},
                                        std::pair{"/exporter", Json{{"chemin", (moteur_.isole().maison() / "x.png").string()}}},
                                        std::pair{"/ocr", Json::object()}}) {
       auto r = moteur_.post(chemin(fiche, route), corps);
