@@ -265,9 +265,10 @@ TEST_F(Edition, CaptureEndommageeDiteEnUnePhrase) {
 // A small file system of the test's own, unmounted at the end; only root may mount one.
 class DisqueProvisoire {
  public:
-  explicit DisqueProvisoire(const fs::path& point) : point_(point) {
+  explicit DisqueProvisoire(const fs::path& point, std::string options = "size=256k")
+      : point_(point), options_(std::move(options)) {
     fs::create_directories(point_);
-    monte_ = mount("tmpfs", point_.c_str(), "tmpfs", 0, "size=256k") == 0;
+    monte_ = mount("tmpfs", point_.c_str(), "tmpfs", 0, options_.c_str()) == 0;
   }
   ~DisqueProvisoire() {
     if (monte_) umount2(point_.c_str(), MNT_DETACH);
@@ -286,10 +287,13 @@ class DisqueProvisoire {
     if (fd >= 0) close(fd);
     return plein;
   }
-  bool lecture_seule() { return mount("tmpfs", point_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=256k") == 0; }
+  bool lecture_seule() {
+    return mount("tmpfs", point_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
+  }
 
  private:
   fs::path point_;
+  std::string options_;
   bool monte_ = false;
 };
 
@@ -316,6 +320,33 @@ TEST_F(Edition, ExportImpossibleDitPourquoi) {
   EXPECT_EQ(exporter(point / "x.png"),
             (std::pair{500, "Dossier en lecture seule (" + point.string() +
                                 "): choisissez-en un autre ou rendez-le accessible en écriture, puis réessayez."}));
+}
+
+// The data folder's disk full: a new capture and a settings change say so.
+TEST(DisquePlein, CaptureEtReglagesDisentQuoiFaire) {
+  test::EnvironnementIsole isole;
+  DisqueProvisoire disque(isole.donnees(), "size=1m");
+  if (!disque.monte()) GTEST_SKIP() << "montage impossible ici (root requis)";
+  test::Moteur moteur;
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  const httplib::Headers jeton{{"X-Quillax-Jeton", config::jeton_local()}};
+  ASSERT_TRUE(disque.remplir());
+  auto client = moteur.client();
+
+  const std::string png = images::encoder_png(test::motif(64, 64));
+  auto capture = client.Post("/api/captures/importer", jeton, Json{{"image", encoder_base64(png)}}.dump(), "application/json");
+  ASSERT_TRUE(capture);
+  EXPECT_EQ(capture->status, 500);
+  EXPECT_EQ(json(capture)["erreur"], DISQUE_PLEIN) << capture->body;
+
+  // SQLite says "full" for its own file: either sentence tells the truth.
+  auto reglages = client.Put("/api/reglages", jeton, Json{{"copie_auto", "1"}}.dump(), "application/json");
+  ASSERT_TRUE(reglages);
+  EXPECT_EQ(reglages->status, 500);
+  const std::string erreur = json(reglages)["erreur"];
+  EXPECT_TRUE(erreur == DISQUE_PLEIN ||
+              erreur == "Base de données pleine: libérez de la place sur le disque puis réessayez.")
+      << reglages->body;
 }
 
 }  // namespace
