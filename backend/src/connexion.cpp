@@ -37,13 +37,14 @@ bool attendre(int prise, short evenement, std::chrono::milliseconds delai) {
   return n > 0;
 }
 
-enum class Refus { aucun, entete_trop_long, entete_trop_lent };
+enum class Refus { aucun, entete_trop_long, entete_trop_lent, muette };
 
-// The socket as the library reads it, with the head bounded: at most
-// TAILLE_MAX_ENTETE bytes before the blank line, all within DUREE_MAX_ENTETE.
+// The socket as the library reads it, with the head bounded: its first byte
+// within DUREE_MAX_ATTENTE, then at most TAILLE_MAX_ENTETE bytes before the
+// blank line, all within DUREE_MAX_ENTETE of the first.
 class FluxBorne final : public httplib::Stream {
  public:
-  explicit FluxBorne(int prise) : prise_(prise), limite_entete_(Horloge::now() + DUREE_MAX_ENTETE) {}
+  explicit FluxBorne(int prise) : prise_(prise), limite_entete_(Horloge::now() + DUREE_MAX_ATTENTE) {}
 
   bool is_readable() const override { return attendre(prise_, POLLIN, delai_lecture()); }
   bool is_writable() const override { return attendre(prise_, POLLOUT, DELAI_ECRITURE); }
@@ -56,18 +57,20 @@ class FluxBorne final : public httplib::Stream {
         return -1;
       }
       if (Horloge::now() >= limite_entete_) {
-        refus_ = Refus::entete_trop_lent;
+        refus_ = trop_tard();
         return -1;
       }
       taille = std::min(taille, TAILLE_MAX_ENTETE - livres_);
     }
     if (debut_ == fin_) {
       if (!is_readable()) {
-        if (!entete_lu_) refus_ = Refus::entete_trop_lent;
+        if (!entete_lu_) refus_ = trop_tard();
         return -1;
       }
       const ssize_t n = recv(prise_, tampon_, sizeof tampon_, 0);
       if (n <= 0) return n;
+      // The head's own time runs from its first byte.
+      if (livres_ == 0 && debut_ == 0 && fin_ == 0) limite_entete_ = Horloge::now() + DUREE_MAX_ENTETE;
       debut_ = 0;
       fin_ = static_cast<std::size_t>(n);
     }
@@ -93,9 +96,11 @@ class FluxBorne final : public httplib::Stream {
  private:
   std::chrono::milliseconds delai_lecture() const {
     if (entete_lu_) return DELAI_LECTURE;
-    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite_entete_ - Horloge::now());
-    return std::min<std::chrono::milliseconds>(reste, DELAI_LECTURE);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(limite_entete_ - Horloge::now());
   }
+
+  // Nothing received at all: an idle connection, not a slow head.
+  Refus trop_tard() const { return livres_ == 0 && fin_ == 0 ? Refus::muette : Refus::entete_trop_lent; }
 
   // The head ends at the first empty line.
   void suivre_entete(const char* octets, std::size_t n) {

@@ -110,10 +110,16 @@ void erreur_generique(std::exception_ptr echec, httplib::Response& reponse) {
   } catch (const ErreurHttp& e) {
     repondre_json(reponse, Json{{"erreur", e.what()}}, e.statut());
   } catch (const std::exception& e) {
-    const std::string description = nom_du_type(e) + ": " + e.what();
-    std::fprintf(stderr, "Erreur interne\n%s\n", description.c_str());
+    if (const auto* explication = dynamic_cast<const Explication*>(&e)) {
+      // The user reads the sentence; the log keeps what the system said.
+      std::fprintf(stderr, "Échec: %s (%s)\n", explication->phrase().c_str(), explication->detail().c_str());
+      repondre_json(reponse, Json{{"erreur", explication->phrase()}}, explication->statut());
+    } else {
+      const std::string description = nom_du_type(e) + ": " + e.what();
+      std::fprintf(stderr, "Erreur interne\n%s\n", description.c_str());
+      repondre_json(reponse, Json{{"erreur", description}}, 500);
+    }
     std::fflush(stderr);
-    repondre_json(reponse, Json{{"erreur", description}}, 500);
   } catch (...) {
     std::fprintf(stderr, "Erreur interne\nexception inconnue\n");
     std::fflush(stderr);

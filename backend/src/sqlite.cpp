@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "erreurs.hpp"
+
 namespace quillax::sqlite {
 
 namespace {
@@ -10,12 +12,15 @@ namespace {
 constexpr int ATTENTE_VERROU_MS = 10000;
 }  // namespace
 
-Connexion::Connexion(const std::filesystem::path& chemin) {
+Connexion::Connexion(const std::filesystem::path& chemin) : dossier_(chemin.parent_path()) {
   if (sqlite3_open_v2(chemin.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "mémoire insuffisante";
+    const int systeme = db_ ? sqlite3_system_errno(db_) : 0;
     sqlite3_close(db_);
-    throw std::runtime_error("Base de données inaccessible (" + chemin.string() + "): " + message);
+    const std::string detail = "Base de données inaccessible (" + chemin.string() + "): " + message;
+    if (systeme != 0) echec_fichier(systeme, dossier_, detail);
+    throw std::runtime_error(detail);
   }
   sqlite3_busy_timeout(db_, ATTENTE_VERROU_MS);
 }
@@ -27,7 +32,14 @@ void Connexion::executer(const char* sql) {
 }
 
 void Connexion::echouer(std::string_view contexte) const {
-  throw std::runtime_error("SQLite: " + std::string(sqlite3_errmsg(db_)) + " (" + std::string(contexte) + ")");
+  const std::string detail = "SQLite: " + std::string(sqlite3_errmsg(db_)) + " (" + std::string(contexte) + ")";
+  const int code = sqlite3_extended_errcode(db_);
+  if (auto phrase = phrase_sqlite(code)) throw ErreurExpliquee(*phrase, detail);
+  // A journal that cannot be written: the system's error names the cause.
+  const int primaire = code & 0xff;
+  if (const int systeme = sqlite3_system_errno(db_); systeme != 0 && (primaire == SQLITE_IOERR || primaire == SQLITE_CANTOPEN))
+    echec_fichier(systeme, dossier_, detail);
+  throw std::runtime_error(detail);
 }
 
 Transaction::Transaction(Connexion& connexion, bool ecriture) : connexion_(connexion) {

@@ -23,6 +23,7 @@ class Connexion {
   [[noreturn]] void echouer(std::string_view contexte) const;
 
  private:
+  std::filesystem::path dossier_;
   sqlite3* db_ = nullptr;
 };
 

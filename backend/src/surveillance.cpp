@@ -10,6 +10,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #endif
@@ -35,6 +38,15 @@ bool _parent_vivant(long pid) {
 }
 
 void surveiller_parent(long pid) {
+#ifdef __linux__
+  // The kernel ends the engine the moment its parent dies; the watchdog below
+  // still serves a parent that is not the one that started the engine.
+  if (getppid() == static_cast<pid_t>(pid)) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have died just before the request took effect.
+    if (getppid() != static_cast<pid_t>(pid)) std::_Exit(0);
+  }
+#endif
   std::thread([pid] {
 #if defined(__APPLE__)
     pthread_setname_np("surveille-parent");

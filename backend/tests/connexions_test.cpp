@@ -122,5 +122,28 @@ TEST(Connexions, EntetesLentsBornesEnNombreEtEnDuree) {
   EXPECT_EQ(sante->status, 200);
 }
 
+// A client may open a connection ahead of its request, or send the request
+// late on a loaded machine: the head's time runs from its first byte, and a
+// connection that never began one is closed without a word, so that no
+// refusal is ever read as the answer to a request sent on it later.
+TEST(Connexions, ConnexionOuverteSansRequeteFermeeSansReponse) {
+  EnvironnementIsole isole;
+  Moteur moteur;
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  PriseBrute muette(moteur.port());
+  PriseBrute tardive(moteur.port());
+  const auto ouverture = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(ouverture + DUREE_MAX_ENTETE + 1s);
+  ASSERT_TRUE(tardive.envoyer("GET /api/sante HTTP/1.1\r\nHost: x\r\n\r\n"));
+  const auto reponse = tardive.lire_jusqu_a_la_fin(5s);
+  ASSERT_TRUE(reponse) << "requête tardive sans réponse";
+  EXPECT_EQ(test::statut(*reponse), 200) << *reponse;
+
+  const auto silence = muette.lire_jusqu_a_la_fin(DUREE_MAX_ATTENTE + 5s);
+  ASSERT_TRUE(silence) << "connexion muette jamais fermée";
+  EXPECT_EQ(*silence, "");
+  EXPECT_GE(std::chrono::steady_clock::now() - ouverture, DUREE_MAX_ATTENTE);
+}
+
 }  // namespace
 }  // namespace quillax

@@ -6,6 +6,7 @@
 
 #include "config.hpp"
 #include "db.hpp"
+#include "erreurs.hpp"
 #include "services/coffre.hpp"
 #include "sqlite.hpp"
 #include "support/dossier_temporaire.hpp"
@@ -284,6 +285,21 @@ TEST_F(Bibliotheque, JetonCirranoDUneAncienneVersionDeplaceDansLeCoffre) {
   sqlite::Requete r(c, "SELECT count(*) AS n FROM reglages");
   ASSERT_TRUE(r.ligne());
   EXPECT_EQ(r.entier("n"), 0);
+}
+
+// A full database says what to do; what SQLite said stays in the detail.
+TEST(BaseExpliquee, BasePleine) {
+  test::DossierTemporaire dossier;
+  sqlite::Connexion connexion(dossier.chemin() / "pleine.db");
+  connexion.executer("CREATE TABLE t (x BLOB)");
+  connexion.executer("PRAGMA max_page_count = 16");
+  try {
+    for (int i = 0; i < 64; ++i) connexion.executer("INSERT INTO t VALUES (zeroblob(4096))");
+    FAIL() << "base jamais pleine";
+  } catch (const ErreurExpliquee& e) {
+    EXPECT_STREQ(e.what(), "Base de données pleine: libérez de la place sur le disque puis réessayez.");
+    EXPECT_NE(e.detail().find("database or disk is full"), std::string::npos) << e.detail();
+  }
 }
 
 }  // namespace

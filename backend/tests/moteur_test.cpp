@@ -1,7 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -121,6 +127,85 @@ TEST(Moteur, ResteEnVieTantQueLeParentVit) {
   ASSERT_TRUE(autre.attendre_pret()) << autre.sortie();
   EXPECT_FALSE(moteur.attendre_fin(3500ms));
   EXPECT_FALSE(autre.attendre_fin(10ms));
+}
+
+// Orphans of this process's descendants come back to it, to be waited for, while it lives.
+class RecueilleOrphelins {
+ public:
+  RecueilleOrphelins() { actif_ = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0; }
+  ~RecueilleOrphelins() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  bool actif() const { return actif_; }
+
+ private:
+  bool actif_ = false;
+};
+
+// The application killed outright: its engine ends at once, not at the
+// watchdog's next round 3 s later.
+TEST(Moteur, FiniAussitotQuandLeParentEstTue) {
+  EnvironnementIsole isole;
+  RecueilleOrphelins recueil;
+  ASSERT_TRUE(recueil.actif());
+  const int port = test::port_libre();
+  const std::string exe = QUILLAX_BACKEND_EXE, port_texte = std::to_string(port);
+  int tube[2];
+  ASSERT_EQ(pipe(tube), 0);
+  // The application: starts the engine with its own process number, then waits.
+  const pid_t application = fork();
+  ASSERT_GE(application, 0);
+  if (application == 0) {
+    char soi[24];
+    std::snprintf(soi, sizeof soi, "%d", static_cast<int>(getpid()));
+    const pid_t enfant = fork();
+    if (enfant == 0) {
+      const int nul = open("/dev/null", O_WRONLY);
+      dup2(nul, STDOUT_FILENO);
+      dup2(nul, STDERR_FILENO);
+      execl(exe.c_str(), exe.c_str(), "--port", port_texte.c_str(), "--parent-pid", soi, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (write(tube[1], &enfant, sizeof enfant) != sizeof enfant) _exit(1);
+    for (;;) pause();
+  }
+  close(tube[1]);
+  pid_t moteur = -1;
+  const bool lu = read(tube[0], &moteur, sizeof moteur) == sizeof moteur;
+  close(tube[0]);
+  const auto achever = [&] {
+    if (moteur > 0 && waitpid(moteur, nullptr, WNOHANG) == 0) {
+      kill(moteur, SIGKILL);
+      waitpid(moteur, nullptr, 0);
+    }
+  };
+  if (!lu || moteur <= 0) {
+    kill(application, SIGKILL);
+    waitpid(application, nullptr, 0);
+    FAIL() << "le moteur n'a pas été lancé";
+  }
+
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(200ms);
+  bool pret = false;
+  for (const auto limite = std::chrono::steady_clock::now() + 10s; !pret && std::chrono::steady_clock::now() < limite;) {
+    auto r = client.Get("/api/sante");
+    pret = r && r->status == 200;
+    if (!pret) std::this_thread::sleep_for(10ms);
+  }
+  const int fin_moteur = static_cast<int>(syscall(SYS_pidfd_open, moteur, 0));
+  const auto debut = std::chrono::steady_clock::now();
+  kill(application, SIGKILL);
+  waitpid(application, nullptr, 0);
+  pollfd attente{fin_moteur, POLLIN, 0};
+  const bool fini = fin_moteur >= 0 && poll(&attente, 1, 1000) == 1;
+  const auto duree = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - debut);
+  if (fin_moteur >= 0) close(fin_moteur);
+  achever();
+  ASSERT_TRUE(pret) << "le moteur n'a pas répondu";
+  ASSERT_GE(fin_moteur, 0);
+  EXPECT_TRUE(fini) << "moteur toujours en vie 1 s après la mort de son parent";
+  if (!fini) return;
+  RecordProperty("fin_du_moteur_us", std::to_string(duree.count()));
+  std::printf("Moteur fini %.3f ms après le kill -9 de son parent.\n", duree.count() / 1000.0);
 }
 
 TEST(Moteur, SansFluxDeSortieEcritMoteurLog) {

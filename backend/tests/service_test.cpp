@@ -25,6 +25,9 @@ class Cadre : public ::testing::Test {
     service_.get("/sonde/panne", [](const Requete&, httplib::Response&) -> void {
       throw std::out_of_range("indice 9");
     });
+    service_.get("/sonde/expliquee", [](const Requete&, httplib::Response&) -> void {
+      throw ErreurExpliquee(DISQUE_PLEIN, "Écriture impossible: /x/y.png: No space left on device");
+    });
     port_ = service_.lier("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
     serveur_ = std::thread([this] { service_.servir(); });
@@ -106,6 +109,8 @@ TEST_F(Cadre, ErreursEnJsonAvecLeurStatut) {
   const Cas cas[] = {
       {"GET", "/sonde/statut", 404, "Capture introuvable."},
       {"GET", "/sonde/panne", 500, "out_of_range: indice 9"},
+      // A failure whose cause is known is answered with its sentence as it stands.
+      {"GET", "/sonde/expliquee", 500, DISQUE_PLEIN},
       {"GET", "/nulle/part", 404, "Route introuvable: GET /nulle/part"},
       {"DELETE", "/nulle/part", 404, "Route introuvable: DELETE /nulle/part"},
       {"GET", "/sonde/abc/et/2", 404, "Route introuvable: GET /sonde/abc/et/2"},
@@ -124,6 +129,18 @@ TEST_F(Cadre, ErreursEnJsonAvecLeurStatut) {
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
     EXPECT_EQ(Json::parse(r->body)["erreur"], k.erreur) << k.methode << " " << k.chemin;
   }
+}
+
+// The user reads the sentence; the log keeps the system's own words.
+TEST_F(Cadre, DetailDUnEchecExpliqueAuJournal) {
+  testing::internal::CaptureStderr();
+  auto r = client().Get("/sonde/expliquee");
+  const std::string journal = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, Json({{"erreur", DISQUE_PLEIN}}).dump());
+  EXPECT_NE(journal.find(std::string(DISQUE_PLEIN) + " (Écriture impossible: /x/y.png: No space left on device)"),
+            std::string::npos)
+      << journal;
 }
 
 TEST_F(Cadre, ParametresEntiersDuChemin) {

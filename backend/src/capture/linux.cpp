@@ -41,14 +41,16 @@ std::vector<Fenetre> AdaptateurLinux::lister_fenetres() {
   }
   if (resultat.code != 0) return {};
   std::vector<Fenetre> fenetres = fenetres_wmctrl(resultat.sortie, nom_de_processus);
-  placer_selon_le_serveur(fenetres);
+  completer_selon_le_serveur(fenetres);
   return fenetres;
 }
 
 // wmctrl reports a decorated window at its frame's corner with its content's
 // size (20 px too high under openbox): a capture of those bounds would cut the
-// window's top and take what lies under it. The X server knows the content's place.
-void AdaptateurLinux::placer_selon_le_serveur(std::vector<Fenetre>& fenetres) {
+// window's top and take what lies under it. The X server knows the content's
+// place. It also has the title in UTF-8, which wmctrl turns into "N/A" when it
+// cannot convert it through the locale's charset.
+void AdaptateurLinux::completer_selon_le_serveur(std::vector<Fenetre>& fenetres) {
   if (fenetres.empty()) return;
   std::unique_ptr<Saisisseur> saisisseur;
   try {
@@ -63,6 +65,7 @@ void AdaptateurLinux::placer_selon_le_serveur(std::vector<Fenetre>& fenetres) {
       fenetre.largeur = zone->largeur;
       fenetre.hauteur = zone->hauteur;
     }
+    if (auto titre = saisisseur->titre_fenetre(fenetre.id)) fenetre.titre = std::move(*titre);
   }
 }
 

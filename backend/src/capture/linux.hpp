@@ -31,7 +31,7 @@ class AdaptateurLinux final : public Adaptateur {
   std::optional<Image> capturer_plein_secours() override;
 
  private:
-  void placer_selon_le_serveur(std::vector<Fenetre>& fenetres);
+  void completer_selon_le_serveur(std::vector<Fenetre>& fenetres);
 
   FabriqueSaisisseur saisisseur_;
 };

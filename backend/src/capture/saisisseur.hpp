@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "image.hpp"
@@ -43,6 +44,9 @@ class Saisisseur {
   // Where a window's content lies on the desktop, from the display server
   // itself; nothing when the grabber cannot tell or the window is gone.
   virtual std::optional<Zone> zone_fenetre(std::int64_t) { return std::nullopt; }
+  // A window's title in UTF-8 from the display server itself, whatever the
+  // engine's locale; nothing when the grabber cannot tell.
+  virtual std::optional<std::string> titre_fenetre(std::int64_t) { return std::nullopt; }
 };
 
 // A fresh grabber for one call: calls run on several request threads at once.

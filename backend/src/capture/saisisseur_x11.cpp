@@ -1,5 +1,7 @@
 #include "capture/saisisseur_x11.hpp"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -61,6 +63,37 @@ Zone intersection(const Zone& a, const Zone& b) {
   return Zone{gauche, haut, std::max(0, droite - gauche), std::max(0, bas - haut)};
 }
 
+// The window's _NET_WM_NAME, UTF-8 by definition; nothing when it has none.
+std::optional<std::string> nom_net(Display* affichage, Window fenetre) {
+  const Atom utf8 = XInternAtom(affichage, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long nombre = 0;
+  unsigned long reste = 0;
+  unsigned char* donnees = nullptr;
+  if (XGetWindowProperty(affichage, fenetre, XInternAtom(affichage, "_NET_WM_NAME", False), 0, 4096, False, utf8,
+                         &type, &format, &nombre, &reste, &donnees) != Success)
+    return std::nullopt;
+  const std::unique_ptr<unsigned char, int (*)(void*)> tenues(donnees, XFree);
+  if (!donnees || type != utf8 || format != 8 || nombre == 0) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(donnees), nombre);
+}
+
+// WM_NAME, in Latin-1, compound text or UTF-8, turned into UTF-8 by Xlib
+// (a tool that converts through the locale's charset loses it under "C").
+std::optional<std::string> nom_wm(Display* affichage, Window fenetre) {
+  XTextProperty propriete{};
+  if (!XGetWMName(affichage, fenetre, &propriete)) return std::nullopt;
+  const std::unique_ptr<unsigned char, int (*)(void*)> tenue(propriete.value, XFree);
+  char** liste = nullptr;
+  int nombre = 0;
+  if (!propriete.value || Xutf8TextPropertyToTextList(affichage, &propriete, &liste, &nombre) < Success || !liste)
+    return std::nullopt;
+  const std::unique_ptr<char*, void (*)(char**)> tenus(liste, XFreeStringList);
+  if (nombre < 1) return std::nullopt;
+  return std::string(liste[0]);
+}
+
 }  // namespace
 
 SaisisseurX11::SaisisseurX11(Transfert transfert) : transfert_(transfert) {}
@@ -99,6 +132,16 @@ std::optional<Zone> SaisisseurX11::zone_fenetre(std::int64_t id) {
                    XTranslateCoordinates(affichage, fenetre, DefaultRootWindow(affichage), 0, 0, &x, &y, &enfant);
   if (!connexion_.synchroniser() || !lue) return std::nullopt;
   return Zone{x, y, attributs.width, attributs.height};
+}
+
+std::optional<std::string> SaisisseurX11::titre_fenetre(std::int64_t id) {
+  Display* affichage = connexion_.get();
+  const auto fenetre = static_cast<Window>(id);
+  std::optional<std::string> titre = nom_net(affichage, fenetre);
+  if (!titre || titre->empty()) titre = nom_wm(affichage, fenetre);
+  // A window already gone fails its requests: the error is recorded, not fatal.
+  if (!connexion_.synchroniser() || !titre || titre->empty()) return std::nullopt;
+  return titre;
 }
 
 }  // namespace quillax::capture

@@ -20,6 +20,8 @@ class SaisisseurX11 final : public Saisisseur {
   // Clipped to the root window first: a window partly off-screen gives its visible part.
   Saisie saisir(const Zone& zone) override;
   std::optional<Zone> zone_fenetre(std::int64_t id) override;
+  // _NET_WM_NAME, else WM_NAME in whichever encoding the window gave it.
+  std::optional<std::string> titre_fenetre(std::int64_t id) override;
 
  private:
   ConnexionX11 connexion_;

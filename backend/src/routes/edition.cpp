@@ -7,7 +7,6 @@
 #include <cmath>
 #include <ctime>
 #include <optional>
-#include <system_error>
 
 #include "app.hpp"
 #include "stockage.hpp"
@@ -47,6 +46,14 @@ fs::path developper_maison(const std::string& chemin) {
   if (chemin == "~") return config::dossier_maison();
   if (chemin.rfind("~/", 0) == 0) return config::dossier_maison() / chemin.substr(2);
   return fs::path(chemin);
+}
+
+void creer_dossier_export(const fs::path& dossier) {
+  try {
+    fs::create_directories(dossier);
+  } catch (const fs::filesystem_error& e) {
+    echec_fichier(e, dossier);
+  }
 }
 
 void recadrer(const Requete& requete, httplib::Response& reponse) {
@@ -105,11 +112,11 @@ void exporter(const Requete& requete, httplib::Response& reponse) {
   fs::path cible;
   if (!chemin.empty()) {
     cible = developper_maison(chemin);
-    if (cible.has_parent_path()) fs::create_directories(cible.parent_path());
+    if (cible.has_parent_path()) creer_dossier_export(cible.parent_path());
   } else {
     const std::string dossier = reglages["dossier_export"];
     const fs::path dossier_cible = dossier.empty() ? config::dossier_exports_defaut() : developper_maison(dossier);
-    fs::create_directories(dossier_cible);
+    creer_dossier_export(dossier_cible);
     cible = _nom_export(format, dossier_cible);
   }
   try {
@@ -126,7 +133,15 @@ void exporter(const Requete& requete, httplib::Response& reponse) {
 }
 
 void copier(const Requete& requete, httplib::Response& reponse) {
-  presse_papiers::copier_image(_fichier_final(_capture_ou_404(requete.parametre(0))));
+  const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
+  const fs::path fichier = _fichier_final(fiche);
+  {
+    // A damaged file would reach the clipboard as an image nothing can paste,
+    // and the clipboard's earlier content would be lost for it.
+    const images::PermisGrandeImage permis(fiche.largeur * fiche.hauteur);
+    images::charger(fichier);
+  }
+  presse_papiers::copier_image(fichier);
   repondre_json(reponse, Json{{"ok", true}});
 }
 
@@ -147,7 +162,7 @@ fs::path _nom_export(std::string_view extension, const fs::path& dossier, std::o
       close(fd);
       return chemin;
     }
-    if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "Export impossible: " + chemin.string());
+    if (errno != EEXIST) echec_fichier(errno, dossier, "Export impossible: " + chemin.string());
   }
 }
 

@@ -6,11 +6,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "erreurs.hpp"
+
 namespace quillax::routes {
 
 namespace {
 
 constexpr std::size_t BLOC_ENVOI = 256 * 1024;
+constexpr const char* IMAGE_ABSENTE =
+    "Fichier de l'image introuvable: il a été déplacé ou supprimé hors de Quillax. Supprimez cette capture.";
 
 }  // namespace
 
@@ -19,9 +23,8 @@ void repondre_png(httplib::Response& reponse, const std::filesystem::path& chemi
   // went through a buffer regrown a dozen times, which cost more than sending them. The
   // open file also keeps the bytes of one replaced meanwhile.
   auto flux = std::make_shared<std::ifstream>(chemin, std::ios::binary | std::ios::ate);
-  if (!*flux) throw std::runtime_error("Fichier introuvable: " + chemin.string());
-  const std::streamoff taille = flux->tellg();
-  if (taille < 0) throw std::runtime_error("Fichier introuvable: " + chemin.string());
+  const std::streamoff taille = *flux ? static_cast<std::streamoff>(flux->tellg()) : -1;
+  if (taille < 0) throw ErreurExpliquee(IMAGE_ABSENTE, "Fichier introuvable: " + chemin.string());
   auto bloc = std::make_shared<std::vector<char>>();
   reponse.set_content_provider(
       static_cast<std::size_t>(taille), "image/png",

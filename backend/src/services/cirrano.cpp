@@ -50,7 +50,7 @@ std::string nom_televerse(const std::string& uuid) { return "quillax_" + uuid.su
 Resultat televerser(const std::filesystem::path& chemin, const std::string& url, const std::string& route,
                     const std::string& jeton, const std::string& nom, std::chrono::milliseconds delai) {
   if (url.empty())
-    return Resultat{false, "", "Cirrano n'est pas configuré. Renseignez l'URL et le jeton dans Réglages > Intégrations."};
+    return Resultat{false, "", "Cirrano n'est pas configuré. Renseignez l'URL et le jeton dans Réglages > Cirrano."};
 
   const http_client::PartieFichier partie{"fichier", nom, "image/png", lire_fichier(chemin, "Image illisible: ")};
   std::vector<std::string> en_tetes;

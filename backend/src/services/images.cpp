@@ -22,27 +22,32 @@ std::string encoder_png(const Image& image) {
 }
 
 Image charger(const std::filesystem::path& chemin) {
-  return proteger([&] {
-    return copier(normaliser(VImage::new_from_file(chemin.c_str(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL))));
-  });
+  return lire_image(
+      [&] {
+        // By default the library fills what it cannot decode: a damaged file
+        // would pass for a good one.
+        return copier(normaliser(VImage::new_from_file(
+            chemin.c_str(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR))));
+      },
+      IMAGE_CAPTURE_ILLISIBLE);
 }
 
 Image decoder(std::string_view octets) {
-  return proteger([&] {
-    // By default the library fills what it cannot decode: a damaged file would
-    // pass for a good one.
-    return copier(normaliser(VImage::new_from_buffer(
-        octets.data(), octets.size(), "",
-        VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR))));
-  });
+  return lire_image(
+      [&] {
+        return copier(normaliser(VImage::new_from_buffer(
+            octets.data(), octets.size(), "",
+            VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR))));
+      },
+      IMAGE_ILLISIBLE);
 }
 
 std::int64_t pixels(std::string_view octets) {
-  return proteger([&] {
+  return lire_image([&] {
     const VImage entete = VImage::new_from_buffer(octets.data(), octets.size(), "",
                                                   VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
     return static_cast<std::int64_t>(entete.width()) * entete.height();
-  });
+  }, IMAGE_ILLISIBLE);
 }
 
 }  // namespace quillax::images

@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "erreurs.hpp"
 #include "image.hpp"
 
 namespace quillax::images {
@@ -14,6 +16,14 @@ namespace quillax::images {
 class ErreurImage : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// An image that cannot be decoded: its what() is the user's sentence, the
+// library's message its detail.
+class ImageIllisible : public ErreurImage, public Explication {
+ public:
+  ImageIllisible(const std::string& phrase, std::string detail)
+      : ErreurImage(phrase), Explication(phrase, std::move(detail)) {}
 };
 
 // Larger images are refused before their pixels are decoded (decompression bombs).
@@ -26,13 +36,20 @@ Image ajuster(const Image& image, int largeur_max, int hauteur_max);
 // PNG file bytes of the image.
 std::string encoder_png(const Image& image);
 
+inline constexpr const char* IMAGE_CAPTURE_ILLISIBLE =
+    "Image de la capture illisible: son fichier est endommagé. Supprimez cette capture.";
+inline constexpr const char* IMAGE_ILLISIBLE =
+    "Image illisible: le fichier est endommagé ou n'est pas une image (PNG, JPEG, WebP…). Choisissez-en une autre.";
+
 // An image file, or file bytes, of any format the library reads, decoded in
 // full as 8-bit RGB, or RGBA when it has transparency. Bytes with any decoding
-// error, a truncated file included, are refused.
+// error, a truncated file included, are refused with ImageIllisible: a file
+// with IMAGE_CAPTURE_ILLISIBLE, bytes with IMAGE_ILLISIBLE.
 Image charger(const std::filesystem::path& chemin);
 Image decoder(std::string_view octets);
 
-// Width times height of an image file's bytes, from its header alone.
+// Width times height of an image file's bytes, from its header alone;
+// IMAGE_ILLISIBLE when the header is not an image's.
 std::int64_t pixels(std::string_view octets);
 
 // The area, which must lie inside the image.

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cmath>
 #include <future>
-#include <system_error>
 
 #include "config.hpp"
+#include "erreurs.hpp"
 #include "securite.hpp"
 #include "services/images.hpp"
 #include "services/images_vips.hpp"
@@ -32,7 +32,8 @@ void ecrire_atomique(const fs::path& destination, const std::string& octets, boo
     provisoire = (destination.parent_path() / ("." + destination.filename().string() + "." + hex_aleatoire(3))).string();
     fd = open(provisoire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, droits);
   } while (fd < 0 && errno == EEXIST);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "Écriture impossible: " + destination.string());
+  const std::string detail = "Écriture impossible: " + destination.string();
+  if (fd < 0) echec_fichier(errno, destination.parent_path(), detail);
   std::size_t ecrit = 0;
   while (ecrit < octets.size()) {
     const ssize_t n = write(fd, octets.data() + ecrit, octets.size() - ecrit);
@@ -45,14 +46,14 @@ void ecrire_atomique(const fs::path& destination, const std::string& octets, boo
   if (!complet || rename(provisoire.c_str(), destination.c_str()) != 0) {
     const int cause = !complet ? erreur : errno;
     unlink(provisoire.c_str());
-    throw std::system_error(cause, std::generic_category(), "Écriture impossible: " + destination.string());
+    echec_fichier(cause, destination.parent_path(), detail);
   }
   if (durable) {
     const int dossier = open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synchronise = dossier >= 0 && fsync(dossier) == 0;
     const int cause = errno;
     if (dossier >= 0) close(dossier);
-    if (!synchronise) throw std::system_error(cause, std::generic_category(), "Écriture impossible: " + destination.string());
+    if (!synchronise) echec_fichier(cause, destination.parent_path(), detail);
   }
 }
 

@@ -44,4 +44,18 @@ auto proteger(Travail travail) {
   }
 }
 
+// The same for decoding: a failure there means the bytes are not a readable
+// image, which `phrase` tells the user.
+template <typename Travail>
+auto lire_image(Travail travail, const char* phrase) {
+  initialiser();
+  try {
+    return travail();
+  } catch (const vips::VError& e) {
+    const std::string detail = std::string("libvips: ") + e.what();
+    vips_error_clear();
+    throw ImageIllisible(phrase, detail);
+  }
+}
+
 }  // namespace quillax::images::vips_pont

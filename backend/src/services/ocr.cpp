@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
 
 #include "nombres.hpp"
 #include "services/images.hpp"
@@ -34,12 +37,22 @@ class Tesseract {
                           t.trouver(t.texte_utf8, "TessBaseAPIGetUTF8Text") &&
                           t.trouver(t.liberer_texte, "TessDeleteText") && t.trouver(t.terminer, "TessBaseAPIEnd") &&
                           t.trouver(t.langues_chargees, "TessBaseAPIGetLoadedLanguagesAsVector") &&
+                          t.trouver(t.langues_installees, "TessBaseAPIGetAvailableLanguagesAsVector") &&
                           t.trouver(t.liberer_liste, "TessDeleteTextArray") &&
                           t.trouver(t.lire, "TessBaseAPIRecognize") && t.trouver(t.creer_moniteur, "TessMonitorCreate") &&
                           t.trouver(t.supprimer_moniteur, "TessMonitorDelete") &&
                           t.trouver(t.fixer_echeance, "TessMonitorSetDeadlineMSecs");
     if (!complete) return std::nullopt;
     return t;
+  }
+
+  // The languages whose data Tesseract finds in its data folder.
+  std::set<std::string> installees(TessBaseAPI* api) const {
+    std::set<std::string> noms;
+    char** liste = langues_installees(api);
+    for (char** nom = liste; nom && *nom; ++nom) noms.insert(*nom);
+    if (liste) liberer_liste(liste);
+    return noms;
   }
 
   // The first entry is the main language's name, empty when none was loaded.
@@ -58,6 +71,7 @@ class Tesseract {
   decltype(&TessDeleteText) liberer_texte = nullptr;
   decltype(&TessBaseAPIEnd) terminer = nullptr;
   decltype(&TessBaseAPIGetLoadedLanguagesAsVector) langues_chargees = nullptr;
+  decltype(&TessBaseAPIGetAvailableLanguagesAsVector) langues_installees = nullptr;
   decltype(&TessDeleteTextArray) liberer_liste = nullptr;
   decltype(&TessBaseAPIRecognize) lire = nullptr;
   decltype(&TessMonitorCreate) creer_moniteur = nullptr;
@@ -78,6 +92,7 @@ struct Essai {
   std::optional<std::string> texte;
   std::string erreur;
   bool delai_depasse = false;
+  std::set<std::string> installees{};
 };
 
 // What Tesseract reads when given no language list. Named here because the
@@ -108,7 +123,39 @@ Essai reconnaitre(const Tesseract& t, const Image& image, const std::string& lan
   if (!texte) return {std::nullopt, "reconnaissance échouée"};
   std::string resultat(texte);
   t.liberer_texte(texte);
-  return {std::move(resultat), ""};
+  return {std::move(resultat), "", false, t.installees(api.get())};
+}
+
+// The languages of the list that Tesseract does not have, in the list's order.
+std::vector<std::string> absentes(std::string_view liste, const std::set<std::string>& installees) {
+  std::vector<std::string> noms;
+  while (!liste.empty()) {
+    const std::size_t fin = std::min(liste.find('+'), liste.size());
+    const std::string nom(liste.substr(0, fin));
+    if (!nom.empty() && !installees.contains(nom) && std::find(noms.begin(), noms.end(), nom) == noms.end())
+      noms.push_back(nom);
+    liste.remove_prefix(std::min(fin + 1, liste.size()));
+  }
+  return noms;
+}
+
+std::string avertissement(const std::vector<std::string>& noms) {
+  if (noms.empty()) return "";
+  std::string liste, paquets;
+  for (const std::string& nom : noms) {
+    liste += (liste.empty() ? "" : ", ") + nom;
+    // Debian's package of a language: its name with "-" for "_" ("chi_sim":
+    // tesseract-ocr-chi-sim); scripts have names of their own, not told here.
+    if (nom.find('/') != std::string::npos) continue;
+    std::string paquet = nom;
+    std::replace(paquet.begin(), paquet.end(), '_', '-');
+    paquets += " tesseract-ocr-" + paquet;
+  }
+  const bool une = noms.size() == 1;
+  const std::string pronom = une ? "la" : "les";
+  return std::string(une ? "Langue de reconnaissance non installée: " : "Langues de reconnaissance non installées: ") +
+         liste + ". Installez-" + pronom + " (" + (paquets.empty() ? "" : "Debian/Ubuntu: apt install" + paquets + "; ") +
+         "macOS: brew install tesseract-lang) ou retirez-" + pronom + " des Réglages.";
 }
 
 // Grey or RGB without transparency: transparent pixels become white paper,
@@ -144,7 +191,9 @@ bool langues_acceptables(std::string_view liste) {
 }
 
 Json en_json(const Resultat& resultat) {
-  return Json{{"disponible", resultat.disponible}, {"texte", resultat.texte}, {"message", resultat.message}};
+  Json json{{"disponible", resultat.disponible}, {"texte", resultat.texte}, {"message", resultat.message}};
+  if (!resultat.avertissement.empty()) json["avertissement"] = resultat.avertissement;
+  return json;
 }
 
 Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues,
@@ -161,7 +210,8 @@ Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& 
     if (!essai.texte && !essai.delai_depasse) return Resultat{true, "", "OCR impossible: " + premiere_erreur};
   }
   if (essai.delai_depasse) return Resultat{true, "", std::string(MESSAGE_DELAI)};
-  return Resultat{true, rogner(*essai.texte), ""};
+  const std::string manque = langues_acceptables(liste) ? avertissement(absentes(liste, essai.installees)) : "";
+  return Resultat{true, rogner(*essai.texte), "", manque};
 }
 
 }  // namespace quillax::ocr

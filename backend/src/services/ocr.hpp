@@ -27,8 +27,11 @@ struct Resultat {
   bool disponible = true;
   std::string texte;
   std::string message;
+  // Names the languages of the list that are not installed; empty when all are.
+  std::string avertissement{};
 };
 
+// The member avertissement is there only when some language is missing.
 Json en_json(const Resultat& resultat);
 
 // Language names joined by "+": letters, digits, "_" and "-", each with an

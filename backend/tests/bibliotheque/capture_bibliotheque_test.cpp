@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -96,6 +98,25 @@ TEST_F(CaptureX11, PressePapiersTientLeVraiPng) {
   const auto lu = executer({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, 10s);
   ASSERT_EQ(lu.code, 0) << lu.erreurs;
   EXPECT_EQ(lu.sortie, lire(config::resoudre(fiche["fichier"].get<std::string>())));
+}
+
+// A damaged file is refused before the clipboard is touched: what the user
+// copied before stays there, and no broken image/png is offered.
+TEST_F(CaptureX11, CopieDUneCaptureEndommageeLaissePressePapiersIntact) {
+  ASSERT_EQ(executer({"xclip", "-selection", "clipboard", "-i"}, 10s, "texte d'avant").code, 0);
+  const Json fiche = moteur_.importer(test::motif(32, 24));
+  std::string hasard(30'000, '\0');
+  std::mt19937 generateur(3);
+  for (char& c : hasard) c = static_cast<char>(generateur());
+  std::ofstream(config::resoudre(fiche["fichier"].get<std::string>()), std::ios::binary | std::ios::trunc) << hasard;
+
+  auto r = moteur_.post(chemin(fiche, "/presse-papiers"), Json::object());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+  EXPECT_EQ(json(r)["erreur"], images::IMAGE_CAPTURE_ILLISIBLE) << r->body;
+  const auto cibles = executer({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, 10s);
+  EXPECT_EQ(cibles.sortie.find("image/png"), std::string::npos) << cibles.sortie;
+  EXPECT_EQ(executer({"xclip", "-selection", "clipboard", "-o"}, 10s).sortie, "texte d'avant");
 }
 
 TEST(PressePapiersSansOutil, MessageDInstallationEtCopieAutoSansEchec) {

@@ -1,11 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
 #include <regex>
 
 #include "base64.hpp"
 #include "config.hpp"
 #include "db.hpp"
+#include "erreurs.hpp"
+#include "fichiers.hpp"
 #include "routes/edition.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"
@@ -204,6 +212,141 @@ TEST(NomExport, CompteurQuandLeNomEstPris) {
   EXPECT_EQ(noms, (std::vector<std::string>{"quillax_20270115_080000.png", "quillax_20270115_080000-2.png",
                                             "quillax_20270115_080000-3.png"}));
   EXPECT_EQ(routes::_nom_export("webp", dossier.chemin(), instant).filename(), "quillax_20270115_080000.webp");
+}
+
+std::string octets_au_hasard(std::size_t taille) {
+  std::mt19937 generateur(26);
+  std::string octets(taille, '\0');
+  for (char& c : octets) c = static_cast<char>(generateur());
+  return octets;
+}
+
+// A capture whose file was damaged on the disk: every route that reads its
+// image says so in a sentence, and nothing reaches the clipboard.
+TEST_F(Edition, CaptureEndommageeDiteEnUnePhrase) {
+  struct Cas {
+    const char* nom;
+    std::function<std::string(const std::string&)> abimer;
+  };
+  const Cas cas[] = {
+      {"octets au hasard", [](const std::string&) { return octets_au_hasard(30'000); }},
+      {"PNG tronqué", [](const std::string& png) { return png.substr(0, png.size() / 2); }},
+  };
+  for (const Cas& c : cas) {
+    const Json fiche = moteur_.importer(test::motif(300, 200));
+    const fs::path fichier = config::resoudre(fiche["fichier"].get<std::string>());
+    const std::string png = lire_fichier(fichier).value();
+    std::ofstream(fichier, std::ios::binary | std::ios::trunc) << c.abimer(png);
+    for (const auto& [route, corps] : {std::pair{"/presse-papiers", Json::object()},
+                                       std::pair{"/recadrer", Json{{"x", 0}, {"y", 0}, {"largeur", 5}, {"hauteur", 5}}},
+                                       std::pair{"/exporter", Json{{"chemin", (moteur_.isole().maison() / "x.png").string()}}},
+                                       std::pair{"/ocr", Json::object()}}) {
+      auto r = moteur_.post(chemin(fiche, route), corps);
+      ASSERT_TRUE(r) << c.nom << " " << route;
+      EXPECT_EQ(r->status, 500) << c.nom << " " << route;
+      EXPECT_EQ(json(r)["erreur"], images::IMAGE_CAPTURE_ILLISIBLE) << c.nom << " " << route << ": " << r->body;
+    }
+  }
+  // A file gone from the disk.
+  const Json partie = moteur_.importer(test::motif(8, 8));
+  fs::remove(config::resoudre(partie["vignette"].get<std::string>()));
+  auto vignette = moteur_.get(chemin(partie, "/vignette"));
+  ASSERT_TRUE(vignette);
+  EXPECT_EQ(vignette->status, 500);
+  EXPECT_EQ(json(vignette)["erreur"],
+            "Fichier de l'image introuvable: il a été déplacé ou supprimé hors de Quillax. Supprimez cette capture.");
+  // Bytes sent to be imported that are no image.
+  auto r = moteur_.post("/api/captures/importer", Json{{"image", encoder_base64(octets_au_hasard(30'000))}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+  EXPECT_EQ(json(r)["erreur"], images::IMAGE_ILLISIBLE) << r->body;
+}
+
+// A small file system of the test's own, unmounted at the end; only root may mount one.
+class DisqueProvisoire {
+ public:
+  explicit DisqueProvisoire(const fs::path& point, std::string options = "size=256k")
+      : point_(point), options_(std::move(options)) {
+    fs::create_directories(point_);
+    monte_ = mount("tmpfs", point_.c_str(), "tmpfs", 0, options_.c_str()) == 0;
+  }
+  ~DisqueProvisoire() {
+    if (monte_) umount2(point_.c_str(), MNT_DETACH);
+  }
+  DisqueProvisoire(const DisqueProvisoire&) = delete;
+  DisqueProvisoire& operator=(const DisqueProvisoire&) = delete;
+
+  bool monte() const { return monte_; }
+  // Writes until no byte is left.
+  bool remplir() {
+    const int fd = open((point_ / "remplissage").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string bloc(4096, 'x');
+    while (fd >= 0 && write(fd, bloc.data(), bloc.size()) > 0) {
+    }
+    const bool plein = errno == ENOSPC;
+    if (fd >= 0) close(fd);
+    return plein;
+  }
+  bool lecture_seule() {
+    return mount("tmpfs", point_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
+  }
+
+ private:
+  fs::path point_;
+  std::string options_;
+  bool monte_ = false;
+};
+
+// Where the cause of a failed write is known, the answer says it and what to do.
+TEST_F(Edition, ExportImpossibleDitPourquoi) {
+  const Json fiche = moteur_.importer(test::motif(64, 64));
+  const fs::path point = moteur_.isole().maison() / "disque";
+  DisqueProvisoire disque(point);
+  if (!disque.monte()) GTEST_SKIP() << "montage impossible ici (root requis)";
+  const fs::path fichier_ordinaire = moteur_.isole().maison() / "ordinaire";
+  std::ofstream(fichier_ordinaire) << "pas un dossier";
+  const auto exporter = [&](const fs::path& cible) {
+    auto r = moteur_.post(chemin(fiche, "/exporter"), Json{{"format", "png"}, {"chemin", cible.string()}});
+    EXPECT_TRUE(r);
+    return r ? std::pair{r->status, json(r)["erreur"].get<std::string>()} : std::pair{0, std::string()};
+  };
+
+  EXPECT_EQ(exporter(fichier_ordinaire / "sous" / "x.png"),
+            (std::pair{500, "Dossier introuvable (" + (fichier_ordinaire / "sous").string() +
+                                "): vérifiez qu'il existe ou choisissez-en un autre, puis réessayez."}));
+  ASSERT_TRUE(disque.remplir());
+  EXPECT_EQ(exporter(point / "x.png"), (std::pair{500, std::string(DISQUE_PLEIN)}));
+  ASSERT_TRUE(disque.lecture_seule());
+  EXPECT_EQ(exporter(point / "x.png"),
+            (std::pair{500, "Dossier en lecture seule (" + point.string() +
+                                "): choisissez-en un autre ou rendez-le accessible en écriture, puis réessayez."}));
+}
+
+// The data folder's disk full: a new capture and a settings change say so.
+TEST(DisquePlein, CaptureEtReglagesDisentQuoiFaire) {
+  test::EnvironnementIsole isole;
+  DisqueProvisoire disque(isole.donnees(), "size=1m");
+  if (!disque.monte()) GTEST_SKIP() << "montage impossible ici (root requis)";
+  test::Moteur moteur;
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  const httplib::Headers jeton{{"X-Quillax-Jeton", config::jeton_local()}};
+  ASSERT_TRUE(disque.remplir());
+  auto client = moteur.client();
+
+  const std::string png = images::encoder_png(test::motif(64, 64));
+  auto capture = client.Post("/api/captures/importer", jeton, Json{{"image", encoder_base64(png)}}.dump(), "application/json");
+  ASSERT_TRUE(capture);
+  EXPECT_EQ(capture->status, 500);
+  EXPECT_EQ(json(capture)["erreur"], DISQUE_PLEIN) << capture->body;
+
+  // SQLite says "full" for its own file: either sentence tells the truth.
+  auto reglages = client.Put("/api/reglages", jeton, Json{{"copie_auto", "1"}}.dump(), "application/json");
+  ASSERT_TRUE(reglages);
+  EXPECT_EQ(reglages->status, 500);
+  const std::string erreur = json(reglages)["erreur"];
+  EXPECT_TRUE(erreur == DISQUE_PLEIN ||
+              erreur == "Base de données pleine: libérez de la place sur le disque puis réessayez.")
+      << reglages->body;
 }
 
 }  // namespace

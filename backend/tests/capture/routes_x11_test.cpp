@@ -123,6 +123,26 @@ TEST_F(RoutesX11, FenetreEnPartieHorsEcranSansArreterLeMoteur) {
   EXPECT_EQ(sante->status, 200);
 }
 
+// Titles read right in any locale, however the window gave its name.
+TEST_F(RoutesX11, TitresNonAsciiSousLaLocaleC) {
+  demarrer({{"LC_ALL", "C"}, {"LANG", "C"}});
+  // xmessage names itself in compound text only, without _NET_WM_NAME.
+  const auto composee = test::ouvrir_fenetre(xvfb_, "Café — Éditeur", "300x200+10+10");
+  // A UTF-8 _NET_WM_NAME is the title, whatever WM_NAME says.
+  const auto utf8 = test::ouvrir_fenetre(xvfb_, "ancien nom", "300x200+10+300");
+  outil({"xprop", "-id", std::to_string(utf8.id), "-f", "_NET_WM_NAME", "8u", "-set", "_NET_WM_NAME",
+         "Œuvre ½ — ça"});
+  struct Cas {
+    std::int64_t id;
+    const char* titre;
+  };
+  for (const Cas& c : {Cas{composee.id, "Café — Éditeur"}, Cas{utf8.id, "Œuvre ½ — ça"}}) {
+    const Json listee = fenetre_listee(c.id);
+    ASSERT_FALSE(listee.is_null()) << c.titre;
+    EXPECT_EQ(listee["titre"], c.titre);
+  }
+}
+
 // XWayland would answer X11 grabs with black pictures: under Wayland the
 // engine uses the fallbacks even with a working X server beside it.
 TEST_F(RoutesX11, SousWaylandMalgreUnServeurX) {

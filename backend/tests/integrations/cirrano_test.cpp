@@ -45,7 +45,7 @@ TEST_F(Cirrano, NonConfigureNeLitNiNEnvoieRien) {
   const auto resultat = cirrano::televerser(dossier_.chemin() / "absente.png", "", "/api/fichiers", JETON, "n.png");
   EXPECT_FALSE(resultat.disponible);
   EXPECT_EQ(resultat.lien, "");
-  EXPECT_EQ(resultat.message, "Cirrano n'est pas configuré. Renseignez l'URL et le jeton dans Réglages > Intégrations.");
+  EXPECT_EQ(resultat.message, "Cirrano n'est pas configuré. Renseignez l'URL et le jeton dans Réglages > Cirrano.");
 }
 
 TEST_F(Cirrano, RequeteMultipartAvecJeton) {

@@ -38,11 +38,32 @@ TEST_F(Reconnaissance, ListesDeLangues) {
   const fs::path chemin = image("texte.png", test::png_avec_texte(PHRASE));
   // A list with a missing language is retried with Tesseract's default one.
   // "~eng" and "+" name nothing to load; "xyz+eng" loads what it can.
-  for (const char* langues : {"", "eng", "fra", "fra+eng", "xyz", "zzz+qqq", "xyz+eng", "~eng", "+", " "}) {
-    const auto resultat = ocr::extraire_texte(chemin, langues);
-    EXPECT_TRUE(resultat.disponible) << langues;
-    EXPECT_EQ(resultat.texte, PHRASE) << langues;
-    EXPECT_EQ(resultat.message, "") << langues;
+  // The languages not installed are named, in the list's order, once each.
+  const std::string une = "Langue de reconnaissance non installée: xyz. Installez-la (Debian/Ubuntu: apt install "
+                          "tesseract-ocr-xyz; macOS: brew install tesseract-lang) ou retirez-la des Réglages.";
+  const std::string deux = "Langues de reconnaissance non installées: zzz, qqq. Installez-les (Debian/Ubuntu: apt "
+                           "install tesseract-ocr-zzz tesseract-ocr-qqq; macOS: brew install tesseract-lang) ou "
+                           "retirez-les des Réglages.";
+  // Debian's package names write "_" as "-"; a script's package is not guessed.
+  const std::string paquets = "Langues de reconnaissance non installées: chi_zzz, script/Zzzz. Installez-les "
+                              "(Debian/Ubuntu: apt install tesseract-ocr-chi-zzz; macOS: brew install "
+                              "tesseract-lang) ou retirez-les des Réglages.";
+  const std::string script = "Langue de reconnaissance non installée: script/Zzzz. Installez-la (macOS: brew "
+                             "install tesseract-lang) ou retirez-la des Réglages.";
+  struct Cas {
+    const char* langues;
+    std::string avertissement;
+  };
+  const Cas cas[] = {{"", ""},           {"eng", ""},         {"fra", ""},         {"fra+eng", ""},
+                     {"xyz", une},       {"zzz+qqq", deux},   {"xyz+eng", une},    {"fra+xyz+xyz", une},
+                     {"zzz+fra+qqq", deux}, {"~eng", ""},     {"+", ""},           {" ", ""},
+                     {"eng+chi_zzz+script/Zzzz", paquets},     {"fra+script/Zzzz", script}};
+  for (const Cas& c : cas) {
+    const auto resultat = ocr::extraire_texte(chemin, c.langues);
+    EXPECT_TRUE(resultat.disponible) << c.langues;
+    EXPECT_EQ(resultat.texte, PHRASE) << c.langues;
+    EXPECT_EQ(resultat.message, "") << c.langues;
+    EXPECT_EQ(resultat.avertissement, c.avertissement) << c.langues;
   }
 }
 

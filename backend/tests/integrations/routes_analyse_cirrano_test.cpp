@@ -107,7 +107,7 @@ TEST_F(RoutesIntegrations, CirranoNonConfigure) {
   EXPECT_EQ(appeler("cirrano"), (Json{{"disponible", false},
                                       {"lien", ""},
                                       {"message", "Cirrano n'est pas configuré. Renseignez l'URL et le jeton dans "
-                                                  "Réglages > Intégrations."}}));
+                                                  "Réglages > Cirrano."}}));
 }
 
 TEST_F(RoutesIntegrations, CirranoTeleverseLImageFinale) {

@@ -58,7 +58,12 @@ TEST_F(RouteOcr, LangueSansDonneesLitAvecLaLangueParDefaut) {
   client_.regler(Json{{"ocr_langues", "xyz"}});
   const Json fiche = client_.importer(test::png_avec_texte("Bonjour Quillax"));
   const Json resultat = ocr(fiche["id"]);
-  EXPECT_EQ(resultat, (Json{{"disponible", true}, {"texte", "Bonjour Quillax"}, {"message", ""}}));
+  EXPECT_EQ(resultat, (Json{{"disponible", true},
+                            {"texte", "Bonjour Quillax"},
+                            {"message", ""},
+                            {"avertissement", "Langue de reconnaissance non installée: xyz. Installez-la "
+                                              "(Debian/Ubuntu: apt install tesseract-ocr-xyz; macOS: brew install "
+                                              "tesseract-lang) ou retirez-la des Réglages."}}));
 }
 
 TEST_F(RouteOcr, ImageSansTexteGardeLeTexteEnregistre) {
