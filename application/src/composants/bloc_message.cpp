@@ -1,5 +1,6 @@
 #include "composants/bloc_message.hpp"
 
+#include <QBoxLayout>
 #include <QPainter>
 
 #include "theme.hpp"
@@ -25,6 +26,27 @@ void BlocMessage::paintEvent(QPaintEvent* evenement) {
     peintre.fillRect(QRect(0, 0, LARGEUR_LISERE, height()), ROUGE_ERREUR);
   }
   QLabel::paintEvent(evenement);
+}
+
+QLabel* texteCentre(const QString& texte) {
+  auto* label = new QLabel(texte);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+QWidget* pageCentree(QWidget* contenu) {
+  auto* page = new QWidget;
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch(1);
+  rangee->addWidget(contenu);
+  rangee->addStretch(1);
+  auto* pile = new QVBoxLayout(page);
+  pile->addStretch(1);
+  pile->addLayout(rangee);
+  pile->addStretch(1);
+  return page;
 }
 
 }  // namespace quillax
