@@ -109,9 +109,7 @@ Tache<void> EcranEditeur::_lancerOcr() {
   Tache<std::optional<Json>> lecture = _proteger<Json>([&api, id] { return api.ocr(id); });
   const std::optional<Json> reponse = co_await lecture;
   if (!reponse || !garde) co_return;
-  const QString texte = texteOuAbsent(*reponse, "texte").value_or(QString());
-  const QString message = texteOuAbsent(*reponse, "message").value_or(QString());
-  auto* feuille = new FeuilleOcr(this, texte, message);
+  auto* feuille = new FeuilleOcr(this, ResultatOcr::fromJson(*reponse));
   connect(feuille, &FeuilleOcr::texteCopie, this, [this] { _informer(QStringLiteral("Texte copié.")); });
 }
 
