@@ -10,6 +10,8 @@ namespace quillax {
 namespace {
 
 constexpr int LARGEUR_LISERE = 3;
+// A long message reads in a few lines of this width rather than in a narrow column.
+constexpr int LARGEUR_TEXTE_CENTRE = 460;
 
 }  // namespace
 
@@ -33,15 +35,20 @@ QLabel* texteCentre(const QString& texte) {
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Wider than its own hint, up to its maximum; the height still follows the width.
+  QSizePolicy politique(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  politique.setHeightForWidth(true);
+  label->setSizePolicy(politique);
+  label->setMaximumWidth(LARGEUR_TEXTE_CENTRE);
   return label;
 }
 
 QWidget* pageCentree(QWidget* contenu) {
   auto* page = new QWidget;
   auto* rangee = new QHBoxLayout;
-  rangee->addStretch(1);
-  rangee->addWidget(contenu);
-  rangee->addStretch(1);
+  rangee->addStretch(0);
+  rangee->addWidget(contenu, 1);
+  rangee->addStretch(0);
   auto* pile = new QVBoxLayout(page);
   pile->addStretch(1);
   pile->addLayout(rangee);

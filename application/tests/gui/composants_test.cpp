@@ -96,7 +96,7 @@ TEST(PageCentree, MessageLongEntierAToutesLesLargeurs) {
   const QString message = QStringLiteral(
       "Le fichier de cette capture est introuvable sur le disque: il a été déplacé ou supprimé hors de Quillax. "
       "Supprimez la capture de l'historique.");
-  for (const int largeur : {940, 620, 360}) {
+  for (const int largeur : {940, 620, 360, 200}) {
     SCOPED_TRACE(largeur);
     QLabel* texte = texteCentre(message);
     std::unique_ptr<QWidget> page(pageCentree(texte));
