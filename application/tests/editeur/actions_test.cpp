@@ -180,6 +180,35 @@ TEST_F(ActionsEditeur, ExporteALEmplacementChoisi) {
   EXPECT_TRUE(debut(chemin).startsWith("RIFF"));
 }
 
+// The place is chosen from the export folder, or from the pictures folder of the user's
+// directories while none is set.
+TEST_F(ActionsEditeur, EmplacementChoisiDepuisLeDossierDExport) {
+  const QDir maison = QDir::home();
+  ASSERT_TRUE(maison.mkpath(QStringLiteral("Mes images")) && maison.mkpath(QStringLiteral("Exports")) &&
+              maison.mkpath(QStringLiteral(".config")));
+  QFile repertoires(maison.filePath(QStringLiteral(".config/user-dirs.dirs")));
+  ASSERT_TRUE(repertoires.open(QIODevice::WriteOnly));
+  repertoires.write("XDG_PICTURES_DIR=\"$HOME/Mes images\"\n");
+  repertoires.close();
+  test::VariableTemporaire configuration("XDG_CONFIG_HOME", maison.filePath(QStringLiteral(".config")).toStdString());
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  const struct {
+    QString reglage;
+    QString ouvert;
+  } cas[] = {{QString(), maison.filePath(QStringLiteral("Mes images"))},
+             {maison.filePath(QStringLiteral("Exports")), maison.filePath(QStringLiteral("Exports"))}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.ouvert.toStdString());
+    regler({{"dossier_export", c.reglage}});
+    exporter(ouvert, QStringLiteral("Choisir l'emplacement…"));
+    auto* dialogue = dialogueOuvert<QFileDialog>(ouvert.editeur());
+    ASSERT_NE(dialogue, nullptr);
+    EXPECT_EQ(dialogue->directory().absolutePath().toStdString(), c.ouvert.toStdString());
+    dialogue->reject();
+    ASSERT_TRUE(attendreQue([&] { return ouvert.editeur()->findChildren<QFileDialog*>().isEmpty(); }));
+  }
+}
+
 TEST_F(ActionsEditeur, UnEchecDeLectureDesReglagesEstMontre) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ::kill(moteur_.moteur().pid(), SIGKILL);
