@@ -101,7 +101,8 @@ Tache<ApiQuillax::Reponse> ApiQuillax::_envoyer(const QString& chemin, const QBy
     const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (statut.isValid()) lue.statut = statut.toInt();
     if (reponse->isOpen()) lue.corps = reponse->readAll();
-    lue.erreurReseau = descriptionReseau(reponse->error(), reponse->errorString());
+    lue.erreurReseau = descriptionReseau(reponse->error());
+    lue.detail = reponse->url().path() + QStringLiteral(": ") + reponse->errorString();
     reponse->deleteLater();
     promesse.tenir(std::move(lue));
   });
@@ -109,7 +110,7 @@ Tache<ApiQuillax::Reponse> ApiQuillax::_envoyer(const QString& chemin, const QBy
 }
 
 Json ApiQuillax::_decoder(const Reponse& reponse) {
-  if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau.toStdString());
+  if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau, reponse.detail);
   const Json objet = objetDe(reponse.corps);
   const int statut = *reponse.statut;
   if (statut == 401) {
@@ -142,7 +143,7 @@ Tache<Json> ApiQuillax::_put(Reglages reglages) {
 
 Tache<ApiQuillax::Reponse> ApiQuillax::_telecharger(QString chemin) {
   const Reponse reponse = co_await _envoyer(chemin, "GET", _entetes());
-  if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau.toStdString());
+  if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau, reponse.detail);
   co_return reponse;
 }
 

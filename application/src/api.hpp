@@ -87,6 +87,8 @@ class ApiQuillax : public QObject {
     std::optional<int> statut;
     QByteArray corps;
     QString erreurReseau;
+    // The network layer's own words and the route, for the log.
+    QString detail;
   };
 
   Entetes _entetes(bool json = false);

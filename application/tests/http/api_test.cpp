@@ -164,7 +164,8 @@ TEST_F(Api, SanteNeFaillitJamais) {
 }
 
 TEST_F(Api, EchecSousHttpNEstPasUneApiException) {
-  // Nothing listening, then a server that hangs up at once; the words are the interface's.
+  // Nothing listening, then a server that hangs up at once: the user reads a French sentence,
+  // the log keeps the network layer's own words and the route.
   QTcpServer raccrocheur;
   ASSERT_TRUE(raccrocheur.listen(QHostAddress::LocalHost));
   QObject::connect(&raccrocheur, &QTcpServer::newConnection, [&] {
@@ -173,16 +174,25 @@ TEST_F(Api, EchecSousHttpNEstPasUneApiException) {
       prise->deleteLater();
     }
   });
-  const std::pair<quint16, const char*> cas[] = {{test::port_libre(), "Connexion refusée."},
-                                                 {raccrocheur.serverPort(), "Connexion fermée avant la réponse."}};
-  for (const auto& [port, attendu] : cas) {
-    ApiQuillax client(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  const struct {
+    quint16 port;
+    QNetworkReply::NetworkError code;
+    const char* detail;
+  } cas[] = {{test::port_libre(), QNetworkReply::ConnectionRefusedError, "/api/reglages: Connection refused"},
+             {raccrocheur.serverPort(), QNetworkReply::RemoteHostClosedError, "/api/reglages: Connection closed"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.detail);
+    ApiQuillax client(QStringLiteral("http://127.0.0.1:%1").arg(c.port));
     try {
       attendre(client.lireReglages());
-      ADD_FAILURE() << "pas d'échec pour " << attendu;
+      ADD_FAILURE() << "pas d'échec";
     } catch (const ErreurReseau& echec) {
-      EXPECT_STREQ(echec.what(), attendu);
+      EXPECT_EQ(QString::fromUtf8(echec.what()), descriptionReseau(c.code));
+      EXPECT_TRUE(QString::fromUtf8(echec.what()).contains("moteur de capture")) << echec.what();
     }
+    QFile journal(QString::fromStdString((env_.donnees() / "app.log").string()));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(journal.readAll()).contains(QString::fromUtf8(c.detail), Qt::CaseInsensitive));
   }
 }
 
