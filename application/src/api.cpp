@@ -269,8 +269,15 @@ Tache<QByteArray> ApiQuillax::imageBytes(std::int64_t id, bool brute) {
   QString chemin = QStringLiteral("/api/captures/%1/image").arg(id);
   if (brute) chemin += QStringLiteral("?version=brute");
   const Reponse reponse = co_await _telecharger(chemin);
-  if (*reponse.statut >= 400)
+  if (*reponse.statut >= 400) {
+    // A failure the engine explains (a file gone, unreadable) says what to do; other answers
+    // keep the short form.
+    const Json objet = objetDe(reponse.corps);
+    const auto erreur = objet.find("erreur");
+    if (*reponse.statut == 500 && erreur != objet.end() && erreur->is_string())
+      throw ApiException(texteDe(*erreur), std::nullopt);
     throw ApiException(QStringLiteral("Image indisponible (%1).").arg(*reponse.statut), std::nullopt);
+  }
   co_return reponse.corps;
 }
 

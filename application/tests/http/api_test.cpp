@@ -279,6 +279,8 @@ TEST_F(Api, ImagesBrutes) {
   const ApiException image = echec(api_.imageBytes(3));
   EXPECT_EQ(image.erreur, "Image indisponible (404).");
   EXPECT_EQ(image.statut, std::nullopt);
+  serveur_.repondre("GET", "/api/captures/3/image", 500, R"({"erreur":"Fichier de l'image introuvable."})");
+  EXPECT_EQ(echec(api_.imageBytes(3)).erreur, "Fichier de l'image introuvable.") << "la phrase du moteur, telle quelle";
 
   serveur_.repondre("GET", "/api/fenetres/9/apercu", 404, R"({"erreur":"Fenêtre introuvable."})");
   const ApiException apercu = echec(api_.apercuFenetre(9));
