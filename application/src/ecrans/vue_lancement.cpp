@@ -30,6 +30,7 @@ VueLancement::VueLancement(Contexte contexte, QWidget* parent)
       progression_(new QWidget),
       erreur_(new QWidget),
       indicateur_(new IndicateurProgression(22)),
+      precision_(centre(QString(), policeInterface(12))),
       detail_(centre(QString(), policeInterface(13))),
       conseil_(centre(QString(), policeMono(12))) {
   auto* colonne = new QVBoxLayout;
@@ -48,6 +49,9 @@ VueLancement::VueLancement(Contexte contexte, QWidget* parent)
   enCours->setSpacing(14);
   enCours->addWidget(indicateur_, 0, Qt::AlignHCenter);
   enCours->addWidget(centre(QStringLiteral("Démarrage du moteur de capture…"), policeInterface(13)));
+  precision_->setForegroundRole(QPalette::PlaceholderText);
+  precision_->setWordWrap(true);
+  enCours->addWidget(precision_);
   colonne->addWidget(progression_);
 
   auto* echec = new QVBoxLayout(erreur_);
@@ -83,7 +87,9 @@ VueLancement::VueLancement(Contexte contexte, QWidget* parent)
   montrerProgression();
 }
 
-void VueLancement::montrerProgression() {
+void VueLancement::montrerProgression(const QString& precision) {
+  precision_->setText(precision);
+  precision_->setVisible(!precision.isEmpty());
   erreur_->hide();
   progression_->show();
 }

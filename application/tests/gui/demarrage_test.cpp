@@ -241,6 +241,33 @@ TEST_F(DemarrageSansMoteur, QuitteLErreurQuandLeMoteurDemarreAilleurs) {
   EXPECT_TRUE(atteindre(ecran, _EtatDemarrage::pret));
 }
 
+// An engine still on the port that refuses the token: the screen says why it waits, then the
+// application's own engine takes the port once the other has left.
+TEST_F(DemarrageSansMoteur, AncienMoteurQuiSeTermineAttenduEtDit) {
+  QProcess ancien;
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  environnement.insert(QStringLiteral("FAUX_JETON_REFUSE"), QStringLiteral("1"));
+  ancien.setProcessEnvironment(environnement);
+  ancien.start(QString::fromUtf8(QUILLAX_FAUX_MOTEUR), {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return attendre(api_.sante()).has_value(); }, 10000));
+  ajouterCandidat();
+  EcranDemarrage ecran(contexte());
+  ecran.show();
+  // After the screen's own listener: the texts are the ones it shows.
+  QStringList textesPendantLAttente;
+  QObject::connect(&backend_, &Backend::attenteChange, [&] {
+    if (!backend_.attente()) return;
+    textesPendantLAttente = textesVisibles(&ecran);
+    ancien.kill();
+    ancien.waitForFinished();
+  });
+  ASSERT_TRUE(atteindre(ecran, _EtatDemarrage::pret));
+  EXPECT_TRUE(textesPendantLAttente.contains(QStringLiteral("Un ancien moteur de capture se termine…")))
+      << textesPendantLAttente.join(" | ").toStdString();
+  EXPECT_TRUE(textesPendantLAttente.contains(QStringLiteral("Démarrage du moteur de capture…")));
+  EXPECT_NE(backend_.processus(), nullptr) << "son propre moteur, lancé après le départ de l'ancien";
+}
+
 TEST_F(DemarrageSansMoteur, MoteurLanceALaMainPasRemarqueSansReessayer) {
   EcranDemarrage ecran(contexte());
   ASSERT_TRUE(atteindre(ecran, _EtatDemarrage::erreur));
