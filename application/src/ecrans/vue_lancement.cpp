@@ -96,6 +96,8 @@ void VueLancement::montrerProgression(const QString& precision) {
 
 void VueLancement::montrerErreur(const QString& detail, bool moteurEmbarque) {
   detail_->setText(detail);
+  // Centred, the label would get its one-line hint: it is given the height its text needs.
+  detail_->setFixedHeight(detail_->heightForWidth(LARGEUR_DETAIL));
   detail_->setVisible(!detail.isEmpty());
   conseil_->setText(moteurEmbarque ? QStringLiteral("Si le problème persiste, réinstallez Quillax.")
                                    : QStringLiteral("Lancement manuel: backend/run.sh"));
