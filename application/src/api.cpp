@@ -367,7 +367,9 @@ Tache<void> ApiQuillax::copierPressePapiers(std::int64_t id) {
   co_await _post(QStringLiteral("/api/captures/%1/presse-papiers").arg(id));
 }
 
-Tache<Json> ApiQuillax::ocr(std::int64_t id) { return _post(QStringLiteral("/api/captures/%1/ocr").arg(id)); }
+Tache<Json> ApiQuillax::ocr(std::int64_t id) {
+  return _post(QStringLiteral("/api/captures/%1/ocr").arg(id), Json::object(), limites_.reconnaissance);
+}
 
 Tache<Json> ApiQuillax::analyser(std::int64_t id, QString question) {
   Json corps = Json::object();

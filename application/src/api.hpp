@@ -38,6 +38,9 @@ struct OptionsCapture {
 struct LimitesApi {
   std::chrono::milliseconds ordinaire = std::chrono::seconds(30);
   std::chrono::milliseconds capture = std::chrono::seconds(30);
+  // Text recognition has no bound of its own in the engine: a 4K screen full of text took 30 s
+  // on a loaded two-core machine.
+  std::chrono::milliseconds reconnaissance = std::chrono::seconds(120);
   std::chrono::milliseconds analyse = std::chrono::seconds(190);
   std::chrono::milliseconds televersement = std::chrono::seconds(70);
 };

@@ -482,7 +482,7 @@ TEST_F(Api, ChaqueAppelSArreteASaLimiteAvecUnePhrase) {
   const fs::path fichier = env_.donnees() / "a.png";
   std::ofstream(fichier) << "png";
   const auto courte = std::chrono::milliseconds(200);
-  ApiQuillax api(serveur_.adresse(), {courte, courte, courte, courte});
+  ApiQuillax api(serveur_.adresse(), {courte, courte, courte, courte, courte});
   const auto liste = appels(fichier);
   for (const auto& [route, appel] : liste) {
     const auto blanc = route.find(' ');
@@ -497,9 +497,9 @@ TEST_F(Api, ChaqueAppelSArreteASaLimiteAvecUnePhrase) {
   }
 }
 
-// The limit is the route's: while an ordinary call is cut, an analysis or a delayed capture
-// held just as long still waits, and gets its answer.
-TEST_F(Api, LAnalyseEtLaCaptureRetardeeAttendentPlusLongtemps) {
+// The limit is the route's: while an ordinary call is cut, a recognition, an analysis, an
+// upload or a delayed capture held just as long still waits, and gets its answer.
+TEST_F(Api, LesRoutesLonguesAttendentPlusLongtemps) {
   auto vanne = std::make_shared<test::Vanne>();
   vanne->fermer();
   const auto retenue = [vanne](std::string corps) {
@@ -508,23 +508,31 @@ TEST_F(Api, LAnalyseEtLaCaptureRetardeeAttendentPlusLongtemps) {
       reponse.set_content(corps, "application/json");
     };
   };
-  serveur_.definir("POST", "/api/captures/3/ocr", retenue("{}"));
+  serveur_.definir("POST", "/api/captures/3/epingler", retenue(CAPTURE));
+  serveur_.definir("POST", "/api/captures/3/ocr", retenue(R"({"texte":"Quillax"})"));
   serveur_.definir("POST", "/api/captures/3/analyse", retenue(R"({"texte":"un chat"})"));
   serveur_.definir("POST", "/api/captures", retenue(CAPTURE));
   serveur_.definir("POST", "/api/captures/3/cirrano", retenue(R"({"lien":"x"})"));
   const auto courte = std::chrono::milliseconds(200);
-  ApiQuillax api(serveur_.adresse(), {.ordinaire = courte, .capture = courte, .analyse = std::chrono::seconds(60),
-                                      .televersement = std::chrono::seconds(60)});
+  const auto longue = std::chrono::seconds(60);
+  ApiQuillax api(serveur_.adresse(), {.ordinaire = courte,
+                                      .capture = courte,
+                                      .reconnaissance = longue,
+                                      .analyse = longue,
+                                      .televersement = longue});
+  Tache<Json> reconnaissance = api.ocr(3);
   Tache<Json> analyse = api.analyser(3, QStringLiteral("?"));
   Tache<Json> televersement = api.cirrano(3);
   Tache<Capture> retardee = api.capturer(QStringLiteral("plein"), 60);
   Tache<Capture> immediate = api.capturer(QStringLiteral("plein"), 0);
-  EXPECT_TRUE(issue(sansValeur(api.ocr(3))).has_value());
+  EXPECT_TRUE(issue(sansValeur(api.epingler(3))).has_value());
   EXPECT_TRUE(issue(sansValeur(immediate)).has_value());
+  EXPECT_FALSE(reconnaissance.terminee());
   EXPECT_FALSE(analyse.terminee());
   EXPECT_FALSE(televersement.terminee());
   EXPECT_FALSE(retardee.terminee());
   vanne->ouvrir();
+  EXPECT_EQ(attendre(reconnaissance), (Json{{"texte", "Quillax"}}));
   EXPECT_EQ(attendre(analyse), (Json{{"texte", "un chat"}}));
   EXPECT_EQ(attendre(televersement), (Json{{"lien", "x"}}));
   EXPECT_EQ(attendre(retardee).id, 3);
