@@ -54,7 +54,7 @@ TEST_F(SupervisionRelance, SerieDeRelancesPuisAbandon) {
   EXPECT_EQ(b.processus(), nullptr);
   // Given up: every call says so at once, with what to do.
   EXPECT_EQ(b.relance(), EtatRelance::abandonnee);
-  EXPECT_EQ(api_.indisponible(), b.derniereErreur());
+  EXPECT_EQ(api_.indisponible().value_or("-").toStdString(), b.derniereErreur().value_or("?").toStdString());
 
   // Started again by the user, it dies within the series: no automatic restart.
   EXPECT_TRUE(attendre(b.demarrer()));
