@@ -179,7 +179,8 @@ TEST_F(Api, EchecSousHttpNEstPasUneApiException) {
     quint16 port;
     QNetworkReply::NetworkError code;
     const char* detail;
-  } cas[] = {{test::port_libre(), QNetworkReply::ConnectionRefusedError, "/api/reglages: Connection refused"},
+  } cas[] = {{static_cast<quint16>(test::port_libre()), QNetworkReply::ConnectionRefusedError,
+              "/api/reglages: Connection refused"},
              {raccrocheur.serverPort(), QNetworkReply::RemoteHostClosedError, "/api/reglages: Connection closed"}};
   for (const auto& c : cas) {
     SCOPED_TRACE(c.detail);

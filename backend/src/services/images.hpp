@@ -7,7 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "erreurs.hpp"
+// Relative: the application's tests that read this header have an erreurs.hpp of their own.
+#include "../erreurs.hpp"
 #include "image.hpp"
 
 namespace quillax::images {
