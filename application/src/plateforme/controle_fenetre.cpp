@@ -84,7 +84,9 @@ bool FenetreQt::definirBornes(const QRect& bornes) {
 void FenetreQt::pleinEcran(std::optional<QRect> ecran) {
   if (!fenetre_) return;
   if (!fenetre_->isFullScreen()) {
-    maximisee_ = fenetre_->isMaximized();
+    // A Wayland compositor gives the previous state back itself when full screen ends, and a
+    // tiling one reports its tiled windows as maximized.
+    maximisee_ = !surWayland() && fenetre_->isMaximized();
     normale_ = bornes();
     tailleMinimale_ = fenetre_->minimumSize();
   }
@@ -108,14 +110,14 @@ void FenetreQt::pleinEcran(std::optional<QRect> ecran) {
 
 void FenetreQt::quitterPleinEcran() {
   if (!fenetre_ || !fenetre_->isFullScreen()) return;
-  if (tailleMinimale_) fenetre_->setMinimumSize(*tailleMinimale_);
-  if (maximisee_) {
+  // The state first: a Wayland compositor keeps a window full screen whose limits change before.
+  if (maximisee_)
     fenetre_->showMaximized();
-    return;
-  }
-  fenetre_->showNormal();
+  else
+    fenetre_->showNormal();
+  if (tailleMinimale_) fenetre_->setMinimumSize(*tailleMinimale_);
   // Back where it was before: the window manager may leave it at the display's corner.
-  if (normale_) fenetre_->setGeometry(*normale_);
+  if (!maximisee_ && normale_) fenetre_->setGeometry(*normale_);
 }
 
 QRect FenetreQt::versLogique(const QRect& natif) const {
