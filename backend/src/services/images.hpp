@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "erreurs.hpp"
-#include "image.hpp"
+#include "base/erreurs.hpp"
+#include "base/image.hpp"
 
 namespace quillax::images {
 
