@@ -34,6 +34,18 @@ for f in usr/bin/quillax usr/lib/quillax/quillax usr/lib/quillax/quillax-backend
          usr/share/icons/hicolor/48x48/apps/quillax.png usr/share/icons/hicolor/256x256/apps/quillax.png; do
   [[ -e $racine/$f ]] || echec "absent du paquet: $f"
 done
+# Every module the engine names, beside it and with its entry point: the engine opens them
+# only when it needs them, so a missing one shows at the first image work or under Wayland.
+modules=$(strings -a "$racine/usr/lib/quillax/quillax-backend" | grep -E '^libquillax-[a-z]+\.so$' | sort -u)
+[[ $modules == *libquillax-images.so* && $modules == *libquillax-wayland.so* ]] \
+  || echec "modules nommés par le moteur: $modules"
+for module in $modules; do
+  [[ -f $racine/usr/lib/quillax/$module ]] || echec "module absent du paquet: $module"
+  nom=${module#libquillax-}
+  nm -D --defined-only "$racine/usr/lib/quillax/$module" | grep -q " quillax_table_${nom%.so}$" \
+    || echec "module sans point d'entrée: $module"
+done
+grep -q '^Depends: .*libwayland-client0' <<<"$controle" || echec "dépendances du module Wayland: $controle"
 [[ $(readlink "$racine/usr/bin/quillax") == ../lib/quillax/quillax ]] || echec "lien relatif vers l'exécutable"
 desktop-file-validate "$racine/usr/share/applications/quillax.desktop" || echec "entrée de bureau invalide"
 grep -q '^Exec=quillax zone$' "$racine/usr/share/applications/quillax.desktop" || echec "action zone du bureau"
