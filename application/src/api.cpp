@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <memory>
 
 #include "taches_qt.hpp"
 
@@ -17,6 +19,13 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto LIMITE_SANTE = 900ms;
+
+QString texteDelaiDepasse(std::chrono::milliseconds limite) {
+  return QStringLiteral(
+             "Le moteur de capture n'a pas répondu en %1 s. Réessayez; si cela se répète, copiez le diagnostic "
+             "puis relancez Quillax.")
+      .arg(std::chrono::ceil<std::chrono::seconds>(limite).count());
+}
 
 QString texteDe(const Json& valeur) {
   if (valeur.is_string()) return QString::fromStdString(valeur.get<std::string>());
@@ -59,7 +68,8 @@ QString nomDansEntete(const QString& nom) {
 
 }  // namespace
 
-ApiQuillax::ApiQuillax(QString adresse, QObject* parent) : QObject(parent), adresse_(std::move(adresse)) {
+ApiQuillax::ApiQuillax(QString adresse, LimitesApi limites, QObject* parent)
+    : QObject(parent), adresse_(std::move(adresse)), limites_(limites) {
   // The engine is local: no proxy may see its token.
   reseau_.setProxy(QNetworkProxy::NoProxy);
 }
@@ -80,9 +90,25 @@ Entetes ApiQuillax::_entetes(bool json) {
   return entetes;
 }
 
+void ApiQuillax::_verifierDisponible() const {
+  if (indisponible_) throw ApiException(*indisponible_, std::nullopt);
+}
+
 Tache<ApiQuillax::Reponse> ApiQuillax::_envoyer(const QString& chemin, const QByteArray& verbe,
-                                               const Entetes& entetes, QByteArray corps, QHttpMultiPart* parties,
-                                               std::optional<std::chrono::milliseconds> limite) {
+                                               const Entetes& entetes, std::chrono::milliseconds limite,
+                                               QByteArray corps, QHttpMultiPart* parties) {
+  if (indisponible_) {
+    delete parties;
+    Promesse<Reponse> refus;
+    refus.rompre(std::make_exception_ptr(ApiException(*indisponible_, std::nullopt)));
+    return refus.tache();
+  }
+  return _echanger(chemin, verbe, entetes, limite, std::move(corps), parties);
+}
+
+Tache<ApiQuillax::Reponse> ApiQuillax::_echanger(const QString& chemin, const QByteArray& verbe,
+                                                const Entetes& entetes, std::chrono::milliseconds limite,
+                                                QByteArray corps, QHttpMultiPart* parties) {
   QNetworkRequest requete(QUrl(adresse_ + chemin));
   for (const auto& [nom, valeur] : entetes) requete.setRawHeader(nom, valeur);
   // A reused connection closed by the engine makes Qt send the request again: a crop or a
@@ -93,15 +119,22 @@ Tache<ApiQuillax::Reponse> ApiQuillax::_envoyer(const QString& chemin, const QBy
   QNetworkReply* reponse = parties ? reseau_.sendCustomRequest(requete, verbe, parties)
                                    : reseau_.sendCustomRequest(requete, verbe, corps);
   if (parties) parties->setParent(reponse);
-  if (limite) QTimer::singleShot(*limite, reponse, [reponse] { reponse->abort(); });
+  auto coupee = std::make_shared<bool>(false);
+  QTimer::singleShot(limite, reponse, [reponse, coupee] {
+    *coupee = true;
+    reponse->abort();
+  });
 
   Promesse<Reponse> promesse;
-  connect(reponse, &QNetworkReply::finished, reponse, [reponse, promesse]() mutable {
+  connect(reponse, &QNetworkReply::finished, reponse, [reponse, promesse, coupee, limite]() mutable {
     Reponse lue;
     const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (statut.isValid()) lue.statut = statut.toInt();
+    // Cut after its head, an answer is still no answer: its body may be half there.
+    if (statut.isValid() && !*coupee) lue.statut = statut.toInt();
     if (reponse->isOpen()) lue.corps = reponse->readAll();
-    lue.erreurReseau = descriptionReseau(reponse->error(), reponse->errorString());
+    lue.erreurReseau = *coupee ? texteDelaiDepasse(limite) : descriptionReseau(reponse->error());
+    lue.detail = reponse->url().path() + QStringLiteral(": ") +
+                 (*coupee ? QStringLiteral("délai de %1 ms dépassé").arg(limite.count()) : reponse->errorString());
     reponse->deleteLater();
     promesse.tenir(std::move(lue));
   });
@@ -109,7 +142,7 @@ Tache<ApiQuillax::Reponse> ApiQuillax::_envoyer(const QString& chemin, const QBy
 }
 
 Json ApiQuillax::_decoder(const Reponse& reponse) {
-  if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau.toStdString());
+  if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau, reponse.detail);
   const Json objet = objetDe(reponse.corps);
   const int statut = *reponse.statut;
   if (statut == 401) {
@@ -124,30 +157,32 @@ Json ApiQuillax::_decoder(const Reponse& reponse) {
 }
 
 Tache<Json> ApiQuillax::_get(QString chemin) {
-  const Reponse reponse = co_await _envoyer(chemin, "GET", _entetes());
+  const Reponse reponse = co_await _envoyer(chemin, "GET", _entetes(), limites_.ordinaire);
   co_return _decoder(reponse);
 }
 
-Tache<Json> ApiQuillax::_post(QString chemin, Json corps) {
-  const Reponse reponse = co_await _envoyer(chemin, "POST", _entetes(true), versOctets(corps));
+Tache<Json> ApiQuillax::_post(QString chemin, Json corps, std::optional<std::chrono::milliseconds> limite) {
+  const Reponse reponse =
+      co_await _envoyer(chemin, "POST", _entetes(true), limite.value_or(limites_.ordinaire), versOctets(corps));
   co_return _decoder(reponse);
 }
 
 Tache<Json> ApiQuillax::_put(Reglages reglages) {
   Json corps = Json::object();
   for (auto it = reglages.cbegin(); it != reglages.cend(); ++it) corps[it.key().toStdString()] = it.value().toStdString();
-  const Reponse reponse = co_await _envoyer(QStringLiteral("/api/reglages"), "PUT", _entetes(true), versOctets(corps));
+  const Reponse reponse =
+      co_await _envoyer(QStringLiteral("/api/reglages"), "PUT", _entetes(true), limites_.ordinaire, versOctets(corps));
   co_return _decoder(reponse);
 }
 
 Tache<ApiQuillax::Reponse> ApiQuillax::_telecharger(QString chemin) {
-  const Reponse reponse = co_await _envoyer(chemin, "GET", _entetes());
-  if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau.toStdString());
+  const Reponse reponse = co_await _envoyer(chemin, "GET", _entetes(), limites_.ordinaire);
+  if (!reponse.statut) throw ErreurReseau(reponse.erreurReseau, reponse.detail);
   co_return reponse;
 }
 
 Tache<std::optional<Json>> ApiQuillax::sante() {
-  const Reponse reponse = co_await _envoyer(QStringLiteral("/api/sante"), "GET", {}, {}, nullptr, LIMITE_SANTE);
+  const Reponse reponse = co_await _echanger(QStringLiteral("/api/sante"), "GET", {}, LIMITE_SANTE, {}, nullptr);
   if (reponse.statut != 200) co_return std::nullopt;
   try {
     Json objet = Json::parse(reponse.corps.constBegin(), reponse.corps.constEnd());
@@ -155,6 +190,15 @@ Tache<std::optional<Json>> ApiQuillax::sante() {
   } catch (const Json::exception&) {
   }
   co_return std::nullopt;
+}
+
+Tache<bool> ApiQuillax::jetonRefuse() {
+  // The file may have changed since the token was cached. Any authenticated route does: this
+  // one reads one row and changes nothing.
+  lireJeton(true);
+  const Reponse reponse =
+      co_await _echanger(QStringLiteral("/api/captures/derniere"), "GET", _entetes(), limites_.ordinaire, {}, nullptr);
+  co_return reponse.statut == 401;
 }
 
 Tache<std::optional<bool>> ApiQuillax::autorisationEcran() {
@@ -213,7 +257,8 @@ Tache<Capture> ApiQuillax::capturer(QString mode, int delai, OptionsCapture opti
   corps["fenetre"] = options.fenetre;
   corps["delai"] = delai;
   corps["ephemere"] = options.ephemere;
-  co_return Capture::fromJson(co_await _post(QStringLiteral("/api/captures"), std::move(corps)));
+  const auto limite = limites_.capture + std::chrono::seconds(std::max(delai, 0));
+  co_return Capture::fromJson(co_await _post(QStringLiteral("/api/captures"), std::move(corps), limite));
 }
 
 Tache<Capture> ApiQuillax::importerFichier(QString fichier) {
@@ -232,14 +277,14 @@ Tache<Capture> ApiQuillax::importerFichier(QString fichier) {
   partie.setBodyDevice(source);
   parties->append(partie);
   const Reponse reponse =
-      co_await _envoyer(QStringLiteral("/api/captures/importer"), "POST", _entetes(), {}, parties);
+      co_await _envoyer(QStringLiteral("/api/captures/importer"), "POST", _entetes(), limites_.ordinaire, {}, parties);
   co_return Capture::fromJson(_decoder(reponse));
 }
 
 Tache<std::vector<Capture>> ApiQuillax::lister(int limite, QString q) {
   QString chemin = QStringLiteral("/api/captures?limite=") + encoderFormulaire(QString::number(limite));
   if (!q.isEmpty()) chemin += QStringLiteral("&q=") + encoderFormulaire(q);
-  const Reponse reponse = co_await _envoyer(chemin, "GET", _entetes());
+  const Reponse reponse = co_await _envoyer(chemin, "GET", _entetes(), limites_.ordinaire);
   // A failure is told by _decoder; a listing of hundreds of records is read on a worker, so
   // that a search does not stall the interface while it is parsed.
   if (!reponse.statut || *reponse.statut >= 400) _decoder(reponse);
@@ -268,8 +313,15 @@ Tache<QByteArray> ApiQuillax::imageBytes(std::int64_t id, bool brute) {
   QString chemin = QStringLiteral("/api/captures/%1/image").arg(id);
   if (brute) chemin += QStringLiteral("?version=brute");
   const Reponse reponse = co_await _telecharger(chemin);
-  if (*reponse.statut >= 400)
+  if (*reponse.statut >= 400) {
+    // A failure the engine explains (a file gone, unreadable) says what to do; other answers
+    // keep the short form.
+    const Json objet = objetDe(reponse.corps);
+    const auto erreur = objet.find("erreur");
+    if (*reponse.statut == 500 && erreur != objet.end() && erreur->is_string())
+      throw ApiException(texteDe(*erreur), std::nullopt);
     throw ApiException(QStringLiteral("Image indisponible (%1).").arg(*reponse.statut), std::nullopt);
+  }
   co_return reponse.corps;
 }
 
@@ -278,7 +330,8 @@ Tache<Capture> ApiQuillax::epingler(std::int64_t id) {
 }
 
 Tache<void> ApiQuillax::supprimer(std::int64_t id) {
-  const Reponse reponse = co_await _envoyer(QStringLiteral("/api/captures/%1").arg(id), "DELETE", _entetes());
+  const Reponse reponse =
+      co_await _envoyer(QStringLiteral("/api/captures/%1").arg(id), "DELETE", _entetes(), limites_.ordinaire);
   _decoder(reponse);
   oublierVignette(id);
 }
@@ -293,6 +346,7 @@ Tache<Capture> ApiQuillax::recadrer(std::int64_t id, int x, int y, int largeur, 
 }
 
 Tache<Capture> ApiQuillax::annoter(std::int64_t id, QByteArray png, Json annotations) {
+  _verifierDisponible();
   // The body carries the whole picture in Base64, megabytes copied and scanned several times:
   // it is built on a worker so that the editor keeps painting during a save.
   const Tache<QByteArray> fabrication = enArrierePlan([png = std::move(png), annotations = std::move(annotations)] {
@@ -302,8 +356,8 @@ Tache<Capture> ApiQuillax::annoter(std::int64_t id, QByteArray png, Json annotat
     return versOctets(corps);
   });
   const QByteArray corps = co_await fabrication;
-  const Reponse reponse =
-      co_await _envoyer(QStringLiteral("/api/captures/%1/annoter").arg(id), "POST", _entetes(true), corps);
+  const Reponse reponse = co_await _envoyer(QStringLiteral("/api/captures/%1/annoter").arg(id), "POST",
+                                            _entetes(true), limites_.ordinaire, corps);
   co_return Capture::fromJson(_decoder(reponse));
 }
 
@@ -321,15 +375,19 @@ Tache<void> ApiQuillax::copierPressePapiers(std::int64_t id) {
   co_await _post(QStringLiteral("/api/captures/%1/presse-papiers").arg(id));
 }
 
-Tache<Json> ApiQuillax::ocr(std::int64_t id) { return _post(QStringLiteral("/api/captures/%1/ocr").arg(id)); }
+Tache<Json> ApiQuillax::ocr(std::int64_t id) {
+  return _post(QStringLiteral("/api/captures/%1/ocr").arg(id), Json::object(), limites_.reconnaissance);
+}
 
 Tache<Json> ApiQuillax::analyser(std::int64_t id, QString question) {
   Json corps = Json::object();
   corps["question"] = question.toStdString();
-  return _post(QStringLiteral("/api/captures/%1/analyse").arg(id), std::move(corps));
+  return _post(QStringLiteral("/api/captures/%1/analyse").arg(id), std::move(corps), limites_.analyse);
 }
 
-Tache<Json> ApiQuillax::cirrano(std::int64_t id) { return _post(QStringLiteral("/api/captures/%1/cirrano").arg(id)); }
+Tache<Json> ApiQuillax::cirrano(std::int64_t id) {
+  return _post(QStringLiteral("/api/captures/%1/cirrano").arg(id), Json::object(), limites_.televersement);
+}
 
 QString ApiQuillax::urlVignette(std::int64_t id) const {
   return adresse_ + QStringLiteral("/api/captures/%1/vignette").arg(id);

@@ -33,6 +33,18 @@ struct OptionsCapture {
   bool ephemere = false;
 };
 
+// How long each call may wait for its answer: the longest the engine may legitimately take on
+// its route, plus 10 s. A capture waits its delay on top of its own limit.
+struct LimitesApi {
+  std::chrono::milliseconds ordinaire = std::chrono::seconds(30);
+  std::chrono::milliseconds capture = std::chrono::seconds(30);
+  // Text recognition has no bound of its own in the engine: a 4K screen full of text took 30 s
+  // on a loaded two-core machine.
+  std::chrono::milliseconds reconnaissance = std::chrono::seconds(120);
+  std::chrono::milliseconds analyse = std::chrono::seconds(190);
+  std::chrono::milliseconds televersement = std::chrono::seconds(70);
+};
+
 using Reglages = QMap<QString, QString>;
 using Entetes = QList<QPair<QByteArray, QByteArray>>;
 
@@ -44,12 +56,21 @@ class ApiQuillax : public QObject {
  public:
   static inline const QString adresseParDefaut = QStringLiteral("http://127.0.0.1:5097");
 
-  explicit ApiQuillax(QString adresse = adresseParDefaut, QObject* parent = nullptr);
+  explicit ApiQuillax(QString adresse = adresseParDefaut, LimitesApi limites = {}, QObject* parent = nullptr);
 
   QString lireJeton(bool forcer = false);
 
+  // While a reason is set, every call but the health check and the token probe fails at once
+  // with it, as an ApiException without status: the supervisor sets it while the engine is
+  // being restarted or has been given up.
+  void definirIndisponible(std::optional<QString> raison) { indisponible_ = std::move(raison); }
+  const std::optional<QString>& indisponible() const { return indisponible_; }
+
   // Absent when nothing healthy answers within 900 ms; never fails.
   Tache<std::optional<Json>> sante();
+  // Whether the engine answering refuses the token of the data folder (an authenticated call
+  // answered 401); false for any other answer or none. Never fails.
+  Tache<bool> jetonRefuse();
   Tache<std::optional<bool>> autorisationEcran();
   Tache<std::optional<bool>> demanderAutorisationEcran();
   Tache<InfosEcrans> infosEcrans();
@@ -87,14 +108,22 @@ class ApiQuillax : public QObject {
     std::optional<int> statut;
     QByteArray corps;
     QString erreurReseau;
+    // The network layer's own words and the route, for the log.
+    QString detail;
   };
 
   Entetes _entetes(bool json = false);
+  // Fails with the reason while the engine is unavailable.
+  void _verifierDisponible() const;
+  // One exchange, cut after `limite`; it fails at once while the engine is unavailable.
   Tache<Reponse> _envoyer(const QString& chemin, const QByteArray& verbe, const Entetes& entetes,
-                          QByteArray corps = {}, QHttpMultiPart* parties = nullptr,
-                          std::optional<std::chrono::milliseconds> limite = {});
+                          std::chrono::milliseconds limite, QByteArray corps = {},
+                          QHttpMultiPart* parties = nullptr);
+  // The same exchange, whatever the engine's availability.
+  Tache<Reponse> _echanger(const QString& chemin, const QByteArray& verbe, const Entetes& entetes,
+                           std::chrono::milliseconds limite, QByteArray corps, QHttpMultiPart* parties);
   Tache<Json> _get(QString chemin);
-  Tache<Json> _post(QString chemin, Json corps = Json::object());
+  Tache<Json> _post(QString chemin, Json corps = Json::object(), std::optional<std::chrono::milliseconds> limite = {});
   Tache<Json> _put(Reglages reglages);
   Json _decoder(const Reponse& reponse);
   Tache<Reponse> _telecharger(QString chemin);
@@ -106,7 +135,9 @@ class ApiQuillax : public QObject {
   };
 
   QString adresse_;
+  LimitesApi limites_;
   std::optional<QString> _jeton;
+  std::optional<QString> indisponible_;
   QNetworkAccessManager reseau_;
   CacheVignettes vignettes_;
   QHash<std::int64_t, VignetteEnVol> vignettesEnVol_;

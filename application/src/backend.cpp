@@ -16,6 +16,11 @@ const QString TEXTE_ARRET_DEMARRAGE = QStringLiteral("Le moteur de capture s'est
 const QString TEXTE_MUET = QStringLiteral("Le backend ne répond pas après lancement.");
 const QString TEXTE_INTROUVABLE =
     QStringLiteral("Backend introuvable. Lancez backend/run.sh puis relancez la vérification.");
+const QString TEXTE_AUTRE_SESSION = QStringLiteral(
+    "Le port 5097 est tenu par le moteur de capture d'une autre session de Quillax. Quittez Quillax dans cette "
+    "autre session, puis relancez Quillax.");
+const QString TEXTE_ANCIEN_MOTEUR = QStringLiteral("Un ancien moteur de capture se termine…");
+const QString TEXTE_REDEMARRE = QStringLiteral("Le moteur redémarre: réessayez dans un instant.");
 
 // A process that is no longer ours is deleted once it has ended, never while it runs.
 void liberer(QProcess* processus) {
@@ -61,7 +66,10 @@ Tache<bool> Backend::_demarrerPartage() {
     if (garde) _demarrage.reset();
     throw;
   }
-  if (garde) _demarrage.reset();
+  if (!garde) co_return reussi;
+  _demarrage.reset();
+  // A start that failed while a restart is pending or given up: its text is the one to show.
+  if (!reussi && relance_ != EtatRelance::aucune) _definirRelance(relance_);
   co_return reussi;
 }
 
@@ -75,8 +83,25 @@ Tache<std::optional<bool>> Backend::_notreBackend() {
 Tache<bool> Backend::_demarrer() {
   QPointer<Backend> garde(this);
   portOccupe_ = false;
-  const std::optional<bool> notre = co_await _notreBackend();
+  std::optional<bool> notre = co_await _notreBackend();
   if (!garde) co_return false;
+  // An engine of another session (or one still leaving with its data folder) answers but
+  // refuses this one's token: every call would fail. It is given time to leave.
+  if (notre == true && !processus_) {
+    const bool refuse = co_await api_.jetonRefuse();
+    if (!garde) co_return false;
+    if (refuse) {
+      const bool parti = co_await _attendreDepart();
+      if (!garde) co_return false;
+      if (!parti) {
+        journal(QStringLiteral("moteur: le moteur qui refuse le jeton tient toujours le port"));
+        portOccupe_ = true;
+        derniereErreur_ = TEXTE_AUTRE_SESSION;
+        co_return false;
+      }
+      notre = std::nullopt;
+    }
+  }
   if (notre == false) {
     portOccupe_ = true;
     derniereErreur_ = TEXTE_PORT_OCCUPE;
@@ -100,10 +125,14 @@ Tache<bool> Backend::_demarrer() {
       processus_ = lance->processus;
       _lignes.clear();
       _surveillerFin(lance->processus, lance->fin);
-      reussi = co_await _attendreSante(lance->processus);
+      const Tache<bool> sante = _attendreSante(lance->processus);
+      enAttenteSante_ = lance->processus;
+      attenteSante_ = sante;
+      reussi = co_await sante;
       if (!garde) co_return false;
+      enAttenteSante_ = nullptr;
+      attenteSante_.reset();
       if (reussi) break;
-      _annulerMinuterie();
       if (processus_) {
         processus_->kill();
         liberer(processus_);
@@ -116,6 +145,9 @@ Tache<bool> Backend::_demarrer() {
     }
     derniereErreur_.reset();
   }
+  // The engine answers: a restart still pending would only start it again.
+  _annulerMinuterie();
+  if (relance_ != EtatRelance::aucune) _definirRelance(EtatRelance::aucune);
   ++demarrages_;
   emit demarragesChange(demarrages_);
   co_return true;
@@ -215,6 +247,13 @@ Tache<void> Backend::_surveillerFin(QPointer<QProcess> processus, Tache<int> fin
   QPointer<Backend> garde(this);
   const int code = co_await fin;
   if (!garde || !processus || processus != processus_) co_return;
+  // Ended while its start waits for its first answer: that wait decides. A start that failed
+  // has let the process go; one that succeeded keeps it, and its end is then a crash.
+  if (attenteSante_ && enAttenteSante_ == processus) {
+    const Tache<bool> attente = *attenteSante_;
+    co_await attente;
+    if (!garde || !processus || processus != processus_) co_return;
+  }
   co_await horloge_.pause(GRACE_FIN);
   if (!garde || !processus || processus != processus_) co_return;
 
@@ -237,6 +276,7 @@ void Backend::_planifierRelance() {
                           "relancez Quillax.")
                           .arg(code);
     journal(QStringLiteral("moteur: relance abandonnée après %1 essais").arg(_essais));
+    _definirRelance(EtatRelance::abandonnee);
     return;
   }
   const int delai = DELAIS_RELANCE[_essais];
@@ -249,6 +289,45 @@ void Backend::_planifierRelance() {
   journal(QStringLiteral("moteur: relance dans %1 s (essai %2)").arg(delai).arg(_essais));
   _annulerMinuterie();
   _minuterie = horloge_.minuterie(std::chrono::seconds(delai), this, [this] { _relancer(); });
+  _definirRelance(EtatRelance::enCours);
+}
+
+void Backend::_definirRelance(EtatRelance relance) {
+  relance_ = relance;
+  switch (relance) {
+    case EtatRelance::aucune:
+      api_.definirIndisponible(std::nullopt);
+      break;
+    case EtatRelance::enCours:
+      api_.definirIndisponible(TEXTE_REDEMARRE);
+      break;
+    case EtatRelance::abandonnee:
+      api_.definirIndisponible(derniereErreur_.value_or(TEXTE_INTROUVABLE));
+      break;
+  }
+  emit relanceChange();
+}
+
+void Backend::_definirAttente(std::optional<QString> attente) {
+  attente_ = std::move(attente);
+  emit attenteChange();
+}
+
+Tache<bool> Backend::_attendreDepart() {
+  QPointer<Backend> garde(this);
+  journal(QStringLiteral("moteur: le moteur en place refuse le jeton, attente de son départ"));
+  _definirAttente(TEXTE_ANCIEN_MOTEUR);
+  const QDateTime debut = horloge_.maintenant();
+  const qint64 limite = std::chrono::milliseconds(ATTENTE_DEPART).count();
+  bool parti = false;
+  while (!parti && debut.msecsTo(horloge_.maintenant()) < limite) {
+    co_await horloge_.pause(INTERVALLE_SANTE);
+    if (!garde) co_return false;
+    parti = !(co_await api_.sante()).has_value();
+    if (!garde) co_return false;
+  }
+  _definirAttente(std::nullopt);
+  co_return parti;
 }
 
 Tache<void> Backend::_relancer() {
@@ -267,7 +346,10 @@ Tache<void> Backend::_relancer() {
     co_return;
   }
   journal(QStringLiteral("moteur: relance ratée (%1)").arg(derniereErreur_.value_or(QStringLiteral("sans détail"))));
-  if (!processus_ && !portOccupe_) _planifierRelance();
+  if (!processus_ && !portOccupe_)
+    _planifierRelance();
+  else
+    _definirRelance(EtatRelance::abandonnee);
 }
 
 void Backend::_annulerMinuterie() {
@@ -280,6 +362,8 @@ void Backend::_annulerMinuterie() {
 
 void Backend::arreter() {
   _annulerMinuterie();
+  // Stopped on purpose: the engine is no longer coming back by itself.
+  if (relance_ != EtatRelance::aucune) _definirRelance(EtatRelance::aucune);
   if (!processus_) return;
   QProcess* processus = processus_;
   processus_ = nullptr;

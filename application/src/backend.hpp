@@ -25,6 +25,12 @@ inline constexpr std::chrono::milliseconds INTERVALLE_SANTE{250};
 inline constexpr std::chrono::milliseconds GRACE_FIN{300};
 inline constexpr std::chrono::seconds DUREE_SERIE{120};
 inline constexpr int DELAIS_RELANCE[] = {1, 5, 15, 60, 60};
+// How long an engine that refuses the token is given to leave before the port counts as taken.
+inline constexpr std::chrono::seconds ATTENTE_DEPART{5};
+
+// Where the automatic restart stands: none under way, under way (from the engine's unexpected
+// end to the next successful start, waiting delays included), or given up.
+enum class EtatRelance { aucune, enCours, abandonnee };
 
 struct OptionsBackend {
   Horloge* horloge = &horlogeSysteme();
@@ -56,9 +62,15 @@ class Backend : public QObject {
   const QStringList& dernieresLignes() const { return dernieresLignes_; }
   int demarrages() const { return demarrages_; }
   bool portOccupe() const { return portOccupe_; }
+  EtatRelance relance() const { return relance_; }
+  // What a start under way is waiting for, when it is not the engine's first answer.
+  const std::optional<QString>& attente() const { return attente_; }
 
  signals:
   void demarragesChange(int demarrages);
+  // The restart's state or its text (`derniereErreur`) changed.
+  void relanceChange();
+  void attenteChange();
 
  private:
   struct Lance {
@@ -75,6 +87,10 @@ class Backend : public QObject {
   void _drainer(QProcess* processus, QProcess::ProcessChannel canal, const QString& label);
   Tache<void> _surveillerFin(QPointer<QProcess> processus, Tache<int> fin);
   Tache<bool> _attendreSante(QPointer<QProcess> processus);
+  // Whether an engine that refuses the token has left the port within ATTENTE_DEPART.
+  Tache<bool> _attendreDepart();
+  void _definirAttente(std::optional<QString> attente);
+  void _definirRelance(EtatRelance relance);
   void _planifierRelance();
   Tache<void> _relancer();
   void _annulerMinuterie();
@@ -96,6 +112,12 @@ class Backend : public QObject {
   int _essais = 0;
   QPointer<QTimer> _minuterie;
   bool portOccupe_ = false;
+  EtatRelance relance_ = EtatRelance::aucune;
+  std::optional<QString> attente_;
+  // The process whose first health answer is awaited, and that wait: its exit is the start's
+  // failure, not a crash to restart from.
+  QPointer<QProcess> enAttenteSante_;
+  std::optional<Tache<bool>> attenteSante_;
 };
 
 // The application-wide supervisor, on the application-wide client.

@@ -17,15 +17,18 @@ class ApiException : public std::exception {
   std::optional<int> statut;
 };
 
-// A failure below HTTP (nothing listening, connection reset), with the network layer's text.
+// A failure below HTTP (nothing listening, connection reset): its text is a French sentence
+// for the user; the technical detail goes to the log when it is raised, and so to the
+// diagnostic report.
 class ErreurReseau : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  ErreurReseau(const QString& texte, const QString& detail);
+  QString detail;
 };
 
-// The network layer's failure in the interface's language: the toolkit's own text is English
-// for the common ones. Others keep the toolkit's text (`brute`).
-QString descriptionReseau(QNetworkReply::NetworkError code, const QString& brute);
+// What the user reads for a network failure: a French sentence that says what to do, never
+// the toolkit's English text.
+QString descriptionReseau(QNetworkReply::NetworkError code);
 
 // What a screen shows for a failure: `erreur` of an engine error, else the failure's own text.
 QString texteErreur(std::exception_ptr echec);

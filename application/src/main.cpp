@@ -99,8 +99,9 @@ int lancer(int argc, char** argv) {
     AppQuillax* fenetre = ouvrirFenetre();
     QObject::connect(&instance, &InstanceUnique::reveil, fenetre, [fenetre] { montrer(*fenetre); });
     instance.definirJuge([fenetre](const QString& cle) { return fenetre->repartiteur().refus(lireCle(cle)); });
+    // An action handed over while the engine still starts waits for it, as one given at launch.
     QObject::connect(&instance, &InstanceUnique::action, fenetre,
-                     [fenetre](const QString& cle) { fenetre->repartiteur().executer(lireCle(cle)); });
+                     [fenetre](const QString& cle) { fenetre->executerApresDemarrage(lireCle(cle)); });
     // The window goes first, then the application ends.
     QObject::connect(fenetre, &AppQuillax::fin, fenetre, &QObject::deleteLater);
     QObject::connect(fenetre, &QObject::destroyed, &application, &QCoreApplication::quit);

@@ -128,4 +128,15 @@ Fenetre Fenetre::fromJson(const Json& objet) {
   return f;
 }
 
+ResultatOcr ResultatOcr::fromJson(const Json& objet) {
+  ResultatOcr r;
+  r.disponible = vraiSeulement(objet, "disponible");
+  r.texte = texteOuAbsent(objet, "texte").value_or(QString());
+  r.message = texteOuAbsent(objet, "message").value_or(QString());
+  r.avertissement = texteOuAbsent(objet, "avertissement");
+  // An empty sentence warns of nothing.
+  if (r.avertissement && r.avertissement->isEmpty()) r.avertissement.reset();
+  return r;
+}
+
 }  // namespace quillax

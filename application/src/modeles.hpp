@@ -73,6 +73,18 @@ struct Fenetre {
   bool operator==(const Fenetre&) const = default;
 };
 
+// The answer of a text recognition.
+struct ResultatOcr {
+  bool disponible = false;
+  QString texte;
+  QString message;
+  // A French sentence naming a language of the setting that is not installed.
+  std::optional<QString> avertissement;
+
+  static ResultatOcr fromJson(const Json& objet);
+  bool operator==(const ResultatOcr&) const = default;
+};
+
 // Members of a decoded object: missing or null gives the default, another kind raises
 // ErreurType.
 std::optional<std::int64_t> entierOuAbsent(const Json& objet, const char* cle);

@@ -15,6 +15,9 @@ EcranDemarrage::EcranDemarrage(Contexte contexte, QWidget* parent)
   pile_->addWidget(vue_);
   connect(vue_, &VueLancement::reessayer, this, [this] { _demarrer(); });
   connect(&contexte_.backend, &Backend::demarragesChange, this, &EcranDemarrage::_moteurRevenu);
+  connect(&contexte_.backend, &Backend::attenteChange, this, [this] {
+    if (_etat == _EtatDemarrage::enCours) vue_->montrerProgression(contexte_.backend.attente().value_or(QString()));
+  });
   _demarrer();
 }
 
@@ -72,7 +75,7 @@ void EcranDemarrage::definirEtat(_EtatDemarrage etat) {
     if (etat == _EtatDemarrage::erreur)
       vue_->montrerErreur(contexte_.backend.derniereErreur().value_or(QString()), contexte_.backend.moteurEmbarque());
     else
-      vue_->montrerProgression();
+      vue_->montrerProgression(contexte_.backend.attente().value_or(QString()));
     pile_->setCurrentWidget(vue_);
   }
   emit etatChange(etat);

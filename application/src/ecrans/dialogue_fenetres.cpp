@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "composants/barre_titre.hpp"
+#include "composants/bloc_message.hpp"
 #include "composants/bouton_icone.hpp"
 #include "composants/boutons.hpp"
 #include "composants/grille_tuiles.hpp"
@@ -40,22 +41,6 @@ class Bandeau : public QWidget {
   }
 };
 
-QLabel* texteCentre(const QString& texte = {}) {
-  auto* label = new QLabel(texte);
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  return label;
-}
-
-QWidget* centre(QWidget* enfant) {
-  auto* page = new QWidget;
-  auto* disposition = new QVBoxLayout(page);
-  disposition->addStretch(1);
-  disposition->addWidget(enfant, 0, Qt::AlignHCenter);
-  disposition->addStretch(1);
-  return page;
-}
-
 }  // namespace
 
 DialogueFenetres::DialogueFenetres(ApiQuillax& api, QWidget* parent)
@@ -68,9 +53,9 @@ DialogueFenetres::DialogueFenetres(ApiQuillax& api, QWidget* parent)
       texteVide_(texteCentre(QStringLiteral("Aucune fenêtre visible détectée."))),
       grille_(new GrilleTuiles(250, 204, 10)) {
   setWindowTitle(QStringLiteral("Capturer une fenêtre"));
-  pages_->addWidget(centre(texteErreur_));
-  pages_->addWidget(centre(progression_));
-  pages_->addWidget(centre(texteVide_));
+  pages_->addWidget(pageCentree(texteErreur_));
+  pages_->addWidget(pageCentree(progression_));
+  pages_->addWidget(pageCentree(texteVide_));
   pages_->addWidget(grille_);
 
   auto* barre = new BarreTitre(QStringLiteral("Capturer une fenêtre"));

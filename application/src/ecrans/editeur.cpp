@@ -16,6 +16,7 @@
 #include "annotations/texte.hpp"
 #include "autotest.hpp"
 #include "annotations/rendu.hpp"
+#include "composants/bloc_message.hpp"
 #include "composants/barre_titre.hpp"
 #include "composants/bouton_icone.hpp"
 #include "composants/boutons.hpp"
@@ -41,6 +42,15 @@ using namespace annotations;
 
 namespace {
 
+QWidget* _centre(QWidget* element) {
+  auto* page = new QWidget;
+  auto* pile = new QVBoxLayout(page);
+  pile->addStretch(1);
+  pile->addWidget(element, 0, Qt::AlignHCenter);
+  pile->addStretch(1);
+  return page;
+}
+
 QString _titre(const Capture& capture) {
   if (!capture.ecran.isEmpty()) return capture.ecran;
   if (capture.mode == QLatin1String("plein")) return QStringLiteral("Plein écran");
@@ -61,14 +71,6 @@ struct ImagesChargees {
 // Qt's PNG quality 80 is zlib's level 1: half the time of the default level for a tenth more bytes.
 constexpr int qualitePngEnvoi = 80;
 
-QWidget* _centre(QWidget* element) {
-  auto* page = new QWidget;
-  auto* pile = new QVBoxLayout(page);
-  pile->addStretch(1);
-  pile->addWidget(element, 0, Qt::AlignHCenter);
-  pile->addStretch(1);
-  return page;
-}
 
 }  // namespace
 
@@ -87,7 +89,7 @@ EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
       exporter_(boutonIcone(Variante::contour, QStringLiteral("Exporter"), iconeExporter)),
       autres_(new BoutonIcone(iconeAutresActions, QStringLiteral("Autres actions"))),
       pages_(new QStackedWidget),
-      texteErreur_(new QLabel),
+      texteErreur_(texteCentre()),
       canvas_(new CanvasEditeur(modele_, [this](std::optional<QString> initial) {
         return _demanderTexte(this, std::move(initial));
       })),
@@ -110,9 +112,7 @@ EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
   connect(retablir_, &QToolButton::clicked, &modele_, &ModeleEditeur::retablir);
   connect(enregistrer_, &QPushButton::clicked, this, [this] { _enregistrer(); });
 
-  texteErreur_->setWordWrap(true);
-  texteErreur_->setAlignment(Qt::AlignCenter);
-  pages_->addWidget(_centre(texteErreur_));
+  pages_->addWidget(pageCentree(texteErreur_));
   pages_->addWidget(_centre(new IndicateurProgression));
   pages_->addWidget(_pageEdition());
   pages_->setCurrentIndex(1);

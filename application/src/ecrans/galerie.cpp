@@ -9,6 +9,7 @@
 #include "composants/grille_tuiles.hpp"
 #include "composants/icones.hpp"
 #include "composants/separateur.hpp"
+#include "ecrans/bandeau_moteur.hpp"
 #include "ecrans/barre_capture.hpp"
 #include "ecrans/carte_capture.hpp"
 #include "ecrans/contenu_galerie.hpp"
@@ -33,7 +34,11 @@ QString texteImportees(int nombre) {
 }
 
 EcranGalerie::EcranGalerie(Contexte contexte, QWidget* parent)
-    : QWidget(parent), contexte_(contexte), barre_(new BarreCapture(contexte.capture)), contenu_(new ContenuGalerie(contexte)) {
+    : QWidget(parent),
+      contexte_(contexte),
+      barre_(new BarreCapture(contexte.capture)),
+      bandeau_(new BandeauMoteur(contexte)),
+      contenu_(new ContenuGalerie(contexte)) {
   auto* titre = new BarreTitre(QStringLiteral("Quillax"), QStringLiteral("capture d'écran souveraine"));
   auto* actualiser = new BoutonIcone(iconeActualiser, QStringLiteral("Actualiser"));
   auto* reglages = new BoutonIcone(iconeReglages, QStringLiteral("Réglages"));
@@ -45,6 +50,11 @@ EcranGalerie::EcranGalerie(Contexte contexte, QWidget* parent)
   connect(barre_, &BarreCapture::importerDemande, this, [this] { _importer(); });
   connect(barre_, &BarreCapture::recherche, this, &EcranGalerie::_surRecherche);
   connect(contenu_, &ContenuGalerie::reessayer, this, [this] { _relancerMoteur(); });
+  connect(bandeau_, &BandeauMoteur::reessayer, this, [this] { _relancerMoteur(); });
+  Backend& backend = contexte.backend;
+  auto suivreRelance = [this, &backend] { bandeau_->suivre(backend.relance(), backend.derniereErreur()); };
+  connect(&backend, &Backend::relanceChange, this, suivreRelance);
+  suivreRelance();
   connect(contenu_, &ContenuGalerie::cheminsDeposes, this, [this](const QStringList& chemins) { _importerChemins(chemins); });
   connect(contenu_->grille(), &GrilleTuiles::tuileEnVue, this, [](QWidget* tuile) {
     if (auto* carte = qobject_cast<CarteCapture*>(tuile)) carte->chargerVignette();
@@ -60,6 +70,7 @@ EcranGalerie::EcranGalerie(Contexte contexte, QWidget* parent)
   pile->addWidget(new Separateur);
   pile->addWidget(barre_);
   pile->addWidget(new Separateur);
+  pile->addWidget(bandeau_);
   pile->addWidget(contenu_, 1);
 }
 
@@ -143,11 +154,15 @@ void EcranGalerie::placerCartes(const std::vector<Capture>& captures) {
                        [garde](const QString& message) {
                          if (garde) garde->_informer(message);
                        }};
+  // A thumbnail that could not be had (the engine restarting, say) is asked again at each
+  // listing rather than kept broken.
+  std::vector<CarteCapture*> enEchec;
   for (const Capture& capture : captures) {
     CarteCapture* carte = nullptr;
     if (auto trouvee = cartes_.find(capture.id); trouvee != cartes_.end() && trouvee->second) {
       carte = trouvee->second;
       carte->definirCapture(capture);
+      if (carte->etatVignette() == CarteCapture::EtatVignette::echec) enEchec.push_back(carte);
     } else {
       carte = new CarteCapture(capture, contexte_.api, actions);
     }
@@ -156,6 +171,13 @@ void EcranGalerie::placerCartes(const std::vector<Capture>& captures) {
   }
   grille->definirTuiles(ordre);
   cartes_ = std::move(gardees);
+  for (CarteCapture* carte : enEchec) redemanderVignette(carte);
+}
+
+void EcranGalerie::redemanderVignette(CarteCapture* carte) {
+  carte->oublierVignette();
+  // Already in view, it would not be told again.
+  if (contenu_->grille()->enVue(carte)) carte->chargerVignette();
 }
 
 void EcranGalerie::_surRecherche(const QString& texte) {

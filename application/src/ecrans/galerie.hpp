@@ -14,6 +14,7 @@
 
 namespace quillax {
 
+class BandeauMoteur;
 class BarreCapture;
 class CarteCapture;
 class ContenuGalerie;
@@ -35,6 +36,7 @@ class EcranGalerie : public QWidget {
   const std::optional<QString>& erreur() const { return _erreur; }
   const QString& requete() const { return _requete; }
   BarreCapture* barreCapture() const { return barre_; }
+  BandeauMoteur* bandeauMoteur() const { return bandeau_; }
   ContenuGalerie* contenu() const { return contenu_; }
   std::vector<CarteCapture*> cartes() const;
 
@@ -58,9 +60,12 @@ class EcranGalerie : public QWidget {
   void _lancerAutotest();
   void redessiner();
   void placerCartes(const std::vector<Capture>& captures);
+  // The card's thumbnail is stale: fetched again now when the card is in view, else once it is.
+  void redemanderVignette(CarteCapture* carte);
 
   Contexte contexte_;
   BarreCapture* barre_;
+  BandeauMoteur* bandeau_;
   ContenuGalerie* contenu_;
   std::optional<std::vector<Capture>> _captures;
   std::vector<Ecran> _ecrans;

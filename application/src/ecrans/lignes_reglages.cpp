@@ -1,6 +1,7 @@
 #include "ecrans/lignes_reglages.hpp"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -8,7 +9,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "composants/barre_accent.hpp"
@@ -30,6 +33,9 @@ constexpr int QUALITE_MIN = 40;
 constexpr int QUALITE_MAX = 100;
 constexpr int LARGEUR_CURSEUR = 220;
 constexpr int LARGEUR_STATIQUE_MAX = 360;
+constexpr int HISTORIQUE_MIN = 1;
+constexpr int HISTORIQUE_MAX = 5000;
+constexpr int HISTORIQUE_PAR_DEFAUT = 200;
 
 // The rounded, faintly bordered block that holds a section's rows.
 class BlocSection : public QWidget {
@@ -152,6 +158,51 @@ QWidget* ligneStatique(const QString& libelle, const QString& texte) {
   return ligneReglage(libelleReglage(libelle), valeur);
 }
 
+int limiteHistoriqueLue(const QString& saisie) {
+  bool lu = false;
+  const qlonglong nombre = saisie.trimmed().toLongLong(&lu);
+  if (!lu) return HISTORIQUE_PAR_DEFAUT;
+  return static_cast<int>(std::clamp<qlonglong>(nombre, HISTORIQUE_MIN, HISTORIQUE_MAX));
+}
+
+int capturesPurgees(int limite, int nonEpinglees) { return limite < nonEpinglees ? nonEpinglees + 1 - limite : 0; }
+
+LigneHistorique::LigneHistorique(QLineEdit* champ, QWidget* parent)
+    : QWidget(parent), champ_(champ), avertissement_(new QLabel) {
+  avertissement_->setWordWrap(true);
+  avertissement_->setFont(policeInterface(11, QFont::DemiBold));
+  QPalette couleurs = avertissement_->palette();
+  couleurs.setColor(QPalette::WindowText, ROUGE_ERREUR);
+  avertissement_->setPalette(couleurs);
+  avertissement_->hide();
+  auto* pile = new QVBoxLayout(this);
+  pile->setContentsMargins(0, 0, 0, 0);
+  pile->setSpacing(6);
+  pile->addWidget(ligneTexte(QStringLiteral("Captures conservées dans l'historique"), champ, 90,
+                             {.clavierNumerique = true, .sousTitre = QStringLiteral("Les captures épinglées ne sont jamais purgées.")}));
+  pile->addWidget(avertissement_);
+  connect(champ_, &QLineEdit::textChanged, this, &LigneHistorique::_suivre);
+}
+
+void LigneHistorique::definirNonEpinglees(int nombre) {
+  nonEpinglees_ = nombre;
+  _suivre();
+}
+
+QString LigneHistorique::avertissement() const { return avertissement_->isHidden() ? QString() : avertissement_->text(); }
+
+void LigneHistorique::_suivre() {
+  const int purgees = nonEpinglees_ ? capturesPurgees(limiteHistoriqueLue(champ_->text()), *nonEpinglees_) : 0;
+  // Never fewer than two: the warning shows only below what is held.
+  avertissement_->setText(QStringLiteral("La prochaine capture supprimera %1 captures anciennes.").arg(purgees));
+  avertissement_->setVisible(purgees > 0);
+}
+
+QString dossierDepartExport(const QString& dossierExport) {
+  if (!dossierExport.isEmpty() && QFileInfo(dossierExport).isDir()) return dossierExport;
+  return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
 int qualiteAffichee(const QString& valeur) {
   bool lu = false;
   const double nombre = valeur.trimmed().toDouble(&lu);
@@ -228,8 +279,7 @@ Tache<void> LigneDossier::_choisir() {
   QPointer<QFileDialog> dialogue = new QFileDialog(this, QStringLiteral("Dossier d'export"));
   dialogue->setFileMode(QFileDialog::Directory);
   dialogue->setOption(QFileDialog::ShowDirsOnly);
-  const QString actuel = copie_.value(QStringLiteral("dossier_export"));
-  if (!actuel.isEmpty()) dialogue->setDirectory(actuel);
+  dialogue->setDirectory(dossierDepartExport(copie_.value(QStringLiteral("dossier_export"))));
   const Tache<int> choix = attendreDialogue(dialogue);
   const int code = co_await choix;
   const QStringList choisis = dialogue ? dialogue->selectedFiles() : QStringList();

@@ -3,12 +3,14 @@
 #include <QString>
 #include <QWidget>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "api.hpp"
 #include "tache.hpp"
 
+class QLabel;
 class QLineEdit;
 class QSlider;
 
@@ -47,6 +49,35 @@ QWidget* ligneTexte(const QString& libelle, QLineEdit* champ, int largeur, const
 // The text at the right in the monospace face, on one line.
 QWidget* ligneStatique(const QString& libelle, const QString& texte);
 
+// "limite_historique" as the engine will keep it: the number typed within [1, 5000], or 200
+// when the text holds none.
+int limiteHistoriqueLue(const QString& saisie);
+// How many captures the next capture deletes: the history keeps `limite` unpinned ones, the
+// new one among them. None while the limit is not below the `nonEpinglees` held.
+int capturesPurgees(int limite, int nonEpinglees);
+
+// The history row, and under it, while the limit typed is below the unpinned captures held,
+// how many the next capture will delete.
+class LigneHistorique : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `champ` is the key's editing buffer, owned by the screen.
+  explicit LigneHistorique(QLineEdit* champ, QWidget* parent = nullptr);
+
+  // The unpinned captures of the library; the warning waits for it.
+  void definirNonEpinglees(int nombre);
+  // The warning shown, empty when there is none.
+  QString avertissement() const;
+
+ private:
+  void _suivre();
+
+  QLineEdit* champ_;
+  QLabel* avertissement_;
+  std::optional<int> nonEpinglees_;
+};
+
 // "qualite" on a slider from 40 to 100 in steps of 1, its value beside it.
 class LigneCurseur : public QWidget {
   Q_OBJECT
@@ -82,6 +113,10 @@ class LigneDossier : public QWidget {
   class TexteLimite* texte_;
   QWidget* defaut_;
 };
+
+// Where a dialog choosing an export place opens: the export folder when set and present, else
+// the user's pictures folder (XDG user directories).
+QString dossierDepartExport(const QString& dossierExport);
 
 // The slider's value for a stored "qualite": the number read, else 92, within [40, 100].
 int qualiteAffichee(const QString& valeur);

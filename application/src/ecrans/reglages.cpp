@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "composants/barre_titre.hpp"
 #include "composants/bouton_diagnostic.hpp"
@@ -15,8 +16,10 @@
 #include "diagnostic.hpp"
 #include "ecrans/ligne_autorisation.hpp"
 #include "ecrans/lignes_reglages.hpp"
+#include "journal.hpp"
 #include "navigateur.hpp"
 #include "plateforme/raccourcis_affiches.hpp"
+#include "service_capture.hpp"
 #include "theme.hpp"
 #include "version.hpp"
 
@@ -25,6 +28,8 @@ namespace quillax {
 namespace {
 
 constexpr int MARGE_COTES = 24;
+// The whole library: the engine sets no bound on a listing.
+constexpr int LISTE_ENTIERE = 1000000;
 
 }  // namespace
 
@@ -58,6 +63,9 @@ EcranReglages::EcranReglages(Contexte contexte, QWidget* parent)
   pile->addWidget(defilement_, 1);
   redessiner();
   _charger();
+  connect(&captureAjoutee(), &CompteurCaptures::change, this, [this] {
+    if (_copie) _compterNonEpinglees();
+  });
 }
 
 QLineEdit* EcranReglages::_controleur(const QString& cle) {
@@ -98,6 +106,22 @@ Tache<void> EcranReglages::_charger() {
   charge_ = true;
   redessiner();
   emit charge();
+  if (_copie) _compterNonEpinglees();
+}
+
+Tache<void> EcranReglages::_compterNonEpinglees() {
+  QPointer<EcranReglages> garde(this);
+  std::optional<int> nombre;
+  try {
+    const std::vector<Capture> captures = co_await contexte_.api.lister(LISTE_ENTIERE);
+    nombre = static_cast<int>(std::count_if(captures.begin(), captures.end(), [](const Capture& c) { return !c.epingle; }));
+  } catch (...) {
+    // Without the count the history row simply gives no warning.
+    journal(QStringLiteral("réglages: captures non épinglées inconnues: ") + texteErreur(std::current_exception()));
+  }
+  if (!garde || !nombre) co_return;
+  _nonEpinglees = nombre;
+  if (historique_) historique_->definirNonEpinglees(*nombre);
 }
 
 void EcranReglages::redessiner() {
@@ -138,6 +162,8 @@ QWidget* EcranReglages::_corps() {
   Reglages& copie = *_copie;
   const Bureau bureau = bureauCourant();
   const RaccourcisAffiches raccourcis = raccourcisAffiches(bureau);
+  historique_ = new LigneHistorique(_controleur(QStringLiteral("limite_historique")));
+  if (_nonEpinglees) historique_->definirNonEpinglees(*_nonEpinglees);
   pile->addWidget(sectionReglages(
       QStringLiteral("Apparence"),
       {ligneChoix(QStringLiteral("Thème de l'application"), QStringLiteral("theme"),
@@ -154,8 +180,7 @@ QWidget* EcranReglages::_corps() {
                   QStringLiteral("« Copier » évite d'ouvrir la fenêtre: idéal avec les raccourcis et la barre de menus.")),
        ligneInterrupteur(QStringLiteral("Copier chaque capture au presse-papiers"), QStringLiteral("copie_auto"), copie,
                          QStringLiteral("La capture est copiée dès qu'elle est prise.")),
-       ligneTexte(QStringLiteral("Captures conservées dans l'historique"), _controleur(QStringLiteral("limite_historique")), 90,
-                  {.clavierNumerique = true, .sousTitre = QStringLiteral("Les captures épinglées ne sont jamais purgées.")})}));
+       historique_}));
   pile->addWidget(sectionReglages(
       QStringLiteral("Exports"),
       {ligneChoix(QStringLiteral("Format par défaut"), QStringLiteral("format_defaut"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@ namespace quillax {
 
 class BarreTitre;
 class LigneAutorisationEcran;
+class LigneHistorique;
 
 // The engine's settings, read at once into a working copy that the rows change; the whole
 // copy goes back on "Enregistrer les réglages". Leaving the screen drops unsaved changes.
@@ -37,6 +39,9 @@ class EcranReglages : public QWidget {
   Tache<void> _charger();
   Tache<void> _enregistrer();
   Tache<void> _verifierAutorisation();
+  // The unpinned captures of the library, for the history row's warning; absent until known.
+  Tache<void> _compterNonEpinglees();
+  const std::optional<int>& nonEpinglees() const { return _nonEpinglees; }
 
  signals:
   // The first reading has ended, well or not.
@@ -55,12 +60,14 @@ class EcranReglages : public QWidget {
   QPushButton* enregistrer_;
   QScrollArea* defilement_;
   LigneAutorisationEcran* autorisation_ = nullptr;
+  QPointer<LigneHistorique> historique_;
   std::optional<Reglages> _copie;
   std::optional<QString> _erreurChargement;
   bool _enregistrement = false;
   std::optional<Json> _sante;
   std::optional<bool> _autorisation;
   bool _verification = false;
+  std::optional<int> _nonEpinglees;
   bool charge_ = false;
   std::map<QString, QLineEdit*> champs_;
 };

@@ -30,6 +30,7 @@ VueLancement::VueLancement(Contexte contexte, QWidget* parent)
       progression_(new QWidget),
       erreur_(new QWidget),
       indicateur_(new IndicateurProgression(22)),
+      precision_(centre(QString(), policeInterface(12))),
       detail_(centre(QString(), policeInterface(13))),
       conseil_(centre(QString(), policeMono(12))) {
   auto* colonne = new QVBoxLayout;
@@ -48,6 +49,9 @@ VueLancement::VueLancement(Contexte contexte, QWidget* parent)
   enCours->setSpacing(14);
   enCours->addWidget(indicateur_, 0, Qt::AlignHCenter);
   enCours->addWidget(centre(QStringLiteral("Démarrage du moteur de capture…"), policeInterface(13)));
+  precision_->setForegroundRole(QPalette::PlaceholderText);
+  precision_->setWordWrap(true);
+  enCours->addWidget(precision_);
   colonne->addWidget(progression_);
 
   auto* echec = new QVBoxLayout(erreur_);
@@ -83,13 +87,17 @@ VueLancement::VueLancement(Contexte contexte, QWidget* parent)
   montrerProgression();
 }
 
-void VueLancement::montrerProgression() {
+void VueLancement::montrerProgression(const QString& precision) {
+  precision_->setText(precision);
+  precision_->setVisible(!precision.isEmpty());
   erreur_->hide();
   progression_->show();
 }
 
 void VueLancement::montrerErreur(const QString& detail, bool moteurEmbarque) {
   detail_->setText(detail);
+  // Centred, the label would get its one-line hint: it is given the height its text needs.
+  detail_->setFixedHeight(detail_->heightForWidth(LARGEUR_DETAIL));
   detail_->setVisible(!detail.isEmpty());
   conseil_->setText(moteurEmbarque ? QStringLiteral("Si le problème persiste, réinstallez Quillax.")
                                    : QStringLiteral("Lancement manuel: backend/run.sh"));

@@ -18,7 +18,8 @@ class VueLancement : public QWidget {
  public:
   explicit VueLancement(Contexte contexte, QWidget* parent = nullptr);
 
-  void montrerProgression();
+  // `precision`, when not empty, says under the progress what the start is waiting for.
+  void montrerProgression(const QString& precision = {});
   // `detail` is the supervisor's text (nothing when absent); the hint depends on whether
   // the engine ships inside the application.
   void montrerErreur(const QString& detail, bool moteurEmbarque);
@@ -30,6 +31,7 @@ class VueLancement : public QWidget {
   QWidget* progression_;
   QWidget* erreur_;
   IndicateurProgression* indicateur_;
+  QLabel* precision_;
   QLabel* detail_;
   QLabel* conseil_;
 };

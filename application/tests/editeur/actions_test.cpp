@@ -180,6 +180,35 @@ TEST_F(ActionsEditeur, ExporteALEmplacementChoisi) {
   EXPECT_TRUE(debut(chemin).startsWith("RIFF"));
 }
 
+// The place is chosen from the export folder, or from the pictures folder of the user's
+// directories while none is set.
+TEST_F(ActionsEditeur, EmplacementChoisiDepuisLeDossierDExport) {
+  const QDir maison = QDir::home();
+  ASSERT_TRUE(maison.mkpath(QStringLiteral("Mes images")) && maison.mkpath(QStringLiteral("Exports")) &&
+              maison.mkpath(QStringLiteral(".config")));
+  QFile repertoires(maison.filePath(QStringLiteral(".config/user-dirs.dirs")));
+  ASSERT_TRUE(repertoires.open(QIODevice::WriteOnly));
+  repertoires.write("XDG_PICTURES_DIR=\"$HOME/Mes images\"\n");
+  repertoires.close();
+  test::VariableTemporaire configuration("XDG_CONFIG_HOME", maison.filePath(QStringLiteral(".config")).toStdString());
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  const struct {
+    QString reglage;
+    QString ouvert;
+  } cas[] = {{QString(), maison.filePath(QStringLiteral("Mes images"))},
+             {maison.filePath(QStringLiteral("Exports")), maison.filePath(QStringLiteral("Exports"))}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.ouvert.toStdString());
+    regler({{"dossier_export", c.reglage}});
+    exporter(ouvert, QStringLiteral("Choisir l'emplacement…"));
+    auto* dialogue = dialogueOuvert<QFileDialog>(ouvert.editeur());
+    ASSERT_NE(dialogue, nullptr);
+    EXPECT_EQ(dialogue->directory().absolutePath().toStdString(), c.ouvert.toStdString());
+    dialogue->reject();
+    ASSERT_TRUE(attendreQue([&] { return ouvert.editeur()->findChildren<QFileDialog*>().isEmpty(); }));
+  }
+}
+
 TEST_F(ActionsEditeur, UnEchecDeLectureDesReglagesEstMontre) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ::kill(moteur_.moteur().pid(), SIGKILL);
@@ -298,12 +327,37 @@ TEST_F(ActionsEditeur, FeuilleOcrSansTexte) {
       {"", "Aucun texte détecté dans cette capture."},
   };
   for (const auto& c : cas) {
-    auto* feuille = new FeuilleOcr(&parent, {}, QString::fromUtf8(c.message));
+    auto* feuille = new FeuilleOcr(&parent, {.disponible = true, .texte = {}, .message = QString::fromUtf8(c.message), .avertissement = {}});
     EXPECT_EQ(feuille->contenu()->toPlainText(), QString::fromUtf8(c.montre));
     EXPECT_EQ(feuille->boutonCopier(), nullptr);
+    EXPECT_EQ(feuille->avertissement(), nullptr);
     EXPECT_EQ(test::bouton<QPushButton>(feuille, QStringLiteral("Copier le texte")), nullptr);
     delete feuille;
   }
+}
+
+// A language of the setting that is not installed: the sentence stands under the text, muted.
+TEST_F(ActionsEditeur, FeuilleOcrAvertissementSousLeTexte) {
+  QWidget parent;
+  parent.resize(940, 620);
+  parent.show();
+  const QString phrase = QStringLiteral("La langue « deu » n'est pas installée: le texte a été lu avec la langue par défaut.");
+  auto* feuille = new FeuilleOcr(&parent, ResultatOcr::fromJson({{"disponible", true},
+                                                                 {"texte", "Bonjour Quillax"},
+                                                                 {"message", ""},
+                                                                 {"avertissement", phrase.toStdString()}}));
+  EXPECT_EQ(feuille->contenu()->toPlainText(), "Bonjour Quillax");
+  QLabel* avertissement = feuille->avertissement();
+  ASSERT_NE(avertissement, nullptr);
+  EXPECT_EQ(avertissement->text(), phrase);
+  EXPECT_TRUE(avertissement->isVisible());
+  EXPECT_EQ(avertissement->foregroundRole(), QPalette::PlaceholderText);
+  const QRect texte(feuille->contenu()->mapTo(feuille, QPoint(0, 0)), feuille->contenu()->size());
+  const QRect sous(avertissement->mapTo(feuille, QPoint(0, 0)), avertissement->size());
+  EXPECT_GE(sous.top(), texte.bottom());
+  EXPECT_GE(avertissement->height(), avertissement->heightForWidth(avertissement->width()));
+  EXPECT_NE(feuille->boutonCopier(), nullptr);
+  delete feuille;
 }
 
 TEST_F(ActionsEditeur, AnalyseAvecLeServeurDeModeleLocal) {

@@ -6,9 +6,11 @@
 #include <QSignalSpy>
 #include <QLabel>
 #include <QTest>
+#include <memory>
 #include <vector>
 
 #include "composants/barre_titre.hpp"
+#include "composants/bloc_message.hpp"
 #include "composants/bouton_icone.hpp"
 #include "composants/chip_technique.hpp"
 #include "composants/icones.hpp"
@@ -87,6 +89,25 @@ TEST(TexteLimite, DeuxLignesAuPlusAvecEllipse) {
   EXPECT_EQ(texte.heightForWidth(1000), pas);
   EXPECT_EQ(texte.heightForWidth(120), 2 * pas);
   EXPECT_EQ(texte.heightForWidth(40), 2 * pas);
+}
+
+// A message of two lines and more shows whole on its page, from a wide page to a narrow one.
+TEST(PageCentree, MessageLongEntierAToutesLesLargeurs) {
+  const QString message = QStringLiteral(
+      "Le fichier de cette capture est introuvable sur le disque: il a été déplacé ou supprimé hors de Quillax. "
+      "Supprimez la capture de l'historique.");
+  for (const int largeur : {940, 620, 360, 200}) {
+    SCOPED_TRACE(largeur);
+    QLabel* texte = texteCentre(message);
+    std::unique_ptr<QWidget> page(pageCentree(texte));
+    page->resize(largeur, 500);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const int lignes = texte->heightForWidth(texte->width()) / texte->fontMetrics().lineSpacing();
+    EXPECT_GE(lignes, 2) << "le message tient en une ligne: le cas n'est pas exercé";
+    EXPECT_GE(texte->height(), texte->heightForWidth(texte->width()));
+    EXPECT_LE(texte->width(), largeur);
+  }
 }
 
 TEST(BarreTitre, RetourEtActions) {

@@ -12,6 +12,7 @@
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
+#include "support/horloge_simulee.hpp"
 #include "support/moteur.hpp"
 #include "support/serveur_test.hpp"
 #include "support/widgets.hpp"
@@ -239,6 +240,59 @@ TEST_F(DemarrageSansMoteur, QuitteLErreurQuandLeMoteurDemarreAilleurs) {
   ajouterCandidat();
   EXPECT_TRUE(attendre(backend_.demarrer()));
   EXPECT_TRUE(atteindre(ecran, _EtatDemarrage::pret));
+}
+
+// An engine still on the port that refuses the token: the screen says why it waits, then the
+// application's own engine takes the port once the other has left.
+TEST_F(DemarrageSansMoteur, AncienMoteurQuiSeTermineAttenduEtDit) {
+  QProcess ancien;
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  environnement.insert(QStringLiteral("FAUX_JETON_REFUSE"), QStringLiteral("1"));
+  ancien.setProcessEnvironment(environnement);
+  ancien.start(QString::fromUtf8(QUILLAX_FAUX_MOTEUR), {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return attendre(api_.sante()).has_value(); }, 10000));
+  ajouterCandidat();
+  EcranDemarrage ecran(contexte());
+  ecran.show();
+  // After the screen's own listener: the texts are the ones it shows.
+  QStringList textesPendantLAttente;
+  QObject::connect(&backend_, &Backend::attenteChange, [&] {
+    if (!backend_.attente()) return;
+    textesPendantLAttente = textesVisibles(&ecran);
+    ancien.kill();
+    ancien.waitForFinished();
+  });
+  ASSERT_TRUE(atteindre(ecran, _EtatDemarrage::pret));
+  EXPECT_TRUE(textesPendantLAttente.contains(QStringLiteral("Un ancien moteur de capture se termine…")))
+      << textesPendantLAttente.join(" | ").toStdString();
+  EXPECT_TRUE(textesPendantLAttente.contains(QStringLiteral("Démarrage du moteur de capture…")));
+  EXPECT_NE(backend_.processus(), nullptr) << "son propre moteur, lancé après le départ de l'ancien";
+}
+
+// One that stays: the error says who holds the port, whole, at the smallest window.
+TEST_F(DemarrageSansMoteur, MoteurDUneAutreSessionQuiResteDitEnEntier) {
+  QProcess autre;
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  environnement.insert(QStringLiteral("FAUX_JETON_REFUSE"), QStringLiteral("1"));
+  autre.setProcessEnvironment(environnement);
+  autre.start(QString::fromUtf8(QUILLAX_FAUX_MOTEUR), {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return attendre(api_.sante()).has_value(); }, 10000));
+  ajouterCandidat();
+  test::HorlogeSimulee horloge;
+  Backend backend(api_, {&horloge, [this] { return candidats_; }});
+  EcranDemarrage ecran({api_, backend, capture_, fenetre_});
+  ecran.resize(940, 620);
+  ecran.show();
+  ASSERT_TRUE(atteindre(ecran, _EtatDemarrage::erreur));
+  QCoreApplication::processEvents();
+  const QString texte = QStringLiteral(
+      "Le port 5097 est tenu par le moteur de capture d'une autre session de Quillax. Quittez Quillax dans cette "
+      "autre session, puis relancez Quillax.");
+  EXPECT_TRUE(textesVisibles(&ecran).contains(texte));
+  EXPECT_EQ(test::textesRognes(&ecran), "");
+  EXPECT_EQ(backend.processus(), nullptr);
+  autre.kill();
+  autre.waitForFinished();
 }
 
 TEST_F(DemarrageSansMoteur, MoteurLanceALaMainPasRemarqueSansReessayer) {

@@ -84,6 +84,13 @@ TEST_F(Diagnostic, MoteurMuetNInterrogeRienDAutre) {
   EXPECT_TRUE(d.lignesJournal.isEmpty());
 }
 
+TEST_F(Diagnostic, LeDetailDUnEchecReseauVaAuRapport) {
+  ApiQuillax ferme(QStringLiteral("http://127.0.0.1:%1").arg(test::port_libre()));
+  EXPECT_THROW(attendre(ferme.fenetres()), ErreurReseau);
+  const QString texte = attendre(construireDiagnostic({ferme, backend_, capture_, fenetre_}));
+  EXPECT_TRUE(texte.contains("/api/fenetres: Connection refused")) << texte.toStdString();
+}
+
 TEST_F(Diagnostic, BoutonCopieEtPrevient) {
   auto* bouton = new BoutonDiagnostic({api_, backend_, capture_, fenetre_});
   Navigateur navigateur(bouton);

@@ -21,7 +21,8 @@ namespace quillax::test {
 // import.
 class FixtureGalerie : public testing::Test {
  protected:
-  explicit FixtureGalerie(QString adresse) : api_(std::move(adresse)) {}
+  explicit FixtureGalerie(QString adresse, OptionsBackend options = {&horlogeSysteme(), [] { return QStringList{}; }})
+      : api_(std::move(adresse)), backend_(api_, std::move(options)) {}
   // The thumbnails on their way end first: the client they resume in is the fixture's.
   void TearDown() override {
     if (galerie_)
@@ -65,7 +66,7 @@ class FixtureGalerie : public testing::Test {
   }
 
   ApiQuillax api_;
-  Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
+  Backend backend_;
   FausseFenetre fenetre_;
   ServiceCapture capture_{api_, fenetre_};
   DossierTemporaire dossier_;

@@ -16,6 +16,7 @@
 #include "composants/bouton_icone.hpp"
 #include "composants/grille_tuiles.hpp"
 #include "ecrans/actions_survol.hpp"
+#include "ecrans/bandeau_moteur.hpp"
 #include "ecrans/barre_capture.hpp"
 #include "ecrans/carte_capture.hpp"
 #include "ecrans/champ_recherche.hpp"
@@ -24,6 +25,7 @@
 #include "date_lisible.hpp"
 #include "gui/galerie_fixture.hpp"
 #include "support/attente.hpp"
+#include "support/horloge_simulee.hpp"
 #include "support/serveur_test.hpp"
 #include "support/vanne.hpp"
 #include "support/widgets.hpp"
@@ -308,6 +310,79 @@ TEST_F(Galerie, AutotestLanceUneSeuleFoisParProcessus) {
   EXPECT_EQ(lignes.count(QStringLiteral("autotest: lancement du mode sans-capture")), 1) << lignes.toStdString();
   EXPECT_TRUE(capture_.enAutotest);
   EXPECT_TRUE(fenetre_.actions.isEmpty()) << "un mode inconnu ne lance rien";
+}
+
+// The engine as its supervisor started it, on a port of the test's own, with the restart
+// delays held until the test lets them run.
+struct MoteurSupervise {
+  MoteurSupervise() {
+    std::filesystem::create_symlink(QUILLAX_BACKEND_EXE, candidat_.chemin() / "quillax-backend");
+  }
+  test::EnvironnementIsole env_;
+  test::DossierTemporaire candidat_;
+  int port_ = test::port_libre();
+  test::VariableTemporaire varPort_{"QUILLAX_PORT", std::to_string(port_)};
+  test::HorlogeRetenue horloge_;
+};
+
+class GalerieSupervisee : public MoteurSupervise, public test::FixtureGalerie {
+ protected:
+  GalerieSupervisee()
+      : FixtureGalerie(QStringLiteral("http://127.0.0.1:%1").arg(port_), {&horloge_, [this] { return candidats(); }}) {}
+  QStringList candidats() const { return {QString::fromStdString(candidat_.chemin().string())}; }
+  void SetUp() override { ASSERT_TRUE(test::attendre(backend_.demarrer())); }
+  void TearDown() override {
+    navigateurCle().attacher(nullptr);
+    FixtureGalerie::TearDown();
+    QPointer<QProcess> processus = backend_.processus();
+    backend_.arreter();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processus.isNull(); }, 10000));
+  }
+};
+
+// While the engine restarts, the gallery says so, a capture fails at once with a sentence,
+// and a thumbnail that failed meanwhile comes back at the next listing; all of it fits the
+// smallest window.
+TEST_F(GalerieSupervisee, BandeauPendantLaRelanceEtVignetteRedemandee) {
+  EcranGalerie& galerie = ouvrir({940, 620});
+  navigateurCle().attacher(navigateur_.get());
+  const int avant = listages_;
+  test::attendre(galerie._importerChemins({image("a.png")}));
+  ASSERT_TRUE(attendreListages(avant + 1));
+  ASSERT_EQ(galerie.cartes().size(), 1u);
+  CarteCapture* carte = galerie.cartes()[0];
+  ASSERT_TRUE(QTest::qWaitFor([&] { return carte->etatVignette() == CarteCapture::EtatVignette::image; }, 10000));
+  BandeauMoteur* bandeau = galerie.bandeauMoteur();
+  EXPECT_FALSE(bandeau->isVisibleTo(&galerie));
+
+  ::kill(static_cast<pid_t>(backend_.processus()->processId()), SIGKILL);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend_.relance() == EtatRelance::enCours; }, 10000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(bandeau->isVisibleTo(&galerie));
+  const QStringList textes = textesVisibles(&galerie);
+  EXPECT_TRUE(textes.contains(BandeauMoteur::TITRE_RELANCE)) << textes.join('\n').toStdString();
+  EXPECT_TRUE(textes.contains(*backend_.derniereErreur())) << "avec le délai de la relance";
+  EXPECT_EQ(test::textesRognes(&galerie), "");
+  EXPECT_LE(bandeau->geometry().bottom(), galerie.contenu()->geometry().top()) << "au-dessus des cartes";
+
+  // A thumbnail asked during the gap, as when a card comes into view.
+  api_.oublierVignette(carte->capture().id);
+  carte->oublierVignette();
+  carte->chargerVignette();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return carte->etatVignette() == CarteCapture::EtatVignette::echec; }, 10000));
+
+  const qsizetype dits = messages_.size();
+  test::bouton(&galerie, QStringLiteral("Plein écran"))->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messages_.size() > dits; }, 10000));
+  EXPECT_EQ(messages_.back().toStdString(), "Le moteur redémarre: réessayez dans un instant.");
+
+  const int avantRelance = listages_;
+  horloge_.relacher();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend_.demarrages() == 2; }, 30000));
+  ASSERT_TRUE(attendreListages(avantRelance + 1));
+  EXPECT_FALSE(bandeau->isVisibleTo(&galerie));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return carte->etatVignette() == CarteCapture::EtatVignette::image; }, 10000))
+      << "la vignette ratée est redemandée à la liste suivante";
 }
 
 constexpr const char* UNE_CAPTURE =

@@ -2,13 +2,18 @@
 // failures, against a real engine or, for answers it never gives, a stand-in server.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "backend.hpp"
@@ -29,6 +34,7 @@
 namespace quillax {
 namespace {
 
+namespace fs = std::filesystem;
 using test::textesVisibles;
 
 class FixtureReglages {
@@ -125,6 +131,93 @@ TEST_F(Reglages_, DossierChoisiPuisRemisParDefaut) {
   EXPECT_FALSE(dossier->boutonDefaut()->isVisibleTo(&ecran));
   enregistrer();
   EXPECT_EQ(test::attendre(api_.lireReglages()).value(QStringLiteral("dossier_export")), QString());
+}
+
+// Three unpinned captures and a pinned one: a limit typed below three says, before any save,
+// how many the next capture deletes, and that capture deletes exactly that many.
+TEST_F(Reglages_, LimiteAbaisseeDitCeQueLaProchaineCaptureSupprime) {
+  QTemporaryDir dossier;
+  const QString fichier = dossier.filePath(QStringLiteral("image.png"));
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(fichier));
+  std::vector<Capture> importees;
+  for (int i = 0; i < 4; ++i) importees.push_back(test::attendre(api_.importerFichier(fichier)));
+  test::attendre(api_.epingler(importees.front().id));
+
+  EcranReglages& ecran = ouvrir();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ecran.nonEpinglees().has_value(); }, 10000));
+  EXPECT_EQ(*ecran.nonEpinglees(), 3);
+  auto* historique = ecran.findChild<LigneHistorique*>();
+  ASSERT_NE(historique, nullptr);
+  QLineEdit* champ = ecran._controleur(QStringLiteral("limite_historique"));
+  const struct {
+    const char* saisie;
+    const char* avertissement;
+  } cas[] = {{"200", ""},
+             {"3", ""},
+             {"2", "La prochaine capture supprimera 2 captures anciennes."},
+             {"0", "La prochaine capture supprimera 3 captures anciennes."},
+             {"", ""},
+             {"1", "La prochaine capture supprimera 3 captures anciennes."}};
+  for (const auto& c : cas) {
+    champ->setText(QString::fromUtf8(c.saisie));
+    EXPECT_EQ(historique->avertissement().toStdString(), c.avertissement) << c.saisie;
+    EXPECT_EQ(textesVisibles(&ecran).filter(QStringLiteral("La prochaine capture")).join('|').toStdString(),
+              c.avertissement)
+        << c.saisie;
+  }
+  EXPECT_EQ(test::attendre(api_.lireReglages()).value(QStringLiteral("limite_historique")), QStringLiteral("200"))
+      << "dit avant tout enregistrement";
+
+  enregistrer();
+  test::attendre(api_.importerFichier(fichier));
+  int nonEpinglees = 0;
+  for (const Capture& c : test::attendre(api_.lister())) nonEpinglees += !c.epingle;
+  EXPECT_EQ(nonEpinglees, 1) << "3 anciennes supprimées, la nouvelle gardée";
+}
+
+TEST(LigneHistorique, LimiteLueCommeLeMoteurEtCapturesPurgees) {
+  const struct {
+    const char* saisie;
+    int limite;
+  } cas[] = {{"500", 500}, {" 12 ", 12}, {"0", 1}, {"99999", 5000}, {"", 200}, {"abc", 200}};
+  for (const auto& [saisie, limite] : cas) EXPECT_EQ(limiteHistoriqueLue(QString::fromUtf8(saisie)), limite) << saisie;
+  EXPECT_EQ(capturesPurgees(188, 200), 13);
+  EXPECT_EQ(capturesPurgees(200, 200), 0);
+  EXPECT_EQ(capturesPurgees(5000, 20), 0);
+}
+
+// The folder dialog opens in the export folder, or in the pictures folder of the user's
+// directories while none is set.
+TEST_F(Reglages_, DialogueDeDossierOuvertDansLeDossierDExport) {
+  const fs::path images = env_.maison() / "Mes images";
+  const fs::path exports = env_.maison() / "Exports";
+  fs::create_directories(images);
+  fs::create_directories(exports);
+  fs::create_directories(env_.maison() / ".config");
+  std::ofstream(env_.maison() / ".config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Mes images\"\n";
+  test::VariableTemporaire configuration("XDG_CONFIG_HOME", (env_.maison() / ".config").string());
+
+  EcranReglages& ecran = ouvrir();
+  auto* dossier = ecran.findChild<LigneDossier*>();
+  ASSERT_NE(dossier, nullptr);
+  auto* choisir = test::bouton<QPushButton>(dossier, QStringLiteral("Choisir…"));
+  ASSERT_NE(choisir, nullptr);
+  const struct {
+    QString reglage;
+    fs::path ouvert;
+  } cas[] = {{QString(), images}, {QString::fromStdString(exports.string()), exports}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.ouvert.string());
+    dossier->definir(c.reglage);
+    choisir->click();
+    QFileDialog* dialogue = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialogue = dossier->findChild<QFileDialog*>()) != nullptr; }, 10000));
+    EXPECT_EQ(fs::path(dialogue->directory().absolutePath().toStdString()), c.ouvert);
+    dialogue->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dossier->findChild<QFileDialog*>() == nullptr; }, 10000));
+  }
 }
 
 TEST_F(Reglages_, JetonMasqueEtSectionsDeCeBureau) {

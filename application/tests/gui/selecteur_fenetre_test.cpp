@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <atomic>
 #include <filesystem>
@@ -185,6 +187,29 @@ TEST_F(SelecteurFenetre, EchecDeListePuisActualisation) {
     ASSERT_TRUE(grilleMontree(*dialogue));
     EXPECT_EQ(cartes(*dialogue).size(), 2);
     EXPECT_FALSE(progression(dialogue.get())->isVisible());
+  }
+}
+
+// A failure sentence of several lines shows whole, in the picker as the engine opens it and
+// once the picker is as narrow as the smallest main window allows.
+TEST_F(SelecteurFenetre, MessageDEchecLongEntier) {
+  const QString message = QStringLiteral(
+      "La liste des fenêtres est indisponible: le gestionnaire de fenêtres ne répond pas. Réessayez dans un instant; "
+      "si cela dure, relancez votre session.");
+  serveur_.repondre("GET", "/api/fenetres", 500, Json{{"erreur", message.toStdString()}}.dump());
+  auto dialogue = ouvrir();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogue->erreurChargement().has_value(); }, 10000));
+  QLabel* texte = nullptr;
+  for (QLabel* label : dialogue->findChildren<QLabel*>())
+    if (label->text() == message) texte = label;
+  ASSERT_NE(texte, nullptr);
+  for (const int largeur : {dialogue->width(), 600}) {
+    SCOPED_TRACE(largeur);
+    dialogue->resize(largeur, dialogue->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogue->width() == largeur && texte->isVisible(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_GE(texte->heightForWidth(texte->width()), 2 * texte->fontMetrics().lineSpacing());
+    EXPECT_GE(texte->height(), texte->heightForWidth(texte->width()));
   }
 }
 

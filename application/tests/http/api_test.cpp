@@ -12,6 +12,7 @@
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
 #include "support/serveur_test.hpp"
+#include "support/vanne.hpp"
 
 namespace quillax {
 namespace {
@@ -164,7 +165,8 @@ TEST_F(Api, SanteNeFaillitJamais) {
 }
 
 TEST_F(Api, EchecSousHttpNEstPasUneApiException) {
-  // Nothing listening, then a server that hangs up at once; the words are the interface's.
+  // Nothing listening, then a server that hangs up at once: the user reads a French sentence,
+  // the log keeps the network layer's own words and the route.
   QTcpServer raccrocheur;
   ASSERT_TRUE(raccrocheur.listen(QHostAddress::LocalHost));
   QObject::connect(&raccrocheur, &QTcpServer::newConnection, [&] {
@@ -173,16 +175,26 @@ TEST_F(Api, EchecSousHttpNEstPasUneApiException) {
       prise->deleteLater();
     }
   });
-  const std::pair<quint16, const char*> cas[] = {{test::port_libre(), "Connexion refusée."},
-                                                 {raccrocheur.serverPort(), "Connexion fermée avant la réponse."}};
-  for (const auto& [port, attendu] : cas) {
-    ApiQuillax client(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  const struct {
+    quint16 port;
+    QNetworkReply::NetworkError code;
+    const char* detail;
+  } cas[] = {{static_cast<quint16>(test::port_libre()), QNetworkReply::ConnectionRefusedError,
+              "/api/reglages: Connection refused"},
+             {raccrocheur.serverPort(), QNetworkReply::RemoteHostClosedError, "/api/reglages: Connection closed"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.detail);
+    ApiQuillax client(QStringLiteral("http://127.0.0.1:%1").arg(c.port));
     try {
       attendre(client.lireReglages());
-      ADD_FAILURE() << "pas d'échec pour " << attendu;
+      ADD_FAILURE() << "pas d'échec";
     } catch (const ErreurReseau& echec) {
-      EXPECT_STREQ(echec.what(), attendu);
+      EXPECT_EQ(QString::fromUtf8(echec.what()), descriptionReseau(c.code));
+      EXPECT_TRUE(QString::fromUtf8(echec.what()).contains("moteur de capture")) << echec.what();
     }
+    QFile journal(QString::fromStdString((env_.donnees() / "app.log").string()));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(journal.readAll()).contains(QString::fromUtf8(c.detail), Qt::CaseInsensitive));
   }
 }
 
@@ -269,6 +281,8 @@ TEST_F(Api, ImagesBrutes) {
   const ApiException image = echec(api_.imageBytes(3));
   EXPECT_EQ(image.erreur, "Image indisponible (404).");
   EXPECT_EQ(image.statut, std::nullopt);
+  serveur_.repondre("GET", "/api/captures/3/image", 500, R"({"erreur":"Fichier de l'image introuvable."})");
+  EXPECT_EQ(echec(api_.imageBytes(3)).erreur, "Fichier de l'image introuvable.") << "la phrase du moteur, telle quelle";
 
   serveur_.repondre("GET", "/api/fenetres/9/apercu", 404, R"({"erreur":"Fenêtre introuvable."})");
   const ApiException apercu = echec(api_.apercuFenetre(9));
@@ -395,6 +409,146 @@ TEST_F(Api, DeuxDemandesDeLaMemeVignetteUneSeuleRequete) {
   EXPECT_THROW(attendre(partagee), std::runtime_error);
   EXPECT_THROW(attendre(api_.vignette(6)), std::runtime_error) << "un échec n'est pas gardé: on redemande";
   EXPECT_EQ(serveur_.requetes().size(), 5u);
+}
+
+// What each call gives: nothing, or the text a screen would show for its failure.
+using Appel = std::function<Tache<void>(ApiQuillax&)>;
+
+std::optional<QString> issue(Tache<void> tache) {
+  try {
+    attendre(tache);
+  } catch (...) {
+    return texteErreur(std::current_exception());
+  }
+  return std::nullopt;
+}
+
+template <class T>
+Tache<void> sansValeur(Tache<T> tache) {
+  co_await tache;
+}
+
+// Every kind of call the client makes, by route.
+std::vector<std::pair<std::string, Appel>> appels(const fs::path& fichier) {
+  return {
+      {"GET /api/captures", [](ApiQuillax& a) { return sansValeur(a.lister()); }},
+      {"POST /api/captures", [](ApiQuillax& a) { return sansValeur(a.capturer(QStringLiteral("plein"), 0)); }},
+      {"POST /api/captures/importer",
+       [fichier](ApiQuillax& a) { return sansValeur(a.importerFichier(QString::fromStdString(fichier.string()))); }},
+      {"GET /api/captures/3/vignette", [](ApiQuillax& a) { return sansValeur(a.vignette(3)); }},
+      {"GET /api/captures/3/image", [](ApiQuillax& a) { return sansValeur(a.imageBytes(3)); }},
+      {"GET /api/fenetres/9/apercu", [](ApiQuillax& a) { return sansValeur(a.apercuFenetre(9)); }},
+      {"PUT /api/reglages", [](ApiQuillax& a) { return sansValeur(a.ecrireReglages({{"theme", "clair"}})); }},
+      {"DELETE /api/captures/3", [](ApiQuillax& a) { return a.supprimer(3); }},
+      {"POST /api/captures/3/annoter", [](ApiQuillax& a) { return sansValeur(a.annoter(3, "PNG", Json::array())); }},
+      {"POST /api/captures/3/ocr", [](ApiQuillax& a) { return sansValeur(a.ocr(3)); }},
+      {"POST /api/captures/3/analyse", [](ApiQuillax& a) { return sansValeur(a.analyser(3, QStringLiteral("?"))); }},
+      {"POST /api/captures/3/cirrano", [](ApiQuillax& a) { return sansValeur(a.cirrano(3)); }},
+  };
+}
+
+TEST_F(Api, IndisponibleChaqueAppelEchoueAussitotSaufLaSante) {
+  const fs::path fichier = env_.donnees() / "a.png";
+  std::ofstream(fichier) << "png";
+  serveur_.repondre("GET", "/api/sante", 200, R"({"nom":"Quillax"})");
+  const QString raison = QStringLiteral("Le moteur redémarre: réessayez dans un instant.");
+  api_.definirIndisponible(raison);
+  for (const auto& [route, appel] : appels(fichier)) {
+    SCOPED_TRACE(route);
+    Tache<void> tache = appel(api_);
+    ASSERT_TRUE(tache.terminee()) << "sans attendre le réseau";
+    try {
+      tache.resultat();
+      ADD_FAILURE() << "pas d'échec";
+    } catch (const ApiException& refus) {
+      EXPECT_EQ(refus.erreur, raison);
+      EXPECT_EQ(refus.statut, std::nullopt);
+    }
+  }
+  EXPECT_TRUE(attendre(api_.sante()).has_value()) << "le superviseur garde sa sonde";
+  EXPECT_FALSE(attendre(api_.jetonRefuse()));
+  EXPECT_EQ(serveur_.requetes().size(), 2u) << "rien d'autre n'est parti";
+
+  api_.definirIndisponible(std::nullopt);
+  serveur_.repondre("GET", "/api/captures", 200, R"({"captures":[]})");
+  EXPECT_TRUE(attendre(api_.lister()).empty());
+}
+
+TEST_F(Api, JetonRefuseSeulementSurUn401) {
+  ecrireJeton("ancien");
+  api_.lireJeton();
+  ecrireJeton("nouveau");
+  const std::pair<int, bool> cas[] = {{401, true}, {404, false}, {200, false}, {500, false}};
+  for (const auto& [statut, refuse] : cas) {
+    SCOPED_TRACE(statut);
+    serveur_.repondre("GET", "/api/captures/derniere", statut, "{}");
+    EXPECT_EQ(attendre(api_.jetonRefuse()), refuse);
+    EXPECT_EQ(entete(serveur_.requetes().back(), "X-Quillax-Jeton"), "nouveau") << "le jeton relu";
+  }
+  ApiQuillax ferme(QStringLiteral("http://127.0.0.1:%1").arg(test::port_libre()));
+  EXPECT_FALSE(attendre(ferme.jetonRefuse())) << "personne ne répond";
+}
+
+// An engine that never answers: each call ends at its limit with a sentence, never Qt's
+// "Operation canceled" nor an endless wait.
+TEST_F(Api, ChaqueAppelSArreteASaLimiteAvecUnePhrase) {
+  const fs::path fichier = env_.donnees() / "a.png";
+  std::ofstream(fichier) << "png";
+  const auto courte = std::chrono::milliseconds(200);
+  ApiQuillax api(serveur_.adresse(), {courte, courte, courte, courte, courte});
+  const auto liste = appels(fichier);
+  for (const auto& [route, appel] : liste) {
+    const auto blanc = route.find(' ');
+    serveur_.retenir(route.substr(0, blanc), route.substr(blanc + 1));
+  }
+  const QString phrase = QStringLiteral(
+      "Le moteur de capture n'a pas répondu en 1 s. Réessayez; si cela se répète, copiez le diagnostic puis relancez "
+      "Quillax.");
+  for (const auto& [route, appel] : liste) {
+    SCOPED_TRACE(route);
+    EXPECT_EQ(issue(appel(api)), phrase);
+  }
+}
+
+// The limit is the route's: while an ordinary call is cut, a recognition, an analysis, an
+// upload or a delayed capture held just as long still waits, and gets its answer.
+TEST_F(Api, LesRoutesLonguesAttendentPlusLongtemps) {
+  auto vanne = std::make_shared<test::Vanne>();
+  vanne->fermer();
+  const auto retenue = [vanne](std::string corps) {
+    return [vanne, corps](const httplib::Request&, httplib::Response& reponse) {
+      vanne->attendre();
+      reponse.set_content(corps, "application/json");
+    };
+  };
+  serveur_.definir("POST", "/api/captures/3/epingler", retenue(CAPTURE));
+  serveur_.definir("POST", "/api/captures/3/ocr", retenue(R"({"texte":"Quillax"})"));
+  serveur_.definir("POST", "/api/captures/3/analyse", retenue(R"({"texte":"un chat"})"));
+  serveur_.definir("POST", "/api/captures", retenue(CAPTURE));
+  serveur_.definir("POST", "/api/captures/3/cirrano", retenue(R"({"lien":"x"})"));
+  const auto courte = std::chrono::milliseconds(200);
+  const auto longue = std::chrono::seconds(60);
+  ApiQuillax api(serveur_.adresse(), {.ordinaire = courte,
+                                      .capture = courte,
+                                      .reconnaissance = longue,
+                                      .analyse = longue,
+                                      .televersement = longue});
+  Tache<Json> reconnaissance = api.ocr(3);
+  Tache<Json> analyse = api.analyser(3, QStringLiteral("?"));
+  Tache<Json> televersement = api.cirrano(3);
+  Tache<Capture> retardee = api.capturer(QStringLiteral("plein"), 60);
+  Tache<Capture> immediate = api.capturer(QStringLiteral("plein"), 0);
+  EXPECT_TRUE(issue(sansValeur(api.epingler(3))).has_value());
+  EXPECT_TRUE(issue(sansValeur(immediate)).has_value());
+  EXPECT_FALSE(reconnaissance.terminee());
+  EXPECT_FALSE(analyse.terminee());
+  EXPECT_FALSE(televersement.terminee());
+  EXPECT_FALSE(retardee.terminee());
+  vanne->ouvrir();
+  EXPECT_EQ(attendre(reconnaissance), (Json{{"texte", "Quillax"}}));
+  EXPECT_EQ(attendre(analyse), (Json{{"texte", "un chat"}}));
+  EXPECT_EQ(attendre(televersement), (Json{{"lien", "x"}}));
+  EXPECT_EQ(attendre(retardee).id, 3);
 }
 
 // Against the real engine: the token it writes, and its refusals.

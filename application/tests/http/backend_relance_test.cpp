@@ -52,12 +52,47 @@ TEST_F(SupervisionRelance, SerieDeRelancesPuisAbandon) {
   EXPECT_EQ(b.codeSortie(), 1);
   EXPECT_TRUE(b.termineLe().has_value());
   EXPECT_EQ(b.processus(), nullptr);
+  // Given up: every call says so at once, with what to do.
+  EXPECT_EQ(b.relance(), EtatRelance::abandonnee);
+  EXPECT_EQ(api_.indisponible().value_or("-").toStdString(), b.derniereErreur().value_or("?").toStdString());
 
   // Started again by the user, it dies within the series: no automatic restart.
   EXPECT_TRUE(attendre(b.demarrer()));
   ASSERT_TRUE(bientot([&] { return compter(QStringLiteral("moteur: relance abandonnée après 5 essais")) == 2; }));
   EXPECT_EQ(relances().size(), 5);
   EXPECT_EQ(lancements().size(), 7);
+  EXPECT_EQ(b.relance(), EtatRelance::abandonnee);
+}
+
+// From the engine's end to the next successful start, the client refuses every call at once
+// with a sentence; nothing is sent nor retried, and the calls work again after.
+TEST_F(SupervisionRelance, PendantLaRelanceLeClientRefuseAussitot) {
+  VariableTemporaire sorties("FAUX_SORTIES", "1");
+  Backend& b = backend();
+  // At each change of the restart's state, a listing asked at that very moment.
+  std::vector<std::pair<EtatRelance, Tache<std::vector<Capture>>>> vus;
+  QObject::connect(&b, &Backend::relanceChange, [&] { vus.emplace_back(b.relance(), api_.lister()); });
+  EXPECT_TRUE(attendre(b.demarrer()));
+  ASSERT_TRUE(bientot([&] { return compter(QStringLiteral("moteur relancé")) == 1; }));
+  ASSERT_EQ(vus.size(), 2u);
+  const auto refus = [](const Tache<std::vector<Capture>>& liste) -> std::optional<ApiException> {
+    try {
+      attendre(liste);
+    } catch (const ApiException& e) {
+      return e;
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(vus[0].first, EtatRelance::enCours);
+  EXPECT_TRUE(vus[0].second.terminee()) << "refusée sans attendre";
+  const auto pendant = refus(vus[0].second);
+  ASSERT_TRUE(pendant.has_value());
+  EXPECT_EQ(pendant->erreur, QStringLiteral("Le moteur redémarre: réessayez dans un instant."));
+  EXPECT_EQ(pendant->statut, std::nullopt);
+  EXPECT_EQ(vus[1].first, EtatRelance::aucune);
+  const auto apres = refus(vus[1].second);
+  ASSERT_TRUE(apres.has_value()) << "le faux moteur ne liste rien";
+  EXPECT_EQ(apres->statut, 404) << "la demande arrive au moteur revenu";
 }
 
 TEST_F(SupervisionRelance, TexteDeRelanceAvecLeCode) {
@@ -115,13 +150,41 @@ TEST_F(SupervisionRelance, MoteurMuetAbandonneSansRelance) {
 
 TEST_F(SupervisionRelance, ArretPendantLAttente) {
   VariableTemporaire muet("FAUX_MUET", "3");
-  Backend& b = backend();
-  EXPECT_FALSE(attendre(b.demarrer()));
+  // Health checks at their real pace: however loaded the machine, the exit is seen within
+  // the start's 120 checks.
+  test::HorlogeSimulee horloge(INTERVALLE_SANTE);
+  Backend& b = backend(horloge);
+  EXPECT_FALSE(attendre(b.demarrer(), std::chrono::seconds(45)));
   EXPECT_EQ(b.derniereErreur(), "Le moteur de capture s'est arrêté au démarrage.");
-  laisserPasser(GRACE_FIN);
-  laisserPasser(std::chrono::seconds(DELAIS_RELANCE[0]));
+  // The exit was the start's failure, settled with it: nothing is pending.
+  EXPECT_EQ(b.relance(), EtatRelance::aucune);
+  EXPECT_EQ(b.codeSortie(), std::nullopt);
   EXPECT_EQ(lancements().size(), 1);
   EXPECT_EQ(relances().size(), 0);
+  EXPECT_EQ(compter(QStringLiteral("moteur terminé de lui-même, code 3")), 0);
+}
+
+// The grace after an exit may run out before the start's next health check: the exit is
+// still the start's failure, never a crash to restart from.
+TEST_F(SupervisionRelance, FinVuePendantLAttenteSansRelanceQuelleQueSoitLaGrace) {
+  class GraceBreve : public test::HorlogeSimulee {
+   public:
+    GraceBreve() : HorlogeSimulee(std::chrono::milliseconds(100)) {}
+    QTimer* minuterie(std::chrono::milliseconds duree, QObject* parent, std::function<void()> action) override {
+      if (duree != GRACE_FIN) return HorlogeSimulee::minuterie(duree, parent, std::move(action));
+      return Horloge::minuterie(std::chrono::milliseconds(0), parent, [this, duree, action = std::move(action)] {
+        avancer(duree);
+        action();
+      });
+    }
+  } horloge;
+  VariableTemporaire muet("FAUX_MUET", "3");
+  Backend& b = backend(horloge);
+  EXPECT_FALSE(attendre(b.demarrer(), std::chrono::seconds(45)));
+  EXPECT_EQ(b.derniereErreur(), "Le moteur de capture s'est arrêté au démarrage.");
+  EXPECT_EQ(relances().size(), 0);
+  EXPECT_EQ(b.codeSortie(), std::nullopt);
+  EXPECT_EQ(b.relance(), EtatRelance::aucune);
 }
 
 TEST_F(SupervisionRelance, DeuxDemarragesSimultanesUnSeulProcessus) {
@@ -192,6 +255,55 @@ TEST_F(SupervisionRelance, QuaranteLignesDeChaqueFlux) {
     EXPECT_EQ(journal().filter(QStringLiteral("moteur (%1): ").arg(QLatin1String(flux))), attendues);
   }
   EXPECT_EQ(b.dernieresLignes().size(), 40);
+}
+
+// An engine on the port that refuses the token (another session's, or one leaving with its
+// own data folder) is given 5 s to leave; one that stays holds the port as another program would.
+TEST_F(SupervisionRelance, MoteurQuiRefuseLeJetonAttenduPuisRemplace) {
+  for (const bool part : {true, false}) {
+    SCOPED_TRACE(part ? "part" : "reste");
+    QProcess etranger;
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    environnement.insert(QStringLiteral("FAUX_JETON_REFUSE"), QStringLiteral("1"));
+    etranger.setProcessEnvironment(environnement);
+    etranger.start(QString::fromUtf8(QUILLAX_FAUX_MOTEUR), {});
+    ASSERT_TRUE(bientot([&] { return attendre(api_.sante()).has_value(); }));
+    const qsizetype avant = lancements().size();
+
+    Backend& b = backend();
+    const QDateTime debut = horloge_.maintenant();
+    QStringList attentes;
+    QObject::connect(&b, &Backend::attenteChange, [&] {
+      attentes << b.attente().value_or(QStringLiteral("-"));
+      if (part && b.attente()) {
+        etranger.kill();
+        etranger.waitForFinished();
+      }
+    });
+    const bool demarre = attendre(b.demarrer());
+    EXPECT_EQ(attentes, (QStringList{QStringLiteral("Un ancien moteur de capture se termine…"), QStringLiteral("-")}));
+    if (part) {
+      EXPECT_TRUE(demarre);
+      EXPECT_NE(b.processus(), nullptr) << "le sien, lancé après le départ de l'autre";
+      EXPECT_EQ(lancements().size(), avant + 1);
+      EXPECT_FALSE(b.portOccupe());
+      EXPECT_LT(debut.msecsTo(horloge_.maintenant()), 5000);
+    } else {
+      EXPECT_FALSE(demarre);
+      EXPECT_TRUE(b.portOccupe());
+      EXPECT_EQ(b.derniereErreur(), "Le port 5097 est tenu par le moteur de capture d'une autre session de Quillax. "
+                                    "Quittez Quillax dans cette autre session, puis relancez Quillax.");
+      EXPECT_EQ(b.processus(), nullptr);
+      EXPECT_EQ(lancements().size(), avant) << "rien lancé contre un port tenu";
+      EXPECT_GE(debut.msecsTo(horloge_.maintenant()), 5000) << "attendu 5 s";
+    }
+    QPointer<QProcess> processus = b.processus();
+    b.arreter();
+    ASSERT_TRUE(bientot([&] { return processus.isNull(); }));
+    etranger.kill();
+    etranger.waitForFinished();
+    ASSERT_TRUE(bientot([&] { return !attendre(api_.sante()).has_value(); }));
+  }
 }
 
 // Killing the engine brings it back after one real second.

@@ -8,6 +8,8 @@
 //   FAUX_MUET=c                               never listens; exits with c at once, or stays
 //                                            silent for ever when c is empty
 //   FAUX_REGLAGE_THEME, FAUX_AUTORISATION     answers of /api/reglages and /api/autorisations
+//   FAUX_JETON_REFUSE                         every route but the health one answers 401, as an
+//                                            engine of another data folder does
 // GET /sortir/<code> answers, then exits with that code.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
   }
   const bool sortirApresSante = rang < std::atoi(env("FAUX_SORTIES", "0").c_str());
   const int code = std::atoi(env("FAUX_CODE", "1").c_str());
+  const bool jetonRefuse = std::getenv("FAUX_JETON_REFUSE") != nullptr;
 
   const int serveur = socket(AF_INET, SOCK_STREAM, 0);
   const int oui = 1;
@@ -94,6 +97,9 @@ int main(int argc, char** argv) {
       repondre(client, 200, R"({"ok":true,"nom":"Quillax","version":"0.4.2","plateforme":"linux"})");
       close(client);
       if (sortirApresSante) return code;
+    } else if (jetonRefuse) {
+      repondre(client, 401, R"({"erreur":"Jeton local manquant ou invalide."})");
+      close(client);
     } else if (ligne.rfind("GET /sortir/", 0) == 0) {
       repondre(client, 200, "{}");
       close(client);

@@ -163,5 +163,25 @@ TEST(Fenetre, LitSesMembresEtSesDefauts) {
   EXPECT_THROW(Fenetre::fromJson({{"titre", "x"}}), ErreurType);
 }
 
+TEST(ResultatOcr, AvertissementLuSeulementQuandIlDitQuelqueChose) {
+  const QString phrase = QStringLiteral("La langue « deu » n'est pas installée: texte lu en anglais.");
+  const struct {
+    const char* nom;
+    Json objet;
+    ResultatOcr attendu;
+  } cas[] = {
+      {"avec avertissement",
+       {{"disponible", true}, {"texte", "Bonjour"}, {"message", ""}, {"avertissement", phrase.toStdString()}},
+       {true, QStringLiteral("Bonjour"), {}, phrase}},
+      {"avertissement nul", {{"disponible", true}, {"texte", "Bonjour"}, {"avertissement", nullptr}},
+       {true, QStringLiteral("Bonjour"), {}, std::nullopt}},
+      {"avertissement vide", {{"disponible", true}, {"avertissement", ""}}, {true, {}, {}, std::nullopt}},
+      {"sans Tesseract", {{"disponible", false}, {"texte", ""}, {"message", "Tesseract n'est pas installé."}},
+       {false, {}, QStringLiteral("Tesseract n'est pas installé."), std::nullopt}},
+  };
+  for (const auto& c : cas) EXPECT_EQ(ResultatOcr::fromJson(c.objet), c.attendu) << c.nom;
+  EXPECT_THROW(ResultatOcr::fromJson({{"avertissement", 3}}), ErreurType);
+}
+
 }  // namespace
 }  // namespace quillax

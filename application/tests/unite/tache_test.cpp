@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
+#include <QRegularExpression>
 #include <stdexcept>
 #include <vector>
 
@@ -99,8 +101,25 @@ TEST(Tache, EchecSansAttenteSignaleUneFois) {
 TEST(TexteErreur, SelonLaSorteDEchec) {
   EXPECT_EQ(texteErreur(std::make_exception_ptr(ApiException("Accès refusé par le backend (jeton).", 401))),
             "Accès refusé par le backend (jeton).");
-  EXPECT_EQ(texteErreur(std::make_exception_ptr(ErreurReseau("Connection refused"))), "Connection refused");
+  const QString refus = descriptionReseau(QNetworkReply::ConnectionRefusedError);
+  EXPECT_EQ(texteErreur(std::make_exception_ptr(ErreurReseau(refus, "/api/reglages: Connection refused"))), refus);
   EXPECT_EQ(texteErreur(std::make_exception_ptr(42)), "erreur inconnue");
+}
+
+// Every code the network layer can give reads as French: none keeps the toolkit's English.
+TEST(TexteErreur, ChaqueEchecReseauEnFrancais) {
+  const QMetaEnum codes = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+  const QRegularExpression anglais(QStringLiteral(R"(\b(error|connection|host|operation|socket|timed|unknown|refused|network)\b)"),
+                                   QRegularExpression::CaseInsensitiveOption);
+  for (int i = 0; i < codes.keyCount(); ++i) {
+    const auto code = static_cast<QNetworkReply::NetworkError>(codes.value(i));
+    if (code == QNetworkReply::NoError) continue;
+    const QString texte = descriptionReseau(code);
+    EXPECT_TRUE(texte.endsWith('.')) << codes.key(i) << ": " << texte.toStdString();
+    EXPECT_FALSE(texte.contains(anglais)) << codes.key(i) << ": " << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("moteur de capture")) || texte.contains(QStringLiteral("réseau")))
+        << codes.key(i) << ": " << texte.toStdString();
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ecrans/editeur/dialogue_analyse.hpp"
 #include "ecrans/editeur/dialogues_editeur.hpp"
 #include "ecrans/editeur/feuille_ocr.hpp"
+#include "ecrans/lignes_reglages.hpp"
 #include "navigateur.hpp"
 #include "taches_qt.hpp"
 
@@ -43,7 +44,8 @@ Tache<void> EcranEditeur::_exporter(bool choisir, std::optional<QString> format)
     QString type = format.value_or(reglages->value(QStringLiteral("format_defaut")));
     if (type.isEmpty()) type = QStringLiteral("png");
     const QString nom = QStringLiteral("quillax_%1.%2").arg(_capture.uuid.left(8), type);
-    Tache<std::optional<QString>> dialogue = demanderCheminExport(this, nom, type);
+    Tache<std::optional<QString>> dialogue =
+        demanderCheminExport(this, nom, type, dossierDepartExport(reglages->value(QStringLiteral("dossier_export"))));
     chemin = co_await dialogue;
     if (!chemin || !garde) co_return;
   }
@@ -109,9 +111,7 @@ Tache<void> EcranEditeur::_lancerOcr() {
   Tache<std::optional<Json>> lecture = _proteger<Json>([&api, id] { return api.ocr(id); });
   const std::optional<Json> reponse = co_await lecture;
   if (!reponse || !garde) co_return;
-  const QString texte = texteOuAbsent(*reponse, "texte").value_or(QString());
-  const QString message = texteOuAbsent(*reponse, "message").value_or(QString());
-  auto* feuille = new FeuilleOcr(this, texte, message);
+  auto* feuille = new FeuilleOcr(this, ResultatOcr::fromJson(*reponse));
   connect(feuille, &FeuilleOcr::texteCopie, this, [this] { _informer(QStringLiteral("Texte copié.")); });
 }
 

@@ -120,12 +120,14 @@ Tache<bool> demanderSuppression(QWidget* parent) {
   co_return code == QDialog::Accepted;
 }
 
-Tache<std::optional<QString>> demanderCheminExport(QWidget* parent, const QString& nom, const QString& type) {
+Tache<std::optional<QString>> demanderCheminExport(QWidget* parent, const QString& nom, const QString& type,
+                                                   const QString& dossier) {
   QPointer<QFileDialog> dialogue = new QFileDialog(parent, QStringLiteral("Exporter"));
   dialogue->setAcceptMode(QFileDialog::AcceptSave);
   dialogue->setFileMode(QFileDialog::AnyFile);
   dialogue->setNameFilter(QStringLiteral("%1 (*.%2)").arg(type.toUpper(), type));
   dialogue->setDefaultSuffix(type);
+  dialogue->setDirectory(dossier);
   dialogue->selectFile(nom);
   Tache<int> attente = attendreDialogue(dialogue);
   const int code = co_await attente;

@@ -28,8 +28,9 @@ Tache<ReponseQuitter> demanderQuitter(QWidget* parent, Depart depart = Depart::e
 // The red question before deleting a capture; yes on "Supprimer", no otherwise.
 Tache<bool> demanderSuppression(QWidget* parent);
 
-// The save-file dialog suggesting `nom`, with one file type `type`; the chosen path, or
-// nothing when cancelled.
-Tache<std::optional<QString>> demanderCheminExport(QWidget* parent, const QString& nom, const QString& type);
+// The save-file dialog opened in `dossier`, suggesting `nom`, with one file type `type`; the
+// chosen path, or nothing when cancelled.
+Tache<std::optional<QString>> demanderCheminExport(QWidget* parent, const QString& nom, const QString& type,
+                                                   const QString& dossier);
 
 }  // namespace quillax

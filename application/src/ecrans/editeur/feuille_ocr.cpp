@@ -25,7 +25,7 @@ constexpr double partDepart = 0.55;
 
 }  // namespace
 
-FeuilleOcr::FeuilleOcr(QWidget* parent, const QString& texte, const QString& message)
+FeuilleOcr::FeuilleOcr(QWidget* parent, const ResultatOcr& resultat)
     : QWidget(parent), feuille_(new QWidget(this)), poignee_(new QWidget), contenu_(new QTextEdit) {
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
@@ -37,6 +37,7 @@ FeuilleOcr::FeuilleOcr(QWidget* parent, const QString& texte, const QString& mes
   poignee_->setBackgroundRole(QPalette::Mid);
   poignee_->installEventFilter(this);
 
+  const QString& texte = resultat.texte;
   auto* titre = new QLabel(QStringLiteral("Texte extrait (OCR)"));
   titre->setFont(policeTitre(18, QFont::DemiBold));
   auto* entete = new QHBoxLayout;
@@ -51,9 +52,9 @@ FeuilleOcr::FeuilleOcr(QWidget* parent, const QString& texte, const QString& mes
     });
   }
 
-  const QString montre = !texte.isEmpty()   ? texte
-                         : !message.isEmpty() ? message
-                                              : QStringLiteral("Aucun texte détecté dans cette capture.");
+  const QString montre = !texte.isEmpty()            ? texte
+                         : !resultat.message.isEmpty() ? resultat.message
+                                                       : QStringLiteral("Aucun texte détecté dans cette capture.");
   contenu_->setFont(texte.isEmpty() ? policeInterface(13) : policeMono(13));
   contenu_->setReadOnly(true);
   contenu_->setFrameShape(QFrame::NoFrame);
@@ -69,6 +70,15 @@ FeuilleOcr::FeuilleOcr(QWidget* parent, const QString& texte, const QString& mes
   pile->addLayout(entete);
   pile->addSpacing(12);
   pile->addWidget(contenu_, 1);
+  if (resultat.avertissement) {
+    avertissement_ = new QLabel(*resultat.avertissement);
+    avertissement_->setWordWrap(true);
+    avertissement_->setFont(policeInterface(12));
+    avertissement_->setForegroundRole(QPalette::PlaceholderText);
+    avertissement_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pile->addSpacing(8);
+    pile->addWidget(avertissement_);
+  }
 
   if (parent) {
     parent->installEventFilter(this);

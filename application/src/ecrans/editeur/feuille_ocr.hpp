@@ -3,6 +3,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "modeles.hpp"
+
+class QLabel;
 class QPushButton;
 class QTextEdit;
 
@@ -15,12 +18,15 @@ class FeuilleOcr : public QWidget {
   Q_OBJECT
 
  public:
-  // `texte` shown in the monospace face; when empty, `message` or the no-text line instead.
-  FeuilleOcr(QWidget* parent, const QString& texte, const QString& message);
+  // The text shown in the monospace face; when empty, the message or the no-text line instead.
+  // The warning, when there is one, stands under it in a muted style.
+  FeuilleOcr(QWidget* parent, const ResultatOcr& resultat);
 
   // "Copier le texte", absent when there is no text.
   QPushButton* boutonCopier() const { return copier_; }
   QTextEdit* contenu() const { return contenu_; }
+  // Absent when the recognition warned of nothing.
+  QLabel* avertissement() const { return avertissement_; }
   int hauteurFeuille() const { return hauteur_; }
 
  signals:
@@ -40,6 +46,7 @@ class FeuilleOcr : public QWidget {
   QWidget* poignee_;
   QPushButton* copier_ = nullptr;
   QTextEdit* contenu_;
+  QLabel* avertissement_ = nullptr;
   int hauteur_ = 0;
   int departGlisse_ = -1;
 };
