@@ -13,8 +13,8 @@
 #include <string>
 #include <utility>
 
-#include "db.hpp"
-#include "fichiers.hpp"
+#include "base/fichiers.hpp"
+#include "bibliotheque/db.hpp"
 #include "services/executer.hpp"
 #include "support/bibliotheque.hpp"
 #include "support/xvfb.hpp"

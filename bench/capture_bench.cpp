@@ -9,7 +9,7 @@
 #include <iostream>
 #include <vector>
 
-#include "capture/saisisseur_x11.hpp"
+#include "plateformes/x11/saisisseur_x11.hpp"
 #include "services/executer.hpp"
 #include "support/xvfb.hpp"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "service.hpp"
+#include "http/service.hpp"
 
 namespace {
 

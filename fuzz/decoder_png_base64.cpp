@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "erreurs.hpp"
+#include "base/erreurs.hpp"
+#include "services/donnees_base64.hpp"
 #include "services/images.hpp"
-#include "stockage.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   try {

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <thread>
 
-#include "app.hpp"
-#include "capture/systeme.hpp"
+#include "bibliotheque/db.hpp"
 #include "config.hpp"
-#include "db.hpp"
+#include "plateformes/systeme.hpp"
+#include "routes/table.hpp"
 
 namespace quillax::capture {
 

@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "fichiers.hpp"
-#include "nombres.hpp"
-#include "securite.hpp"
+#include "base/fichiers.hpp"
+#include "base/nombres.hpp"
+#include "base/securite.hpp"
 
 namespace quillax::config {
 

@@ -9,11 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "json.hpp"
+#include "base/json.hpp"
+#include "version_moteur.hpp"
 
 namespace quillax::config {
-
-inline constexpr std::string_view VERSION = "0.4.2";
 
 // Listening address and port, from QUILLAX_HOTE and QUILLAX_PORT, read once.
 // PORT() throws std::runtime_error when QUILLAX_PORT is not a whole number.

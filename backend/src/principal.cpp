@@ -1,3 +1,3 @@
-#include "app.hpp"
+#include "processus/demarrage.hpp"
 
-int main(int argc, char** argv) { return quillax::app::principal(argc, argv); }
+int main(int argc, char** argv) { return quillax::demarrer(argc, argv); }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config.hpp"
-#include "connexion.hpp"
+#include "http/connexion.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
 #include "support/prise_brute.hpp"

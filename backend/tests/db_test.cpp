@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <regex>
 
+#include "base/erreurs.hpp"
+#include "base/temps.hpp"
+#include "bibliotheque/db.hpp"
+#include "bibliotheque/reglages.hpp"
+#include "bibliotheque/sqlite.hpp"
 #include "config.hpp"
-#include "db.hpp"
-#include "erreurs.hpp"
 #include "services/coffre.hpp"
-#include "sqlite.hpp"
 #include "support/dossier_temporaire.hpp"
-#include "temps.hpp"
 
 namespace quillax {
 namespace {
@@ -240,14 +241,14 @@ TEST_F(Bibliotheque, PurgeEphemeresStricteASixHeures) {
 
 TEST_F(Bibliotheque, ReglagesNormalisesALaLectureEtALEcriture) {
   executer_sql("INSERT INTO reglages VALUES ('qualite', 'abc'), ('inconnu', 'x'), ('theme', 'sombre')");
-  Json lus = db::lire_reglages();
+  Json lus = reglages::lire();
   EXPECT_EQ(lus.size(), 13u);
   EXPECT_EQ(lus["qualite"], "92");
   EXPECT_EQ(lus["theme"], "sombre");
   EXPECT_FALSE(lus.contains("inconnu"));
   EXPECT_EQ(lus.begin().key(), "theme");
 
-  const Json ecrits = db::ecrire_reglages(Json{{"qualite", 80}, {"pas_un_reglage", "1"}, {"limite_historique", "0"}});
+  const Json ecrits = reglages::ecrire(Json{{"qualite", 80}, {"pas_un_reglage", "1"}, {"limite_historique", "0"}});
   EXPECT_EQ(ecrits.size(), 13u);
   EXPECT_EQ(ecrits["qualite"], "80");
   EXPECT_EQ(ecrits["limite_historique"], "1");
@@ -260,7 +261,7 @@ TEST_F(Bibliotheque, ReglagesNormalisesALaLectureEtALEcriture) {
 }
 
 TEST_F(Bibliotheque, JetonCirranoHorsDeLaTable) {
-  Json ecrits = db::ecrire_reglages(Json{{"cirrano_jeton", " secret "}});
+  Json ecrits = reglages::ecrire(Json{{"cirrano_jeton", " secret "}});
   EXPECT_EQ(ecrits["cirrano_jeton"], "secret");
   EXPECT_EQ(coffre::coffre().lire(), "secret");
   {
@@ -272,14 +273,14 @@ TEST_F(Bibliotheque, JetonCirranoHorsDeLaTable) {
   const fs::path fichier = isole_.donnees() / "cirrano_jeton";
   EXPECT_EQ(fs::status(fichier).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
-  db::ecrire_reglages(Json{{"cirrano_jeton", ""}});
+  reglages::ecrire(Json{{"cirrano_jeton", ""}});
   EXPECT_FALSE(coffre::coffre().lire());
-  EXPECT_EQ(db::lire_reglages()["cirrano_jeton"], "");
+  EXPECT_EQ(reglages::lire()["cirrano_jeton"], "");
 }
 
 TEST_F(Bibliotheque, JetonCirranoDUneAncienneVersionDeplaceDansLeCoffre) {
   executer_sql("INSERT INTO reglages VALUES ('cirrano_jeton', 'ancien')");
-  EXPECT_EQ(db::lire_reglages()["cirrano_jeton"], "ancien");
+  EXPECT_EQ(reglages::lire()["cirrano_jeton"], "ancien");
   EXPECT_EQ(coffre::coffre().lire(), "ancien");
   sqlite::Connexion c(config::chemin_base());
   sqlite::Requete r(c, "SELECT count(*) AS n FROM reglages");

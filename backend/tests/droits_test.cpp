@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "db.hpp"
+#include "bibliotheque/db.hpp"
 #include "support/bibliotheque.hpp"
 
 namespace quillax {

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "erreurs.hpp"
+#include "base/erreurs.hpp"
 
 namespace quillax {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "fichiers.hpp"
+#include "base/fichiers.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax {

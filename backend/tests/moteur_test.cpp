@@ -12,13 +12,13 @@
 #include <sstream>
 #include <thread>
 
+#include "base/temps.hpp"
+#include "bibliotheque/db.hpp"
+#include "bibliotheque/sqlite.hpp"
 #include "config.hpp"
-#include "db.hpp"
-#include "sqlite.hpp"
 #include "support/bibliotheque.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
-#include "temps.hpp"
 
 namespace quillax {
 namespace {

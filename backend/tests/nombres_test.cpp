@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app.hpp"
-#include "corps.hpp"
-#include "nombres.hpp"
+#include "base/nombres.hpp"
+#include "http/corps.hpp"
 
 namespace quillax {
 namespace {
@@ -17,24 +16,24 @@ TEST(Entier, LitTexteEtNombresEnTronquantVersZero) {
       {"3", 3},      {3.9, 3},         {"-2.5", -2},   {"1e2", 100}, {" 7 ", 7},
       {-3.9, -3},    {42, 42},         {".5", 0},      {"+4", 4},    {"9223372036854775807", INT64_MAX},
   };
-  for (const auto& c : cas) EXPECT_EQ(app::_entier(c.valeur, -1), c.attendu) << c.valeur.dump();
+  for (const auto& c : cas) EXPECT_EQ(_entier(c.valeur, -1), c.attendu) << c.valeur.dump();
 }
 
 TEST(Entier, DonneLeDefautPourCeQuiNeSeLitPas) {
   const Json cas[] = {"",    "mot",  Json::array({1}), nullptr, true, "0x10", "inf",
                       "nan", "1e400", "1 2",           Json::object(), 1e300};
-  for (const auto& valeur : cas) EXPECT_EQ(app::_entier(valeur, 17), 17) << valeur.dump();
+  for (const auto& valeur : cas) EXPECT_EQ(_entier(valeur, 17), 17) << valeur.dump();
 }
 
 // Texts far longer than any stack would allow a matcher that recurses per character.
 TEST(Entier, TextesTresLongsLusSansRecursion) {
   const std::string chiffres(200'000, '7');
-  EXPECT_EQ(app::_entier(chiffres, 17), 17);
-  EXPECT_EQ(app::_entier("-" + chiffres, 17), 17);
-  EXPECT_EQ(app::_entier(std::string(200'000, '0') + "42", 17), 42);
-  EXPECT_EQ(app::_entier("0." + chiffres, 17), 0);
-  EXPECT_EQ(app::_entier("1" + std::string(200'000, '0') + "e-200000", 17), 1);
-  EXPECT_EQ(app::_entier(chiffres + "x", 17), 17);
+  EXPECT_EQ(_entier(chiffres, 17), 17);
+  EXPECT_EQ(_entier("-" + chiffres, 17), 17);
+  EXPECT_EQ(_entier(std::string(200'000, '0') + "42", 17), 42);
+  EXPECT_EQ(_entier("0." + chiffres, 17), 0);
+  EXPECT_EQ(_entier("1" + std::string(200'000, '0') + "e-200000", 17), 1);
+  EXPECT_EQ(_entier(chiffres + "x", 17), 17);
   EXPECT_TRUE(est_entier("+" + chiffres));
   EXPECT_FALSE(est_entier(chiffres + "."));
   EXPECT_FALSE(lire_decimal("1e" + chiffres + "e"));

@@ -3,9 +3,9 @@
 #include <system_error>
 #include <thread>
 
-#include "corps.hpp"
-#include "erreurs.hpp"
-#include "service.hpp"
+#include "base/erreurs.hpp"
+#include "http/corps.hpp"
+#include "http/service.hpp"
 
 namespace quillax {
 namespace {

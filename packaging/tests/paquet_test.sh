@@ -2,9 +2,11 @@
 # The Debian package as a user gets it, never installed into this machine: made by CPack
 # from the build tree, unpacked into a temporary root, its quillax started there must find
 # the engine beside it, start it, and take it along when it ends.
-#   paquet_test.sh BUILD_DIR
+#   paquet_test.sh BUILD_DIR MODULE...    MODULE: the file of each module the engine opens
 set -euo pipefail
 construction=$1
+shift
+modules=("$@")
 tmp=$(mktemp -d)
 application=""
 moteur=""
@@ -34,6 +36,17 @@ for f in usr/bin/quillax usr/lib/quillax/quillax usr/lib/quillax/quillax-backend
          usr/share/icons/hicolor/48x48/apps/quillax.png usr/share/icons/hicolor/256x256/apps/quillax.png; do
   [[ -e $racine/$f ]] || echec "absent du paquet: $f"
 done
+# Every module the engine opens only when it needs it (a missing one shows at the first image
+# work, or under Wayland): beside the engine, its libraries found, its entry point there.
+[[ ${#modules[@]} -ge 2 ]] || echec "modules du moteur attendus en arguments"
+for module in "${modules[@]}"; do
+  chemin=$racine/usr/lib/quillax/$module
+  [[ -f $chemin ]] || echec "module absent du paquet: $module"
+  if ldd "$chemin" | grep -q 'not found'; then echec "bibliothèques introuvables pour $module: $(ldd "$chemin")"; fi
+  nom=${module#libquillax-}
+  nm -D --defined-only "$chemin" | grep -q " quillax_table_${nom%.so}$" || echec "module sans point d'entrée: $module"
+done
+grep -q '^Depends: .*libwayland-client0' <<<"$controle" || echec "dépendances du module Wayland: $controle"
 [[ $(readlink "$racine/usr/bin/quillax") == ../lib/quillax/quillax ]] || echec "lien relatif vers l'exécutable"
 desktop-file-validate "$racine/usr/share/applications/quillax.desktop" || echec "entrée de bureau invalide"
 grep -q '^Exec=quillax zone$' "$racine/usr/share/applications/quillax.desktop" || echec "action zone du bureau"

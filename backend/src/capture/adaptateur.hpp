@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/image.hpp"
 #include "capture/enregistrements.hpp"
-#include "image.hpp"
 
 namespace quillax::capture {
 

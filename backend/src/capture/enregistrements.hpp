@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "image.hpp"
-#include "json.hpp"
+#include "base/image.hpp"
+#include "base/json.hpp"
 
 namespace quillax::capture {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/fichiers.hpp"
+#include "base/nombres.hpp"
+#include "base/utf8.hpp"
 #include "capture/erreurs.hpp"
-#include "fichiers.hpp"
-#include "nombres.hpp"
 #include "services/images.hpp"
-#include "utf8.hpp"
 
 namespace quillax::capture {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "image.hpp"
+#include "base/image.hpp"
 
 namespace quillax::capture {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/fichiers.hpp"
 #include "capture/erreurs.hpp"
-#include "fichiers.hpp"
 #include "services/executer.hpp"
 #include "services/images.hpp"
 

@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
-#include "app.hpp"
-#include "stockage.hpp"
-#include "capture/systeme.hpp"
+#include "base/erreurs.hpp"
+#include "base/nombres.hpp"
+#include "bibliotheque/copie_auto.hpp"
+#include "bibliotheque/db.hpp"
+#include "bibliotheque/reglages.hpp"
+#include "bibliotheque/stockage.hpp"
 #include "config.hpp"
-#include "corps.hpp"
-#include "db.hpp"
-#include "erreurs.hpp"
-#include "nombres.hpp"
+#include "http/corps.hpp"
+#include "plateformes/systeme.hpp"
 #include "routes/capture.hpp"
 #include "routes/reponses.hpp"
+#include "services/donnees_base64.hpp"
 #include "services/grandes_images.hpp"
 #include "services/images.hpp"
 
@@ -33,15 +35,15 @@ void capturer(const Requete& requete, httplib::Response& reponse) {
   const std::string mode = mode_donne.is_null() ? "plein" : texte(mode_donne);
   if (mode != "plein" && mode != "fenetre")
     throw ErreurHttp(400, "Mode inconnu: " + mode + " (plein ou fenetre).");
-  const auto delai = app::_entier(membre(corps, "delai"), 0);
+  const auto delai = _entier(membre(corps, "delai"), 0);
   const bool ephemere = vrai(membre(corps, "ephemere"));
 
   capture::ResultatCapture resultat;
   try {
     auto& noyau = capture::noyau();
     noyau.exiger_autorisation();
-    resultat = mode == "fenetre" ? noyau.capturer_fenetre(app::_entier(membre(corps, "fenetre"), 0), delai)
-                                 : noyau.capturer_ecran(app::_entier(membre(corps, "ecran"), 1), delai);
+    resultat = mode == "fenetre" ? noyau.capturer_fenetre(_entier(membre(corps, "fenetre"), 0), delai)
+                                 : noyau.capturer_ecran(_entier(membre(corps, "ecran"), 1), delai);
   } catch (...) {
     _reponse_erreur_capture(std::current_exception(), reponse);
     return;
@@ -71,7 +73,7 @@ void importer(const Requete& requete, httplib::Response& reponse) {
 void lister(const Requete& requete, httplib::Response& reponse) {
   const auto& http = requete.http;
   const Json limite_donnee = http.has_param("limite") ? Json(http.get_param_value("limite")) : Json();
-  const auto limite = std::max<std::int64_t>(1, app::_entier(limite_donnee, 200));
+  const auto limite = std::max<std::int64_t>(1, _entier(limite_donnee, 200));
   const std::string q = rogner(http.get_param_value("q"));
   repondre_json(reponse, Json{{"captures", liste(db::lister_captures(limite, false, q))}});
 }
@@ -123,9 +125,9 @@ void installer_bibliotheque(Service& service) {
   service.get("/api/captures/<int:cid>/vignette", vignette);
   service.post("/api/captures/<int:cid>/epingler", epingler);
   service.del("/api/captures/<int:cid>", supprimer);
-  service.get("/api/reglages", [](const Requete&, httplib::Response& r) { repondre_json(r, db::lire_reglages()); });
+  service.get("/api/reglages", [](const Requete&, httplib::Response& r) { repondre_json(r, reglages::lire()); });
   service.put("/api/reglages", [](const Requete& q, httplib::Response& r) {
-    repondre_json(r, db::ecrire_reglages(q.corps()));
+    repondre_json(r, reglages::ecrire(q.corps()));
   });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service.hpp"
+#include "http/service.hpp"
 
 namespace quillax::routes {
 

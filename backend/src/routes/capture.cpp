@@ -1,8 +1,8 @@
 #include "routes/capture.hpp"
 
 #include "capture/erreurs.hpp"
-#include "capture/systeme.hpp"
 #include "config.hpp"
+#include "plateformes/systeme.hpp"
 #include "services/images.hpp"
 
 namespace quillax::routes {

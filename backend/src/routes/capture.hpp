@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "service.hpp"
+#include "http/service.hpp"
 
 namespace quillax::routes {
 

@@ -8,14 +8,16 @@
 #include <ctime>
 #include <optional>
 
-#include "app.hpp"
-#include "stockage.hpp"
+#include "base/erreurs.hpp"
+#include "base/nombres.hpp"
+#include "bibliotheque/copie_auto.hpp"
+#include "bibliotheque/db.hpp"
+#include "bibliotheque/reglages.hpp"
+#include "bibliotheque/stockage.hpp"
 #include "config.hpp"
-#include "corps.hpp"
-#include "db.hpp"
-#include "erreurs.hpp"
-#include "nombres.hpp"
+#include "http/corps.hpp"
 #include "routes/reponses.hpp"
+#include "services/donnees_base64.hpp"
 #include "services/grandes_images.hpp"
 #include "services/images.hpp"
 #include "services/presse_papiers.hpp"
@@ -97,7 +99,7 @@ void annoter(const Requete& requete, httplib::Response& reponse) {
 void exporter(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
   const Json corps = requete.corps();
-  const Json reglages = db::lire_reglages();
+  const Json reglages = reglages::lire();
 
   const Json& format_donne = membre(corps, "format");
   const std::string format = images::format_export(
@@ -105,7 +107,7 @@ void exporter(const Requete& requete, httplib::Response& reponse) {
           ? format_donne.get<std::string>()
           : reglages["format_defaut"].get<std::string>());
   const auto qualite = entier_tolere(membre(corps, "qualite"))
-                           .value_or(app::_entier(reglages["qualite"], 92));
+                           .value_or(_entier(reglages["qualite"], 92));
 
   const Json& chemin_donne = membre(corps, "chemin");
   const std::string chemin = chemin_donne.is_string() ? rogner(chemin_donne.get<std::string>()) : "";

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "service.hpp"
+#include "http/service.hpp"
 
 namespace quillax::routes {
 

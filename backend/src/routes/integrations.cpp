@@ -1,12 +1,13 @@
 #include "routes/integrations.hpp"
 
-#include "db.hpp"
+#include "bibliotheque/db.hpp"
+#include "bibliotheque/reglages.hpp"
+#include "bibliotheque/stockage.hpp"
 #include "routes/reponses.hpp"
 #include "services/analyse.hpp"
 #include "services/cirrano.hpp"
 #include "services/grandes_images.hpp"
 #include "services/ocr.hpp"
-#include "stockage.hpp"
 
 namespace quillax::routes {
 
@@ -17,7 +18,7 @@ std::string reglage(const Json& reglages, const char* cle) { return reglages.at(
 void reconnaitre(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
   const images::PermisGrandeImage permis(fiche.largeur * fiche.hauteur);
-  const ocr::Resultat resultat = ocr::extraire_texte(_fichier_final(fiche), reglage(db::lire_reglages(), "ocr_langues"));
+  const ocr::Resultat resultat = ocr::extraire_texte(_fichier_final(fiche), reglage(reglages::lire(), "ocr_langues"));
   if (!resultat.texte.empty()) db::maj_capture(fiche.id, Json{{"ocr_texte", resultat.texte}});
   repondre_json(reponse, ocr::en_json(resultat));
 }
@@ -25,7 +26,7 @@ void reconnaitre(const Requete& requete, httplib::Response& reponse) {
 void analyser(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
   const Json question = membre(requete.corps(), "question");
-  const Json reglages = db::lire_reglages();
+  const Json reglages = reglages::lire();
   repondre_json(reponse, analyse::en_json(analyse::analyser(_fichier_final(fiche), reglage(reglages, "ollama_url"),
                                                             reglage(reglages, "ollama_modele"),
                                                             question.is_string() ? question.get<std::string>() : "")));
@@ -33,7 +34,7 @@ void analyser(const Requete& requete, httplib::Response& reponse) {
 
 void televerser(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
-  const Json reglages = db::lire_reglages();
+  const Json reglages = reglages::lire();
   repondre_json(reponse, cirrano::en_json(cirrano::televerser(
                              _fichier_final(fiche), reglage(reglages, "cirrano_url"), reglage(reglages, "cirrano_route"),
                              reglage(reglages, "cirrano_jeton"), cirrano::nom_televerse(fiche.uuid))));

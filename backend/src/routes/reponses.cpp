@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "erreurs.hpp"
+#include "base/erreurs.hpp"
 
 namespace quillax::routes {
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "base64.hpp"
-#include "nombres.hpp"
-#include "fichiers.hpp"
+#include "base/base64.hpp"
+#include "base/fichiers.hpp"
+#include "base/nombres.hpp"
 #include "services/http_client.hpp"
 
 namespace quillax::analyse {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "fichiers.hpp"
+#include "base/fichiers.hpp"
 #include "services/http_client.hpp"
 
 namespace quillax::cirrano {

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/fichiers.hpp"
 #include "config.hpp"
-#include "fichiers.hpp"
 
 namespace quillax::coffre {
 

@@ -7,9 +7,8 @@
 #include <string_view>
 #include <utility>
 
-// Relative: the application's tests that read this header have an erreurs.hpp of their own.
-#include "../erreurs.hpp"
-#include "image.hpp"
+#include "base/erreurs.hpp"
+#include "base/image.hpp"
 
 namespace quillax::images {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <future>
 
+#include "base/erreurs.hpp"
+#include "base/securite.hpp"
 #include "config.hpp"
-#include "erreurs.hpp"
-#include "securite.hpp"
 #include "services/images.hpp"
 #include "services/images_vips.hpp"
 #include "services/png_rapide.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "image.hpp"
+#include "base/image.hpp"
 
 namespace quillax::images {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "image.hpp"
+#include "base/image.hpp"
 #include "services/images.hpp"
 
 namespace quillax::images::vips_pont {

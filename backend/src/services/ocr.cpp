@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nombres.hpp"
+#include "base/nombres.hpp"
 #include "services/images.hpp"
 
 namespace quillax::ocr {

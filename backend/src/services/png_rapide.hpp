@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "image.hpp"
+#include "base/image.hpp"
 
 namespace quillax::images {
 

@@ -4,12 +4,12 @@
 #include <chrono>
 #include <iterator>
 
+#include "base/fichiers.hpp"
+#include "base/nombres.hpp"
+#include "base/session.hpp"
+#include "base/utf8.hpp"
 #include "config.hpp"
-#include "fichiers.hpp"
-#include "nombres.hpp"
 #include "services/executer.hpp"
-#include "session.hpp"
-#include "utf8.hpp"
 
 namespace quillax::presse_papiers {
 

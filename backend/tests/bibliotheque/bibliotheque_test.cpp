@@ -5,9 +5,9 @@
 #include <random>
 #include <utility>
 
-#include "base64.hpp"
+#include "base/base64.hpp"
+#include "base/fichiers.hpp"
 #include "config.hpp"
-#include "fichiers.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "base64.hpp"
+#include "base/base64.hpp"
+#include "base/fichiers.hpp"
 #include "config.hpp"
-#include "fichiers.hpp"
 #include "services/executer.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"

@@ -9,11 +9,11 @@
 #include <random>
 #include <regex>
 
-#include "base64.hpp"
+#include "base/base64.hpp"
+#include "base/erreurs.hpp"
+#include "base/fichiers.hpp"
+#include "bibliotheque/db.hpp"
 #include "config.hpp"
-#include "db.hpp"
-#include "erreurs.hpp"
-#include "fichiers.hpp"
 #include "routes/edition.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "base64.hpp"
+#include "base/base64.hpp"
 #include "config.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"

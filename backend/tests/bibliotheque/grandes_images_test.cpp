@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "base64.hpp"
+#include "base/base64.hpp"
 #include "services/grandes_images.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "base/erreurs.hpp"
+#include "bibliotheque/db.hpp"
+#include "bibliotheque/stockage.hpp"
 #include "config.hpp"
-#include "db.hpp"
-#include "erreurs.hpp"
-#include "stockage.hpp"
 #include "support/bibliotheque.hpp"
 
 namespace quillax {

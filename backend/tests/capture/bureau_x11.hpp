@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image.hpp"
+#include "base/image.hpp"
 #include "support/xvfb.hpp"
 
 namespace quillax::test {

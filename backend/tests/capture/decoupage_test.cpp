@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "capture/saisisseur_wayland.hpp"
+#include "plateformes/wayland/saisisseur_wayland.hpp"
 
 namespace quillax::capture {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "bureau_x11.hpp"
 #include "capture/erreurs.hpp"
-#include "capture/linux.hpp"
-#include "capture/saisisseur_x11.hpp"
-#include "capture/systeme.hpp"
+#include "plateformes/linux.hpp"
+#include "plateformes/systeme.hpp"
+#include "plateformes/x11/saisisseur_x11.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax::capture {

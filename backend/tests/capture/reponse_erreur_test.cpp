@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/erreurs.hpp"
 #include "capture/erreurs.hpp"
-#include "erreurs.hpp"
 #include "routes/capture.hpp"
 
 namespace quillax::routes {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "bureau_x11.hpp"
-#include "capture/saisisseur_x11.hpp"
+#include "plateformes/x11/saisisseur_x11.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax::capture {

@@ -2,13 +2,13 @@
 
 #include <fstream>
 
+#include "base/fichiers.hpp"
+#include "base/session.hpp"
 #include "capture/core.hpp"
 #include "capture/erreurs.hpp"
-#include "capture/linux.hpp"
 #include "capture/secours.hpp"
-#include "fichiers.hpp"
+#include "plateformes/linux.hpp"
 #include "services/images.hpp"
-#include "session.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax::capture {

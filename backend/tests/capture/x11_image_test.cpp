@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/x11_image.hpp"
+#include "plateformes/x11/x11_image.hpp"
 
 namespace quillax::capture {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "base64.hpp"
+#include "base/base64.hpp"
+#include "base/json.hpp"
 #include "integrations/images_test_texte.hpp"
-#include "services/http_client.hpp"
 #include "integrations/serveur_local.hpp"
-#include "json.hpp"
 #include "services/analyse.hpp"
+#include "services/http_client.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "base64.hpp"
-#include "nombres.hpp"
+#include "base/base64.hpp"
+#include "base/nombres.hpp"
 
 namespace quillax::test {
 

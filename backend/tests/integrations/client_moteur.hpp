@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "json.hpp"
+#include "base/json.hpp"
 #include "support/moteur.hpp"
 
 namespace quillax::test {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <sstream>
 
+#include "bibliotheque/sqlite.hpp"
 #include "integrations/client_moteur.hpp"
 #include "integrations/secret_service_muet.hpp"
 #include "integrations/session_dbus.hpp"
-#include "sqlite.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/json.hpp"
 #include "integrations/serveur_local.hpp"
-#include "json.hpp"
 #include "services/http_client.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"

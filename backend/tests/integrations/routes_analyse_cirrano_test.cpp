@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "base64.hpp"
+#include "base/base64.hpp"
 #include "integrations/client_moteur.hpp"
 #include "integrations/images_test_texte.hpp"
 #include "integrations/serveur_local.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base64.hpp"
-#include "db.hpp"
+#include "base/base64.hpp"
+#include "bibliotheque/db.hpp"
 #include "integrations/client_moteur.hpp"
 #include "integrations/images_test_texte.hpp"
 #include "services/ocr.hpp"

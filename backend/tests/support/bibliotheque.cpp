@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "base64.hpp"
+#include "base/base64.hpp"
 #include "config.hpp"
 #include "services/images.hpp"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "image.hpp"
-#include "json.hpp"
+#include "base/image.hpp"
+#include "base/json.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
 

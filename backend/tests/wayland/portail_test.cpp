@@ -6,11 +6,11 @@
 
 #include "capture/core.hpp"
 #include "capture/erreurs.hpp"
-#include "capture/portail.hpp"
+#include "integrations/session_dbus.hpp"
+#include "plateformes/wayland/capture_portail.hpp"
 #include "plateformes/wayland/wayland.hpp"
 #include "services/images.hpp"
 #include "support/dossier_temporaire.hpp"
-#include "integrations/session_dbus.hpp"
 #include "wayland/bus_portail.hpp"
 
 namespace quillax {

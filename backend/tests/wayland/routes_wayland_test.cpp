@@ -6,10 +6,10 @@
 #include <fstream>
 #include <optional>
 
+#include "base/json.hpp"
 #include "capture/core.hpp"
 #include "capture/secours.hpp"
 #include "config.hpp"
-#include "json.hpp"
 #include "services/images.hpp"
 #include "support/moteur.hpp"
 #include "wayland/bus_portail.hpp"

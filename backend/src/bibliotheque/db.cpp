@@ -1,0 +1,281 @@
+#include "bibliotheque/db.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string_view>
+
+#include "base/temps.hpp"
+#include "bibliotheque/sqlite.hpp"
+#include "config.hpp"
+
+namespace quillax::db {
+
+namespace {
+
+using sqlite::Connexion;
+using sqlite::Requete;
+using sqlite::Transaction;
+
+constexpr const char* SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS captures (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    uuid TEXT UNIQUE NOT NULL,
+    mode TEXT NOT NULL,
+    fichier TEXT NOT NULL,
+    fichier_annote TEXT,
+    vignette TEXT,
+    annotations TEXT,
+    largeur INTEGER NOT NULL,
+    hauteur INTEGER NOT NULL,
+    echelle REAL NOT NULL DEFAULT 1.0,
+    ecran TEXT,
+    epingle INTEGER NOT NULL DEFAULT 0,
+    ephemere INTEGER NOT NULL DEFAULT 0,
+    ocr_texte TEXT,
+    cree_le TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_captures_cree ON captures(cree_le DESC);
+CREATE TABLE IF NOT EXISTS reglages (
+    cle TEXT PRIMARY KEY,
+    valeur TEXT NOT NULL
+);
+)sql";
+
+Fiche lire_fiche(const Requete& r) {
+  Fiche f;
+  f.id = r.entier("id");
+  f.uuid = r.texte("uuid");
+  f.mode = r.texte("mode");
+  f.fichier = r.texte("fichier");
+  f.fichier_annote = r.texte_ou_nul("fichier_annote");
+  f.vignette = r.texte_ou_nul("vignette");
+  f.annotations = r.texte_ou_nul("annotations");
+  f.largeur = r.entier("largeur");
+  f.hauteur = r.entier("hauteur");
+  f.echelle = r.reel("echelle");
+  f.ecran = r.texte_ou_nul("ecran");
+  f.epingle = r.entier("epingle") != 0;
+  f.ephemere = r.entier("ephemere") != 0;
+  f.ocr_texte = r.texte_ou_nul("ocr_texte");
+  f.cree_le = r.texte("cree_le");
+  return f;
+}
+
+std::vector<Fiche> toutes(Requete& r) {
+  std::vector<Fiche> fiches;
+  while (r.ligne()) fiches.push_back(lire_fiche(r));
+  return fiches;
+}
+
+std::optional<Fiche> par_id(Connexion& c, std::int64_t cid) {
+  Requete r(c, "SELECT * FROM captures WHERE id = ?");
+  r.lier(1, cid);
+  if (!r.ligne()) return std::nullopt;
+  return lire_fiche(r);
+}
+
+void supprimer_par_id(Connexion& c, const std::vector<Fiche>& fiches) {
+  Requete r(c, "DELETE FROM captures WHERE id = ?");
+  for (const Fiche& f : fiches) r.lier(1, f.id).executer();
+}
+
+Json nul_ou(const std::optional<std::string>& texte) { return texte ? Json(*texte) : Json(nullptr); }
+
+void lier_json(Requete& r, int position, const Json& valeur) {
+  if (valeur.is_null()) r.lier_nul(position);
+  else if (valeur.is_boolean()) r.lier(position, std::int64_t{valeur.get<bool>() ? 1 : 0});
+  else if (valeur.is_number_integer()) r.lier(position, valeur.get<std::int64_t>());
+  else if (valeur.is_number_float()) r.lier(position, valeur.get<double>());
+  else if (valeur.is_string()) r.lier(position, std::string_view(valeur.get_ref<const std::string&>()));
+  else r.lier(position, std::string_view(valeur.dump()));
+}
+
+}  // namespace
+
+Json fiche(const Fiche& f) {
+  Json j;
+  j["id"] = f.id;
+  j["uuid"] = f.uuid;
+  j["mode"] = f.mode;
+  j["fichier"] = f.fichier;
+  j["fichier_annote"] = nul_ou(f.fichier_annote);
+  j["vignette"] = nul_ou(f.vignette);
+  j["annotations"] = nul_ou(f.annotations);
+  j["largeur"] = f.largeur;
+  j["hauteur"] = f.hauteur;
+  j["echelle"] = f.echelle;
+  j["ecran"] = nul_ou(f.ecran);
+  j["epingle"] = f.epingle;
+  j["ephemere"] = f.ephemere;
+  j["ocr_texte"] = nul_ou(f.ocr_texte);
+  j["cree_le"] = f.cree_le;
+  j["annote"] = f.annote();
+  return j;
+}
+
+void init_db() {
+  // SQLite would make a new database readable by all; it takes an empty file
+  // as a new database, and its journals take the database's rights.
+  const std::string chemin = config::chemin_base().string();
+  if (const int fd = open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) close(fd);
+  Connexion c(chemin);
+  // One commit for the whole schema: each one waits for the disk.
+  Transaction t(c, true);
+  c.executer(SCHEMA);
+  t.valider();
+}
+
+Fiche inserer_capture(const std::string& uuid, const std::string& mode, const std::string& fichier,
+                      const std::string& vignette, std::int64_t largeur, std::int64_t hauteur,
+                      double echelle, const std::string& ecran, bool ephemere) {
+  Connexion c(config::chemin_base());
+  Transaction t(c, true);
+  Requete r(c,
+            "INSERT INTO captures (uuid, mode, fichier, vignette, largeur, hauteur, echelle, ecran, ephemere, "
+            "cree_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  r.lier(1, std::string_view(uuid))
+      .lier(2, std::string_view(mode))
+      .lier(3, std::string_view(fichier))
+      .lier(4, std::string_view(vignette))
+      .lier(5, largeur)
+      .lier(6, hauteur)
+      .lier(7, echelle)
+      .lier(8, std::string_view(ecran))
+      .lier(9, std::int64_t{ephemere ? 1 : 0})
+      .lier(10, std::string_view(maintenant_local()))
+      .executer();
+  Fiche f = *par_id(c, sqlite3_last_insert_rowid(c.brut()));
+  t.valider();
+  return f;
+}
+
+std::vector<Fiche> lister_captures(std::int64_t limite, bool inclure_ephemeres, const std::string& q) {
+  std::string sql = "SELECT * FROM captures WHERE 1";
+  if (!inclure_ephemeres) sql += " AND ephemere = 0";
+  if (!q.empty()) sql += " AND (ocr_texte LIKE ?1 OR ecran LIKE ?1 OR mode LIKE ?1)";
+  sql += " ORDER BY epingle DESC, id DESC LIMIT ?2";
+  Connexion c(config::chemin_base());
+  Transaction t(c, false);
+  Requete r(c, sql.c_str());
+  if (!q.empty()) r.lier(1, std::string_view("%" + q + "%"));
+  r.lier(2, limite);
+  auto fiches = toutes(r);
+  t.valider();
+  return fiches;
+}
+
+std::optional<Fiche> obtenir_capture(std::int64_t cid) {
+  Connexion c(config::chemin_base());
+  Transaction t(c, false);
+  auto f = par_id(c, cid);
+  t.valider();
+  return f;
+}
+
+std::optional<Fiche> derniere_capture() {
+  Connexion c(config::chemin_base());
+  Transaction t(c, false);
+  Requete r(c, "SELECT * FROM captures WHERE ephemere = 0 ORDER BY id DESC LIMIT 1");
+  std::optional<Fiche> f;
+  if (r.ligne()) f = lire_fiche(r);
+  t.valider();
+  return f;
+}
+
+std::optional<Fiche> maj_capture(std::int64_t cid, const Json& champs) {
+  std::vector<std::pair<std::string, Json>> retenus;
+  if (champs.is_object())
+    for (const char* nom : CHAMPS_MODIFIABLES)
+      if (auto it = champs.find(nom); it != champs.end()) retenus.emplace_back(nom, *it);
+
+  Connexion c(config::chemin_base());
+  Transaction t(c, true);
+  if (!retenus.empty()) {
+    // Column names come from CHAMPS_MODIFIABLES only, never from the caller.
+    std::string sql = "UPDATE captures SET ";
+    for (std::size_t i = 0; i < retenus.size(); ++i)
+      sql += (i ? ", " : "") + retenus[i].first + " = ?" + std::to_string(i + 1);
+    sql += " WHERE id = ?" + std::to_string(retenus.size() + 1);
+    Requete r(c, sql.c_str());
+    for (std::size_t i = 0; i < retenus.size(); ++i) lier_json(r, static_cast<int>(i + 1), retenus[i].second);
+    r.lier(static_cast<int>(retenus.size() + 1), cid).executer();
+  }
+  auto f = par_id(c, cid);
+  t.valider();
+  return f;
+}
+
+std::optional<Fiche> supprimer_capture(std::int64_t cid) {
+  Connexion c(config::chemin_base());
+  Transaction t(c, true);
+  auto f = par_id(c, cid);
+  if (f) Requete(c, "DELETE FROM captures WHERE id = ?").lier(1, cid).executer();
+  t.valider();
+  return f;
+}
+
+std::optional<Fiche> supprimer_si_ephemere(std::int64_t cid) {
+  Connexion c(config::chemin_base());
+  // One statement: an annotation that made it permanent meanwhile keeps it.
+  Requete r(c, "DELETE FROM captures WHERE id = ? AND ephemere = 1 RETURNING *");
+  r.lier(1, cid);
+  auto fiches = toutes(r);
+  if (fiches.empty()) return std::nullopt;
+  return fiches.front();
+}
+
+std::vector<Fiche> purger_historique(std::int64_t limite) {
+  Connexion c(config::chemin_base());
+  Transaction t(c, true);
+  Requete r(c, "SELECT * FROM captures WHERE epingle = 0 AND ephemere = 0 ORDER BY id DESC LIMIT -1 OFFSET ?");
+  r.lier(1, std::max<std::int64_t>(limite, 1));
+  auto fiches = toutes(r);
+  supprimer_par_id(c, fiches);
+  t.valider();
+  return fiches;
+}
+
+std::vector<Fiche> purger_ephemeres(int age_max_heures, std::optional<std::time_t> maintenant) {
+  const std::time_t instant = maintenant.value_or(std::time(nullptr));
+  const std::string seuil = horodatage_local(instant - static_cast<std::time_t>(age_max_heures) * 3600);
+  Connexion c(config::chemin_base());
+  Transaction t(c, true);
+  Requete r(c, "SELECT * FROM captures WHERE ephemere = 1 AND cree_le < ?");
+  r.lier(1, std::string_view(seuil));
+  auto fiches = toutes(r);
+  supprimer_par_id(c, fiches);
+  t.valider();
+  return fiches;
+}
+
+std::vector<std::pair<std::string, std::string>> lignes_reglages() {
+  std::vector<std::pair<std::string, std::string>> lignes;
+  Connexion c(config::chemin_base());
+  Transaction t(c, false);
+  Requete r(c, "SELECT cle, valeur FROM reglages");
+  while (r.ligne()) lignes.emplace_back(r.texte("cle"), r.texte("valeur"));
+  t.valider();
+  return lignes;
+}
+
+void ecrire_lignes_reglages(const std::vector<std::pair<std::string, std::string>>& lignes) {
+  Connexion c(config::chemin_base());
+  Transaction t(c, true);
+  Requete r(c, "INSERT OR REPLACE INTO reglages (cle, valeur) VALUES (?, ?)");
+  for (const auto& [cle, valeur] : lignes) {
+    r.lier(1, std::string_view(cle)).lier(2, std::string_view(valeur)).executer();
+  }
+  t.valider();
+}
+
+void supprimer_reglage(std::string_view cle) {
+  Connexion c(config::chemin_base());
+  Transaction t(c, true);
+  Requete(c, "DELETE FROM reglages WHERE cle = ?").lier(1, cle).executer();
+  t.valider();
+}
+
+}  // namespace quillax::db
