@@ -65,20 +65,18 @@ std::optional<Lancement> InstanceUnique::reveillerAutre(const QString& action) {
   socket.connectToServer(nom_);
   if (!socket.waitForConnected(ATTENTE_MS)) return std::nullopt;
   Lancement lancement;
-  if (action.isEmpty()) {
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(ATTENTE_MS);
-    return lancement;
+  // Without an action, hanging up is the whole message.
+  if (!action.isEmpty()) {
+    socket.write(action.toUtf8() + '\n');
+    socket.waitForBytesWritten(ATTENTE_MS);
+    while (!socket.canReadLine() && socket.waitForReadyRead(ATTENTE_REPONSE_MS)) {
+    }
+    const QByteArray reponse = socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
+    if (reponse.startsWith(REFUS))
+      lancement.refus = QString::fromUtf8(reponse.mid(REFUS.size()));
+    else if (reponse != ACCEPTE)
+      lancement.refus = QStringLiteral("l'application en cours n'a pas répondu.");
   }
-  socket.write(action.toUtf8() + '\n');
-  socket.waitForBytesWritten(ATTENTE_MS);
-  while (!socket.canReadLine() && socket.waitForReadyRead(ATTENTE_REPONSE_MS)) {
-  }
-  const QByteArray reponse = socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
-  if (reponse.startsWith(REFUS))
-    lancement.refus = QString::fromUtf8(reponse.mid(REFUS.size()));
-  else if (reponse != ACCEPTE)
-    lancement.refus = QStringLiteral("l'application en cours n'a pas répondu.");
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(ATTENTE_MS);
   return lancement;
