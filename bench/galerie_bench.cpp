@@ -17,16 +17,17 @@
 #include <iostream>
 #include <memory>
 
-#include "backend.hpp"
+#include "capture/service_capture.hpp"
 #include "composants/grille_tuiles.hpp"
-#include "ecrans/barre_capture.hpp"
-#include "ecrans/carte_capture.hpp"
-#include "ecrans/champ_recherche.hpp"
-#include "ecrans/contenu_galerie.hpp"
-#include "ecrans/galerie.hpp"
-#include "navigateur.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/galerie/barre_capture.hpp"
+#include "ecrans/galerie/carte_capture.hpp"
+#include "ecrans/galerie/champ_recherche.hpp"
+#include "ecrans/galerie/contenu_galerie.hpp"
+#include "ecrans/galerie/galerie.hpp"
+#include "moteur/superviseur.hpp"
+#include "navigation/navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
-#include "service_capture.hpp"
 #include "support/bibliotheque.hpp"
 
 namespace {
@@ -46,7 +47,7 @@ Banc* banc = nullptr;
 struct Ecran {
   ApiQuillax api{QStringLiteral("http://127.0.0.1:%1").arg(banc->moteur.moteur().port())};
   Backend backend{api, {&horlogeSysteme(), [] { return QStringList{}; }}};
-  ServiceCapture capture{api, banc->controle};
+  ServiceCapture capture{api, banc->controle, horlogeSysteme(), ecransCaptureReels()};
   EcranGalerie* galerie = new EcranGalerie({api, backend, capture, banc->controle});
   std::unique_ptr<Navigateur> navigateur = std::make_unique<Navigateur>(galerie);
   int listages = 0;

@@ -26,10 +26,10 @@
 #include <string>
 #include <thread>
 
-#include "app_quillax.hpp"
-#include "backend.hpp"
-#include "ecrans/demarrage.hpp"
-#include "main.hpp"
+#include "coquille/app_quillax.hpp"
+#include "coquille/main.hpp"
+#include "ecrans/demarrage/demarrage.hpp"
+#include "moteur/superviseur.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/xvfb.hpp"
 

@@ -22,21 +22,22 @@
 #include "annotations/forme.hpp"
 #include "annotations/ligne.hpp"
 #include "annotations/masque.hpp"
-#include "backend.hpp"
 #include "bibliotheque/sqlite.hpp"
+#include "capture/service_capture.hpp"
 #include "composants/bouton_icone.hpp"
 #include "composants/grille_tuiles.hpp"
-#include "ecrans/actions_survol.hpp"
-#include "ecrans/carte_capture.hpp"
-#include "ecrans/contenu_galerie.hpp"
-#include "ecrans/editeur.hpp"
-#include "ecrans/galerie.hpp"
-#include "ecrans/selecteur_zone.hpp"
-#include "erreurs.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/editeur/ecran_editeur.hpp"
+#include "ecrans/galerie/actions_survol.hpp"
+#include "ecrans/galerie/carte_capture.hpp"
+#include "ecrans/galerie/contenu_galerie.hpp"
+#include "ecrans/galerie/galerie.hpp"
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
 #include "memoire.hpp"
-#include "navigateur.hpp"
+#include "moteur/erreurs.hpp"
+#include "moteur/superviseur.hpp"
+#include "navigation/navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
-#include "service_capture.hpp"
 #include "support/attente.hpp"
 #include "support/bibliotheque.hpp"
 #include "support/xvfb.hpp"
@@ -83,7 +84,7 @@ struct Banc {
   Backend backend{api, {&horlogeSysteme(), [] { return QStringList{}; }}};
   QWidget fenetre;
   FenetreQt controle{fenetre};
-  ServiceCapture service{api, controle};
+  ServiceCapture service{api, controle, horlogeSysteme(), ecransCaptureReels()};
   EcranGalerie* galerie = new EcranGalerie({api, backend, service, controle});
   Navigateur* navigateur = new Navigateur(galerie);
   int editions = 0;

@@ -27,8 +27,8 @@
 #include <memory>
 #include <optional>
 
-#include "ecrans/peintre_selecteur.hpp"
-#include "ecrans/selecteur_zone.hpp"
+#include "ecrans/selecteur_zone/peintre_selecteur.hpp"
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
 #include "support/xvfb.hpp"
 
 namespace {

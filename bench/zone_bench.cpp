@@ -22,10 +22,11 @@
 #include <memory>
 #include <utility>
 
-#include "ecrans/selecteur_zone.hpp"
-#include "navigateur.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
+#include "navigation/navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
-#include "service_capture.hpp"
 #include "services/executer.hpp"
 #include "support/attente.hpp"
 #include "support/bibliotheque.hpp"
@@ -44,7 +45,7 @@ struct Banc {
   QWidget fenetre;
   Navigateur* navigateur = new Navigateur(new QLabel);
   FenetreQt controle{fenetre};
-  ServiceCapture service{api, controle};
+  ServiceCapture service{api, controle, horlogeSysteme(), ecransCaptureReels()};
 };
 Banc* banc = nullptr;
 

@@ -1,4 +1,4 @@
 // The desktop executable: everything it runs lives in the application library.
-#include "main.hpp"
+#include "coquille/main.hpp"
 
 int main(int argc, char** argv) { return quillax::lancer(argc, argv); }

@@ -65,29 +65,36 @@ const Regles MOTEUR{
 };
 
 // ---------------------------------------------------------------------------
-// The application, application/src, as its folders stand today. Its move into
-// layers edits only this table: ranks of the new folders, and the exceptions
-// below removed as the cycles they allow are broken.
+// The application, application/src: the layers from the bottom up. Screens
+// that open other screens stand above them.
 const Regles APPLICATION{
     {
-        {"annotations", 0},
-        {"plateforme", 1},
-        {"composants", 2},
-        {"ecrans/editeur", 3},
-        {"ecrans", 4},
-        {"bureau", 5},
-        {"", 6},
+        {"noyau", 0},                       // tasks, clock, log, data folder, fresh images, version
+        {"moteur", 1},                      // the engine client, records, errors, supervisor, diagnostic
+        {"apparence", 1},                   // theme, style sheet, tones
+        {"annotations", 1},                 // annotation kinds, their JSON form and drawing
+        {"plateforme", 1},                  // bindings: window control, shortcuts, system settings
+        {"composants", 2},                  // generic widgets
+        {"navigation", 3},                  // the page stack and its notification bar
+        {"capture", 4},                     // the capture service
+        {"ecrans", 5},                      // the context the screens take
+        {"ecrans/commun", 6},               // screen-level widgets: diagnostic button, settings rows
+        {"ecrans/autorisation", 7},         // one folder per screen
+        {"ecrans/editeur", 7},
+        {"ecrans/reglages", 7},
+        {"ecrans/selecteur_fenetre", 7},
+        {"ecrans/selecteur_zone", 7},
+        {"ecrans/galerie", 8},              // opens the editor and the settings
+        {"ecrans/demarrage", 9},            // opens the gallery or the permission screen
+        {"bureau", 10},                     // tray, shortcuts dispatch, command-line actions, single instance
+        {"coquille", 11},                   // program start, application object, composition root, self-test
     },
     {
-        // The root holds foundations as well as the composition root.
-        {"bureau", ""},
-        {"composants", ""},
-        {"ecrans", ""},
-        {"ecrans/editeur", ""},
-        {"plateforme", ""},
-        // Known cycles: the tray icon in plateforme, the editor's screen outside its folder.
-        {"plateforme", "bureau"},
-        {"ecrans/editeur", "ecrans"},
+        // The self-test steps still live in the screens and the capture service.
+        {"capture", "coquille"},
+        {"ecrans/demarrage", "coquille"},
+        {"ecrans/editeur", "coquille"},
+        {"ecrans/galerie", "coquille"},
     },
 };
 // ---------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 #import <Cocoa/Cocoa.h>
 
 #import "AppDelegate.h"
-#include "main.hpp"
+#include "coquille/main.hpp"
 
 int main(int argc, char** argv) {
   AppDelegate* delegue = nil;

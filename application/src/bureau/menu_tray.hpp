@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "modeles.hpp"
+#include "moteur/modeles.hpp"
 
 namespace quillax {
 

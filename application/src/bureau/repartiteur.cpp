@@ -1,8 +1,8 @@
 #include "bureau/repartiteur.hpp"
 
-#include "navigateur.hpp"
+#include "capture/service_capture.hpp"
+#include "navigation/navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
-#include "service_capture.hpp"
 
 namespace quillax {
 

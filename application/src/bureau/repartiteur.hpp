@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "bureau/actions.hpp"
-#include "tache.hpp"
+#include "noyau/tache.hpp"
 
 class QWidget;
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "apparence/theme.hpp"
 #include "composants/bouton_icone.hpp"
-#include "theme.hpp"
 
 namespace quillax {
 

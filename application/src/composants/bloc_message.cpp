@@ -3,7 +3,7 @@
 #include <QBoxLayout>
 #include <QPainter>
 
-#include "theme.hpp"
+#include "apparence/theme.hpp"
 
 namespace quillax {
 

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QStyle>
 
-#include "theme_qt.hpp"
+#include "apparence/theme_qt.hpp"
 
 namespace quillax {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "theme.hpp"
+#include "apparence/theme.hpp"
 
 namespace quillax {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "tache.hpp"
+#include "noyau/tache.hpp"
 
 namespace quillax {
 

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <memory>
 
-#include "journal.hpp"
-#include "navigateur.hpp"
-#include "service_capture.hpp"
+#include "capture/service_capture.hpp"
+#include "navigation/navigateur.hpp"
+#include "noyau/journal.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"

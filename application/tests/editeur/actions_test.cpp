@@ -22,7 +22,7 @@
 #include <functional>
 
 #include "composants/bouton_icone.hpp"
-#include "contexte.hpp"
+#include "ecrans/contexte.hpp"
 #include "ecrans/editeur/barre_options.hpp"
 #include "ecrans/editeur/dialogue_analyse.hpp"
 #include "ecrans/editeur/feuille_ocr.hpp"

@@ -16,11 +16,12 @@
 #include "annotations/masque.hpp"
 #include "annotations/numero.hpp"
 #include "annotations/texte.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/contexte.hpp"
 #include "ecrans/editeur/barre_options.hpp"
 #include "ecrans/editeur/barre_outils.hpp"
 #include "moteur_editeur.hpp"
-#include "contexte.hpp"
-#include "service_capture.hpp"
 #include "support/widgets.hpp"
 
 namespace quillax {

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "api.hpp"
-#include "ecrans/editeur.hpp"
 #include "ecrans/editeur/canvas_editeur.hpp"
-#include "navigateur.hpp"
+#include "ecrans/editeur/ecran_editeur.hpp"
+#include "moteur/api.hpp"
+#include "navigation/navigateur.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"

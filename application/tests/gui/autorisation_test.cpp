@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ecrans/autorisation.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/autorisation/autorisation.hpp"
 #include "plateforme/reglages_systeme.hpp"
-#include "service_capture.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
@@ -66,7 +67,7 @@ class Autorisation : public testing::Test {
   ApiQuillax api_{serveur_.adresse()};
   Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
   test::FausseFenetre fenetre_;
-  ServiceCapture capture_{api_, fenetre_};
+  ServiceCapture capture_{api_, fenetre_, horlogeSysteme(), ecransCaptureReels()};
   std::unique_ptr<EcranAutorisation> ecran_;
   int continuations_ = 0;
 };

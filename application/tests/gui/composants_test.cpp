@@ -9,16 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "apparence/theme.hpp"
+#include "apparence/theme_qt.hpp"
 #include "composants/barre_titre.hpp"
 #include "composants/bloc_message.hpp"
 #include "composants/bouton_icone.hpp"
 #include "composants/chip_technique.hpp"
 #include "composants/icones.hpp"
 #include "composants/texte_limite.hpp"
-#include "ecrans/ligne_autorisation.hpp"
+#include "ecrans/reglages/ligne_autorisation.hpp"
 #include "support/widgets.hpp"
-#include "theme.hpp"
-#include "theme_qt.hpp"
 
 namespace quillax {
 namespace {

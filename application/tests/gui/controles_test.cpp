@@ -5,9 +5,9 @@
 #include <QTest>
 #include <vector>
 
+#include "apparence/theme_qt.hpp"
 #include "composants/interrupteur.hpp"
 #include "composants/menu_deroulant.hpp"
-#include "theme_qt.hpp"
 
 namespace quillax {
 namespace {

@@ -5,10 +5,12 @@
 #include <thread>
 #include <filesystem>
 
-#include "ecrans/autorisation.hpp"
-#include "ecrans/demarrage.hpp"
-#include "ecrans/galerie.hpp"
-#include "service_capture.hpp"
+#include "apparence/theme.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/autorisation/autorisation.hpp"
+#include "ecrans/demarrage/demarrage.hpp"
+#include "ecrans/galerie/galerie.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
@@ -16,7 +18,6 @@
 #include "support/moteur.hpp"
 #include "support/serveur_test.hpp"
 #include "support/widgets.hpp"
-#include "theme.hpp"
 
 namespace quillax {
 namespace {
@@ -54,7 +55,7 @@ class Demarrage : public testing::Test {
   ApiQuillax api_{serveur_.adresse()};
   Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
   test::FausseFenetre fenetre_;
-  ServiceCapture capture_{api_, fenetre_};
+  ServiceCapture capture_{api_, fenetre_, horlogeSysteme(), ecransCaptureReels()};
 };
 
 TEST_F(Demarrage, CommenceEnCoursAvecSaProgression) {
@@ -203,7 +204,7 @@ class DemarrageSansMoteur : public testing::Test {
   QStringList candidats_;
   Backend backend_{api_, {&horlogeSysteme(), [this] { return candidats_; }}};
   test::FausseFenetre fenetre_;
-  ServiceCapture capture_{api_, fenetre_};
+  ServiceCapture capture_{api_, fenetre_, horlogeSysteme(), ecransCaptureReels()};
 };
 
 TEST_F(DemarrageSansMoteur, ErreurExpliqueeAvecSesActions) {

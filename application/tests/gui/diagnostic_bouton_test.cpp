@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "composants/bouton_diagnostic.hpp"
-#include "diagnostic.hpp"
-#include "navigateur.hpp"
-#include "service_capture.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/commun/bouton_diagnostic.hpp"
+#include "moteur/diagnostic.hpp"
+#include "navigation/navigateur.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
@@ -39,12 +40,12 @@ class Diagnostic : public testing::Test {
   ApiQuillax api_{serveur_.adresse()};
   Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
   test::FausseFenetre fenetre_;
-  ServiceCapture capture_{api_, fenetre_};
+  ServiceCapture capture_{api_, fenetre_, horlogeSysteme(), ecransCaptureReels()};
 };
 
 TEST_F(Diagnostic, CollecteTousLesFaitsDuMoteur) {
   std::ofstream(env_.donnees() / "app.log") << "2024-05-01T09:00:00.000  première\n";
-  const DonneesDiagnostic d = attendre(collecter({api_, backend_, capture_, fenetre_}));
+  const DonneesDiagnostic d = attendre(collecter(api_, backend_));
   EXPECT_TRUE(d.santeMoteur.has_value());
   EXPECT_TRUE(d.autorisationConnue);
   EXPECT_EQ(d.autorisation, true);
@@ -58,7 +59,7 @@ TEST_F(Diagnostic, CollecteTousLesFaitsDuMoteur) {
   EXPECT_FALSE(d.plateforme.isEmpty());
   EXPECT_EQ(serveur_.requetes()[3].cible, "/api/captures?limite=1000");
 
-  const QString texte = attendre(construireDiagnostic({api_, backend_, capture_, fenetre_}));
+  const QString texte = attendre(construireDiagnostic(api_, backend_));
   EXPECT_TRUE(texte.contains("\nÉcrans: 1 · Écran 1 1920x1080\n"));
   EXPECT_TRUE(texte.contains("\nCaptures dans l'historique: 2\n"));
   EXPECT_TRUE(texte.contains("thème=sombre, copie automatique=oui, dossier d'export=par défaut, Cirrano=désactivé"));
@@ -68,7 +69,7 @@ TEST_F(Diagnostic, CollecteTousLesFaitsDuMoteur) {
 TEST_F(Diagnostic, ChaqueEchecNeRetireQueSaLigne) {
   serveur_.repondre("GET", "/api/ecrans", 500, R"({"erreur":"X11 absent"})");
   serveur_.repondre("GET", "/api/autorisations", 401, "{}");
-  const DonneesDiagnostic d = attendre(collecter({api_, backend_, capture_, fenetre_}));
+  const DonneesDiagnostic d = attendre(collecter(api_, backend_));
   EXPECT_FALSE(d.autorisationConnue);
   EXPECT_FALSE(d.ecrans.has_value());
   EXPECT_EQ(d.nombreCaptures, 2);
@@ -77,7 +78,7 @@ TEST_F(Diagnostic, ChaqueEchecNeRetireQueSaLigne) {
 
 TEST_F(Diagnostic, MoteurMuetNInterrogeRienDAutre) {
   ApiQuillax ferme(QStringLiteral("http://127.0.0.1:%1").arg(test::port_libre()));
-  const DonneesDiagnostic d = attendre(collecter({ferme, backend_, capture_, fenetre_}));
+  const DonneesDiagnostic d = attendre(collecter(ferme, backend_));
   EXPECT_FALSE(d.santeMoteur.has_value());
   EXPECT_FALSE(d.ecrans.has_value());
   EXPECT_FALSE(d.reglages.has_value());
@@ -87,7 +88,7 @@ TEST_F(Diagnostic, MoteurMuetNInterrogeRienDAutre) {
 TEST_F(Diagnostic, LeDetailDUnEchecReseauVaAuRapport) {
   ApiQuillax ferme(QStringLiteral("http://127.0.0.1:%1").arg(test::port_libre()));
   EXPECT_THROW(attendre(ferme.fenetres()), ErreurReseau);
-  const QString texte = attendre(construireDiagnostic({ferme, backend_, capture_, fenetre_}));
+  const QString texte = attendre(construireDiagnostic(ferme, backend_));
   EXPECT_TRUE(texte.contains("/api/fenetres: Connection refused")) << texte.toStdString();
 }
 

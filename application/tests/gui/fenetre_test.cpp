@@ -8,16 +8,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app_quillax.hpp"
-#include "ecrans/demarrage.hpp"
-#include "navigateur.hpp"
-#include "service_capture.hpp"
+#include "apparence/theme.hpp"
+#include "apparence/theme_qt.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/app_quillax.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/demarrage/demarrage.hpp"
+#include "navigation/navigateur.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
 #include "support/moteur.hpp"
-#include "theme.hpp"
-#include "theme_qt.hpp"
 
 namespace quillax {
 namespace {
@@ -43,7 +44,7 @@ class Racine : public testing::Test {
   ApiQuillax api_{QStringLiteral("http://127.0.0.1:%1").arg(test::port_libre())};
   Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
   test::FausseFenetre fenetre_;
-  ServiceCapture capture_{api_, fenetre_};
+  ServiceCapture capture_{api_, fenetre_, horlogeSysteme(), ecransCaptureReels()};
 };
 
 // A desktop that shows tray icons, with no global shortcuts.
@@ -145,7 +146,7 @@ TEST_F(Racine, SansTrayFermerDemandeAussiAvantDePerdreLeTravail) {
 }
 
 TEST_F(Racine, PileSurLEcranDeDemarrageEtCleAttachee) {
-  AppQuillax app({api_, backend_, capture_, fenetre_});
+  AppQuillax app({api_, backend_, capture_, fenetre_}, optionsBureauSysteme());
   EXPECT_EQ(app.windowTitle(), "Quillax");
   EXPECT_EQ(navigateurCle().navigateur(), app.navigateur());
   EXPECT_EQ(app.navigateur()->pageCourante(), app.ecranDemarrage());
@@ -153,7 +154,7 @@ TEST_F(Racine, PileSurLEcranDeDemarrageEtCleAttachee) {
 }
 
 TEST_F(Racine, SuitLeModeDuTheme) {
-  AppQuillax app({api_, backend_, capture_, fenetre_});
+  AppQuillax app({api_, backend_, capture_, fenetre_}, optionsBureauSysteme());
   auto fond = [] { return QApplication::palette().color(QPalette::Window); };
   modeTheme().definir(ModeTheme::sombre);
   EXPECT_EQ(fond(), QColor("#12151D"));

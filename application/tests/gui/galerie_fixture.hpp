@@ -6,11 +6,12 @@
 #include <QTest>
 #include <memory>
 
-#include "backend.hpp"
-#include "ecrans/carte_capture.hpp"
-#include "ecrans/galerie.hpp"
-#include "navigateur.hpp"
-#include "service_capture.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/galerie/carte_capture.hpp"
+#include "ecrans/galerie/galerie.hpp"
+#include "moteur/superviseur.hpp"
+#include "navigation/navigateur.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
 #include "support/moteur.hpp"
@@ -68,7 +69,7 @@ class FixtureGalerie : public testing::Test {
   ApiQuillax api_;
   Backend backend_;
   FausseFenetre fenetre_;
-  ServiceCapture capture_{api_, fenetre_};
+  ServiceCapture capture_{api_, fenetre_, horlogeSysteme(), ecransCaptureReels()};
   DossierTemporaire dossier_;
   std::unique_ptr<Navigateur> navigateur_;
   EcranGalerie* galerie_ = nullptr;

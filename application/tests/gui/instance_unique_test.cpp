@@ -7,7 +7,7 @@
 #include <chrono>
 #include <future>
 
-#include "instance_unique.hpp"
+#include "bureau/instance_unique.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax {

@@ -8,9 +8,9 @@
 #include <QThread>
 #include <stdexcept>
 
-#include "navigateur.hpp"
+#include "navigation/navigateur.hpp"
+#include "noyau/taches_qt.hpp"
 #include "support/attente.hpp"
-#include "taches_qt.hpp"
 
 namespace quillax {
 namespace {

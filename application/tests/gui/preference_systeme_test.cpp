@@ -8,8 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "apparence/theme_qt.hpp"
 #include "plateforme/preference_systeme.hpp"
-#include "theme_qt.hpp"
 
 namespace quillax {
 namespace {

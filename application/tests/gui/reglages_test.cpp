@@ -16,20 +16,21 @@
 #include <fstream>
 #include <memory>
 
-#include "backend.hpp"
+#include "apparence/theme.hpp"
+#include "capture/service_capture.hpp"
 #include "composants/menu_deroulant.hpp"
-#include "ecrans/lignes_reglages.hpp"
-#include "ecrans/reglages.hpp"
-#include "navigateur.hpp"
-#include "service_capture.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/commun/lignes_reglages.hpp"
+#include "ecrans/reglages/reglages.hpp"
+#include "moteur/superviseur.hpp"
+#include "navigation/navigateur.hpp"
+#include "noyau/version.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
 #include "support/moteur.hpp"
 #include "support/serveur_test.hpp"
 #include "support/widgets.hpp"
-#include "theme.hpp"
-#include "version.hpp"
 
 namespace quillax {
 namespace {
@@ -70,7 +71,7 @@ class FixtureReglages {
   ApiQuillax api_;
   Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
   test::FausseFenetre fenetre_;
-  ServiceCapture capture_{api_, fenetre_};
+  ServiceCapture capture_{api_, fenetre_, horlogeSysteme(), ecransCaptureReels()};
   std::unique_ptr<Navigateur> navigateur_;
   EcranReglages* ecran_ = nullptr;
   QStringList messages_;

@@ -4,7 +4,7 @@
 #include <QEnterEvent>
 #include <QScrollBar>
 
-#include "ecrans/selecteur_fenetre.hpp"
+#include "ecrans/selecteur_fenetre/selecteur_fenetre.hpp"
 #include "gui/selecteur_fenetre_fixture.hpp"
 #include "support/attente.hpp"
 

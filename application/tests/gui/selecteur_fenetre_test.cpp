@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "gui/selecteur_fenetre_fixture.hpp"
-#include "navigateur.hpp"
+#include "navigation/navigateur.hpp"
 #include "plateforme/reglages_systeme.hpp"
 #include "support/attente.hpp"
 

@@ -16,9 +16,9 @@
 #include <cmath>
 #include <optional>
 
-#include "ecrans/peintre_selecteur.hpp"
-#include "ecrans/selecteur_zone.hpp"
-#include "navigateur.hpp"
+#include "ecrans/selecteur_zone/peintre_selecteur.hpp"
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
+#include "navigation/navigateur.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 

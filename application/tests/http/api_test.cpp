@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "api.hpp"
+#include "moteur/api.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"

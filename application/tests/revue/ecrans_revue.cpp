@@ -10,10 +10,10 @@
 #include <csignal>
 #include <iostream>
 
+#include "apparence/theme_qt.hpp"
 #include "revue/revue.hpp"
 #include "support/bibliotheque.hpp"
 #include "support/xvfb.hpp"
-#include "theme_qt.hpp"
 
 namespace quillax::revue {
 

@@ -4,15 +4,16 @@
 #include <QTest>
 #include <memory>
 
-#include "backend.hpp"
+#include "capture/service_capture.hpp"
 #include "composants/grille_tuiles.hpp"
-#include "ecrans/carte_capture.hpp"
-#include "ecrans/contenu_galerie.hpp"
-#include "ecrans/galerie.hpp"
-#include "ecrans/reglages.hpp"
-#include "navigateur.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/galerie/carte_capture.hpp"
+#include "ecrans/galerie/contenu_galerie.hpp"
+#include "ecrans/galerie/galerie.hpp"
+#include "ecrans/reglages/reglages.hpp"
+#include "moteur/superviseur.hpp"
+#include "navigation/navigateur.hpp"
 #include "revue/revue.hpp"
-#include "service_capture.hpp"
 #include "support/fausse_fenetre.hpp"
 
 namespace quillax::revue {
@@ -46,7 +47,7 @@ struct Galerie {
   ApiQuillax api;
   Backend backend{api, {&horlogeSysteme(), [] { return QStringList{}; }}};
   test::FausseFenetre fenetre;
-  ServiceCapture capture{api, fenetre};
+  ServiceCapture capture{api, fenetre, horlogeSysteme(), ecransCaptureReels()};
   EcranGalerie* galerie;
   std::unique_ptr<Navigateur> navigateur;
   int listages = 0;

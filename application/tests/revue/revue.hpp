@@ -5,7 +5,7 @@
 #include <QString>
 #include <utility>
 
-#include "theme.hpp"
+#include "apparence/theme.hpp"
 
 class QWidget;
 

@@ -6,9 +6,9 @@
 #include <QProcess>
 #include <QTest>
 
-#include "ecrans/dialogue_fenetres.hpp"
-#include "ecrans/selecteur_fenetre.hpp"
-#include "ecrans/selecteur_zone.hpp"
+#include "ecrans/selecteur_fenetre/dialogue_fenetres.hpp"
+#include "ecrans/selecteur_fenetre/selecteur_fenetre.hpp"
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
 #include "revue/galerie_ouverte.hpp"
 #include "revue/revue.hpp"
 #include "support/xvfb.hpp"

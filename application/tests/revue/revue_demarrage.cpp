@@ -8,12 +8,13 @@
 #include <memory>
 #include <optional>
 
-#include "backend.hpp"
-#include "ecrans/autorisation.hpp"
-#include "ecrans/demarrage.hpp"
-#include "navigateur.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/autorisation/autorisation.hpp"
+#include "ecrans/demarrage/demarrage.hpp"
+#include "moteur/superviseur.hpp"
+#include "navigation/navigateur.hpp"
 #include "revue/revue.hpp"
-#include "service_capture.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
 #include "support/moteur.hpp"
@@ -57,7 +58,7 @@ class Demarrage {
   ApiQuillax api_{QStringLiteral("http://127.0.0.1:%1").arg(port_)};
   Backend backend_{api_, {&horlogeSysteme(), [this] { return QStringList{QString::fromStdString(candidat().string())}; }}};
   test::FausseFenetre fenetre_;
-  ServiceCapture capture_{api_, fenetre_};
+  ServiceCapture capture_{api_, fenetre_, horlogeSysteme(), ecransCaptureReels()};
 
  public:
   EcranDemarrage* ecran;

@@ -6,9 +6,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "ecrans/barre_capture.hpp"
-#include "ecrans/champ_recherche.hpp"
-#include "ecrans/reglages.hpp"
+#include "ecrans/galerie/barre_capture.hpp"
+#include "ecrans/galerie/champ_recherche.hpp"
+#include "ecrans/reglages/reglages.hpp"
 #include "revue/galerie_ouverte.hpp"
 #include "revue/revue.hpp"
 #include "support/attente.hpp"

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <optional>
 
-#include "erreurs.hpp"
-#include "tache.hpp"
+#include "moteur/erreurs.hpp"
+#include "noyau/tache.hpp"
 
 namespace quillax::test {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "tache.hpp"
+#include "noyau/tache.hpp"
 
 namespace quillax::test {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <utility>
 
-#include "horloge.hpp"
+#include "noyau/horloge.hpp"
 
 namespace quillax::test {
 

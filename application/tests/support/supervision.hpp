@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "backend.hpp"
+#include "moteur/superviseur.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/horloge_simulee.hpp"

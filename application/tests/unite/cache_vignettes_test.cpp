@@ -1,7 +1,7 @@
 // The thumbnail cache: bounded in bytes, least recently used forgotten first.
 #include <gtest/gtest.h>
 
-#include "cache_vignettes.hpp"
+#include "moteur/cache_vignettes.hpp"
 
 namespace quillax {
 namespace {

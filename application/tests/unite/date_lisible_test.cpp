@@ -1,7 +1,7 @@
 // The cards' dates: today, yesterday across midnight and a month's end, this year, earlier.
 #include <gtest/gtest.h>
 
-#include "date_lisible.hpp"
+#include "ecrans/galerie/date_lisible.hpp"
 
 namespace quillax {
 namespace {

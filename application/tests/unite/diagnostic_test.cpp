@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "diagnostic.hpp"
+#include "moteur/diagnostic.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax {

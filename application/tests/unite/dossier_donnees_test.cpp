@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config.hpp"
-#include "dossier_donnees.hpp"
+#include "noyau/dossier_donnees.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax {

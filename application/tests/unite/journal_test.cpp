@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "autotest.hpp"
-#include "journal.hpp"
+#include "coquille/autotest.hpp"
+#include "noyau/journal.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax {

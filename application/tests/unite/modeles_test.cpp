@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "modeles.hpp"
+#include "moteur/modeles.hpp"
 
 namespace quillax {
 namespace {

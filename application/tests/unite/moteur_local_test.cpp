@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "moteur_local.hpp"
+#include "moteur/moteur_local.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "api.hpp"
-#include "tache.hpp"
+#include "moteur/api.hpp"
+#include "noyau/tache.hpp"
 
 namespace quillax {
 namespace {

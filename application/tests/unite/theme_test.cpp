@@ -9,9 +9,9 @@
 #include <QStyle>
 #include <QToolTip>
 
-#include "theme.hpp"
-#include "theme_qt.hpp"
-#include "tonalite.hpp"
+#include "apparence/theme.hpp"
+#include "apparence/theme_qt.hpp"
+#include "apparence/tonalite.hpp"
 
 namespace quillax {
 namespace {

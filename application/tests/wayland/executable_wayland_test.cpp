@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "api.hpp"
+#include "moteur/api.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/environnement_wayland.hpp"

@@ -12,11 +12,12 @@
 #include <QWindow>
 #include <optional>
 
-#include "app_quillax.hpp"
-#include "ecrans/selecteur_zone.hpp"
-#include "navigateur.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/app_quillax.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
+#include "navigation/navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
-#include "service_capture.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/environnement_wayland.hpp"
@@ -56,7 +57,7 @@ class SelecteurZoneWayland : public testing::Test {
     ASSERT_TRUE(moteur_->attendre_pret()) << moteur_->sortie();
     api_.emplace(QStringLiteral("http://127.0.0.1:%1").arg(moteur_->port()));
     controle_.emplace(fenetre_);
-    service_.emplace(*api_, *controle_);
+    service_.emplace(*api_, *controle_, horlogeSysteme(), ecransCaptureReels());
 
     auto* disposition = new QVBoxLayout(&fenetre_);
     disposition->setContentsMargins(0, 0, 0, 0);

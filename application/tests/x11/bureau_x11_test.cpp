@@ -8,13 +8,14 @@
 #include <QMenu>
 #include <QTest>
 
-#include "app_quillax.hpp"
+#include "bureau/icone_tray.hpp"
 #include "capture/bureau_x11.hpp"
-#include "ecrans/demarrage.hpp"
-#include "ecrans/selecteur_zone.hpp"
-#include "navigateur.hpp"
-#include "plateforme/icone_tray.hpp"
-#include "service_capture.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/app_quillax.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/demarrage/demarrage.hpp"
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
+#include "navigation/navigateur.hpp"
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
@@ -77,7 +78,7 @@ class Bureau : public testing::Test {
     Reglages reglages;
     reglages["apres_capture"] = "copier";
     attendre(api_.ecrireReglages(reglages));
-    app_ = std::make_unique<AppQuillax>(Contexte{api_, backend_, capture_, fenetreApplication()});
+    app_ = std::make_unique<AppQuillax>(Contexte{api_, backend_, capture_, fenetreApplication()}, optionsBureauSysteme());
     app_->definirFabriqueReglages([] { return new QLabel(QStringLiteral("réglages")); });
     app_->setGeometry(100, 100, 1000, 700);
     app_->show();
@@ -138,7 +139,7 @@ class Bureau : public testing::Test {
   test::Moteur moteur_;
   ApiQuillax api_{QStringLiteral("http://127.0.0.1:%1").arg(moteur_.port())};
   Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
-  ServiceCapture capture_{api_, fenetreApplication()};
+  ServiceCapture capture_{api_, fenetreApplication(), horlogeSysteme(), ecransCaptureReels()};
   std::unique_ptr<AppQuillax> app_;
 };
 

@@ -11,15 +11,16 @@
 #include <filesystem>
 
 #include "capture/bureau_x11.hpp"
+#include "capture/service_capture.hpp"
 #include "composants/bouton_icone.hpp"
-#include "ecrans/carte_fenetre.hpp"
-#include "ecrans/dialogue_fenetres.hpp"
-#include "ecrans/editeur.hpp"
-#include "ecrans/selecteur_zone.hpp"
-#include "ecrans/surface_zone.hpp"
-#include "navigateur.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/editeur/ecran_editeur.hpp"
+#include "ecrans/selecteur_fenetre/carte_fenetre.hpp"
+#include "ecrans/selecteur_fenetre/dialogue_fenetres.hpp"
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
+#include "ecrans/selecteur_zone/surface_zone.hpp"
+#include "navigation/navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
-#include "service_capture.hpp"
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
@@ -94,7 +95,7 @@ class CaptureX11 : public testing::Test {
   QWidget fenetre_;
   Navigateur* navigateur_ = new Navigateur(new QLabel(QStringLiteral("galerie")));
   FenetreQt controle_{fenetre_};
-  ServiceCapture service_{api_, controle_};
+  ServiceCapture service_{api_, controle_, horlogeSysteme(), ecransCaptureReels()};
 };
 
 TEST_F(CaptureX11, ZoneGlisseeDevientUneCaptureDeCetteTaille) {

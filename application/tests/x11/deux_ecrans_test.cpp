@@ -7,10 +7,11 @@
 #include <QVBoxLayout>
 
 #include "capture/bureau_x11.hpp"
-#include "ecrans/selecteur_zone.hpp"
-#include "navigateur.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
+#include "navigation/navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
-#include "service_capture.hpp"
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/moteur.hpp"
@@ -31,7 +32,7 @@ TEST(DeuxEcrans, LaFenetreVaSurLEcranCaptureEtRevient) {
   (new QVBoxLayout(&fenetre))->addWidget(navigateur);
   navigateurCle().attacher(navigateur);
   FenetreQt controle(fenetre);
-  ServiceCapture service(api, controle);
+  ServiceCapture service(api, controle, horlogeSysteme(), ecransCaptureReels());
   service.ecranChoisi = 2;
   fenetre.setGeometry(100, 100, 800, 600);
   fenetre.show();

@@ -10,10 +10,11 @@
 
 #include "annotations/forme.hpp"
 #include "capture/bureau_x11.hpp"
-#include "ecrans/editeur.hpp"
-#include "navigateur.hpp"
+#include "capture/service_capture.hpp"
+#include "coquille/composition.hpp"
+#include "ecrans/editeur/ecran_editeur.hpp"
+#include "navigation/navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
-#include "service_capture.hpp"
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
@@ -48,7 +49,7 @@ class EditeurX11 : public testing::Test {
   QWidget fenetre_;
   Navigateur* navigateur_ = new Navigateur(new QLabel(QStringLiteral("galerie")));
   FenetreQt controle_{fenetre_};
-  ServiceCapture service_{api_, controle_};
+  ServiceCapture service_{api_, controle_, horlogeSysteme(), ecransCaptureReels()};
 };
 
 TEST_F(EditeurX11, CopierMetLImageAnnoteeAuPressePapiers) {

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <optional>
 
-#include "api.hpp"
+#include "bureau/instance_unique.hpp"
 #include "capture/bureau_x11.hpp"
-#include "instance_unique.hpp"
+#include "moteur/api.hpp"
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"

@@ -16,8 +16,8 @@
 #include <QTest>
 #include <algorithm>
 
-#include "api.hpp"
 #include "capture/bureau_x11.hpp"
+#include "moteur/api.hpp"
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/ecran_x11.hpp"

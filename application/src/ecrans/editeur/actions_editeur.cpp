@@ -5,13 +5,13 @@
 #include <QPointer>
 #include <cmath>
 
-#include "ecrans/editeur.hpp"
+#include "ecrans/commun/lignes_reglages.hpp"
 #include "ecrans/editeur/dialogue_analyse.hpp"
 #include "ecrans/editeur/dialogues_editeur.hpp"
+#include "ecrans/editeur/ecran_editeur.hpp"
 #include "ecrans/editeur/feuille_ocr.hpp"
-#include "ecrans/lignes_reglages.hpp"
-#include "navigateur.hpp"
-#include "taches_qt.hpp"
+#include "navigation/navigateur.hpp"
+#include "noyau/taches_qt.hpp"
 
 namespace quillax {
 

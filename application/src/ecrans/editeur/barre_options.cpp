@@ -9,9 +9,9 @@
 #include <QStackedWidget>
 #include <cmath>
 
+#include "apparence/theme.hpp"
 #include "composants/boutons.hpp"
 #include "composants/chip_technique.hpp"
-#include "theme.hpp"
 
 namespace quillax {
 

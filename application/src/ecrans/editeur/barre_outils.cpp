@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "theme.hpp"
+#include "apparence/theme.hpp"
 
 namespace quillax {
 

@@ -10,8 +10,8 @@
 #include "annotations/crayon.hpp"
 #include "annotations/peintre_editeur.hpp"
 #include "annotations/texte.hpp"
-#include "taches_qt.hpp"
-#include "theme.hpp"
+#include "apparence/theme.hpp"
+#include "noyau/taches_qt.hpp"
 
 namespace quillax {
 

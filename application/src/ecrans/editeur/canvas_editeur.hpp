@@ -10,7 +10,7 @@
 #include "annotations/apercu_flou.hpp"
 #include "annotations/masque.hpp"
 #include "ecrans/editeur/modele_editeur.hpp"
-#include "tache.hpp"
+#include "noyau/tache.hpp"
 
 class QKeyEvent;
 

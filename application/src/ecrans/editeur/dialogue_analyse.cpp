@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "api.hpp"
+#include "apparence/theme.hpp"
 #include "composants/boutons.hpp"
 #include "composants/indicateur_progression.hpp"
 #include "ecrans/editeur/dialogues_editeur.hpp"
-#include "erreurs.hpp"
-#include "modeles.hpp"
-#include "theme.hpp"
+#include "moteur/api.hpp"
+#include "moteur/erreurs.hpp"
+#include "moteur/modeles.hpp"
 
 namespace quillax {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tache.hpp"
+#include "noyau/tache.hpp"
 
 class QLineEdit;
 class QPushButton;

@@ -13,9 +13,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "apparence/theme.hpp"
 #include "composants/boutons.hpp"
-#include "taches_qt.hpp"
-#include "theme.hpp"
+#include "noyau/taches_qt.hpp"
 
 namespace quillax {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "tache.hpp"
+#include "noyau/tache.hpp"
 
 class QTextEdit;
 class QWidget;

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "apparence/theme.hpp"
 #include "composants/boutons.hpp"
 #include "ecrans/editeur/dialogues_editeur.hpp"
-#include "theme.hpp"
 
 namespace quillax {
 

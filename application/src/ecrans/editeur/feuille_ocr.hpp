@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "modeles.hpp"
+#include "moteur/modeles.hpp"
 
 class QLabel;
 class QPushButton;

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "moteur/api.hpp"
+#include "moteur/modeles.hpp"
+#include "noyau/horloge.hpp"
+#include "noyau/tache.hpp"
+
+class QWidget;
+
+namespace quillax {
+
+class ControleFenetre;
+class CleNavigateur;
+
+inline constexpr std::chrono::milliseconds ATTENTE_FENETRE_CACHEE{350};
+inline constexpr int DECALAGE_FENETRE = 60;
+inline constexpr int LONGUEUR_NOTIFICATION_COURTE = 90;
+inline constexpr std::chrono::milliseconds DUREE_NOTIFICATION_LONGUE{10000};
+
+// The application-wide change counter: every capture the library gains or changes through
+// the capture service moves it on, and the gallery lists again.
+class CompteurCaptures : public QObject {
+  Q_OBJECT
+
+ public:
+  int valeur() const { return valeur_; }
+  void incrementer() { emit change(++valeur_); }
+
+ signals:
+  void change(int valeur);
+
+ private:
+  int valeur_ = 0;
+};
+
+CompteurCaptures& captureAjoutee();
+
+// The screens the workflows open, each given what it shows; tests put their own in place.
+struct EcransCapture {
+  // The area selector over the picture bytes; answers a rectangle in picture pixels.
+  std::function<QWidget*(QByteArray png, bool selectionAuto)> selecteurZone;
+  // The window picker shown over `parent`.
+  std::function<Tache<std::optional<Fenetre>>(ApiQuillax& api, QWidget* parent)> choisirFenetre;
+  std::function<QWidget*(const Capture& capture, ApiQuillax& api)> editeur;
+};
+
+// Why a capture asked while another one grabs or selects is not run.
+inline const QString MESSAGE_CAPTURE_EN_COURS = QStringLiteral("une capture est déjà en cours: terminez-la puis réessayez.");
+
+// Holds the one-workflow-at-a-time flag while a workflow grabs and selects, until it is
+// released or the workflow ends, whatever way it ends.
+class Occupation {
+ public:
+  explicit Occupation(bool& occupe);
+  ~Occupation();
+  Occupation(const Occupation&) = delete;
+  Occupation& operator=(const Occupation&) = delete;
+  // From here on another workflow may start; this one no longer touches the flag.
+  void liberer();
+
+ private:
+  bool* occupe_;
+};
+
+// Runs the display, area and window captures and the copy of the last capture: gets the
+// window out of the way and back, chooses the display, and decides what a new capture
+// becomes. One grab and selection at a time (a request meeting one is dropped); the editor a
+// capture opens does not hold the others back. None lets a failure escape.
+class ServiceCapture {
+ public:
+  ServiceCapture(ApiQuillax& api, ControleFenetre& fenetre, Horloge& horloge, EcransCapture ecrans);
+
+  bool enAutotest = false;
+  // -1 the display under the pointer, 0 the whole desktop, n the display with that id.
+  int ecranChoisi = -1;
+  // Seconds the engine waits before grabbing.
+  int retard = 0;
+
+  // A grab or a selection runs: a capture asked now would be dropped.
+  bool occupe() const { return occupe_; }
+
+  Tache<void> capturerZone();
+  Tache<void> capturerPlein(std::optional<int> ecran = std::nullopt);
+  Tache<void> capturerFenetre();
+  Tache<void> copierDerniere();
+
+ private:
+  // The engine's displays, or nothing when it cannot say.
+  Tache<std::optional<InfosEcrans>> _lireEcrans();
+  Tache<std::int64_t> _resoudreEcran(std::optional<int> ecran = std::nullopt);
+  std::int64_t _resoudreEcran(std::optional<int> ecran, const std::optional<InfosEcrans>& infos) const;
+  Tache<bool> _cacherEtAttendre();
+  void _montrerFenetre();
+  // Logs the drop of a request that meets a running workflow; yes when it must be dropped.
+  bool _refuserSiOccupe() const;
+  Tache<void> _apresCapture(Capture capture, bool visible, Occupation& occupation);
+  Tache<void> _ouvrirEditeur(Capture capture);
+  void _informer(const QString& message);
+  void _informerVisible(const QString& message);
+  void _signalerEchec(std::exception_ptr echec);
+
+  ApiQuillax& api_;
+  ControleFenetre& fenetre_;
+  Horloge& horloge_;
+  EcransCapture ecrans_;
+  bool occupe_ = false;
+};
+
+// The area capture's log line for a selected rectangle: "capture zone: 700x450 à 150,150".
+QString ligneZone(const QRectF& zone);
+// The bounds of display `id` in the listing, in device pixels; nothing for the whole desktop
+// (0) or a display not listed.
+std::optional<QRect> _bornesEcran(std::int64_t id, const std::optional<InfosEcrans>& infos);
+// Half-way values go away from zero, as the engine's crop expects.
+int arrondi(double valeur);
+
+}  // namespace quillax

@@ -1,0 +1,26 @@
+#include "coquille/composition.hpp"
+
+#include "capture/service_capture.hpp"
+#include "ecrans/editeur/ecran_editeur.hpp"
+#include "ecrans/selecteur_fenetre/selecteur_fenetre.hpp"
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
+#include "plateforme/controle_fenetre.hpp"
+
+namespace quillax {
+
+EcransCapture ecransCaptureReels() {
+  return {[](QByteArray image, bool selectionAuto) -> QWidget* {
+            return new EcranSelecteurZone(std::move(image), selectionAuto);
+          },
+          [](ApiQuillax& client, QWidget* parent) { return choisirFenetre(client, parent); },
+          [](const Capture& capture, ApiQuillax& client) -> QWidget* { return new EcranEditeur(capture, client); }};
+}
+
+ServiceCapture& serviceCapture() {
+  static ServiceCapture service(api(), fenetreApplication(), horlogeSysteme(), ecransCaptureReels());
+  return service;
+}
+
+Contexte contexteApplication() { return {api(), backend(), serviceCapture(), fenetreApplication()}; }
+
+}  // namespace quillax

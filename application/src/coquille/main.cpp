@@ -1,0 +1,117 @@
+#include "coquille/main.hpp"
+
+#include "bureau/actions.hpp"
+#include "bureau/instance_unique.hpp"
+#include "coquille/app_quillax.hpp"
+#include "memoire.hpp"
+#include "moteur/api.hpp"
+#include "moteur/diagnostic.hpp"
+#include "moteur/superviseur.hpp"
+#include "noyau/journal.hpp"
+#include "noyau/version.hpp"
+
+#include <cstdio>
+
+namespace quillax {
+
+namespace {
+
+QtMessageHandler gestionnaireQt = nullptr;
+
+void journaliserQt(QtMsgType type, const QMessageLogContext& contexte, const QString& message) {
+  if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) journal(QStringLiteral("erreur Qt: ") + message);
+  if (gestionnaireQt) gestionnaireQt(type, contexte, message);
+}
+
+void journaliserEchec(std::exception_ptr echec) {
+  journal(QStringLiteral("erreur non rattrapée: ") + texteErreur(echec));
+}
+
+}  // namespace
+
+ApplicationQuillax::ApplicationQuillax(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("Quillax"));
+  setApplicationVersion(VERSION_APPLICATION);
+  // The window hides instead of closing; the application lives on without it.
+  setQuitOnLastWindowClosed(false);
+}
+
+bool ApplicationQuillax::notify(QObject* destinataire, QEvent* evenement) {
+  try {
+    return QApplication::notify(destinataire, evenement);
+  } catch (...) {
+    journaliserEchec(std::current_exception());
+    return false;
+  }
+}
+
+void installerGardes() {
+  definirGestionnaireEchecs(journaliserEchec);
+  gestionnaireQt = qInstallMessageHandler(journaliserQt);
+}
+
+AppQuillax* ouvrirFenetre() {
+  auto* fenetre = new AppQuillax(contexteApplication(), optionsBureauSysteme());
+  preparerFenetre(*fenetre);
+  montrer(*fenetre);
+  journal(QStringLiteral("démarrage de l'application"));
+  return fenetre;
+}
+
+namespace {
+
+QStringList argumentsDe(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+void ecrire(std::FILE* flux, const QString& texte) {
+  std::fputs(texte.toLocal8Bit().constData(), flux);
+  std::fflush(flux);
+}
+
+}  // namespace
+
+int lancer(int argc, char** argv) {
+  // Read before the toolkit starts: the help and a bad line need no display.
+  const LigneCommande ligne = lireLigneCommande(argumentsDe(argc, argv));
+  if (ligne.genre == LigneCommande::Genre::aide) {
+    ecrire(stdout, texteAide());
+    return 0;
+  }
+  if (ligne.genre == LigneCommande::Genre::erreur) {
+    ecrire(stderr, QStringLiteral("quillax: ") + ligne.message + QStringLiteral("\nquillax --help liste les actions.\n"));
+    return STATUT_LIGNE_INVALIDE;
+  }
+  // Pictures of several megabytes come and go with every capture.
+  rendre_grands_blocs();
+  ApplicationQuillax application(argc, argv);
+  installerGardes();
+  try {
+    InstanceUnique instance(nomInstance());
+    const Lancement lancement = instance.devenirPremiere(ligne.cle);
+    if (lancement.refus) {
+      ecrire(stderr, QStringLiteral("quillax: action non exécutée: ") + *lancement.refus + '\n');
+      return STATUT_ACTION_REFUSEE;
+    }
+    if (!lancement.premiere) return 0;
+    AppQuillax* fenetre = ouvrirFenetre();
+    QObject::connect(&instance, &InstanceUnique::reveil, fenetre, [fenetre] { montrer(*fenetre); });
+    instance.definirJuge([fenetre](const QString& cle) { return fenetre->repartiteur().refus(lireCle(cle)); });
+    // An action handed over while the engine still starts waits for it, as one given at launch.
+    QObject::connect(&instance, &InstanceUnique::action, fenetre,
+                     [fenetre](const QString& cle) { fenetre->executerApresDemarrage(lireCle(cle)); });
+    // The window goes first, then the application ends.
+    QObject::connect(fenetre, &AppQuillax::fin, fenetre, &QObject::deleteLater);
+    QObject::connect(fenetre, &QObject::destroyed, &application, &QCoreApplication::quit);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { backend().arreter(); });
+    if (ligne.genre == LigneCommande::Genre::action) fenetre->executerApresDemarrage(lireCle(ligne.cle));
+    return application.exec();
+  } catch (...) {
+    journaliserEchec(std::current_exception());
+    return 1;
+  }
+}
+
+}  // namespace quillax

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "moteur/api.hpp"
+#include "moteur/modeles.hpp"
+#include "noyau/tache.hpp"
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace quillax {
+
+class CarteFenetre;
+class GrilleTuiles;
+
+// The window picker: one card per window the engine lists, each with its live preview. It
+// ends accepted once a card is pressed, rejected otherwise.
+class DialogueFenetres : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit DialogueFenetres(ApiQuillax& api, QWidget* parent = nullptr);
+
+  std::optional<Fenetre> choix() const { return choix_; }
+  const std::optional<std::vector<Fenetre>>& fenetres() const { return fenetres_; }
+  const std::optional<QString>& erreurChargement() const { return erreur_; }
+  const std::optional<QString>& texteRefus() const { return refus_; }
+  GrilleTuiles* grille() const { return grille_; }
+
+ private:
+  Tache<void> _charger();
+  void _actualiser();
+  Tache<QByteArray> _apercu(std::int64_t id);
+  Tache<void> _guetterRefus(Tache<QByteArray> apercu);
+  QWidget* _bandeauRefus(const QString& texte);
+  Tache<void> _ouvrirReglages();
+  void redessiner();
+  void remplirGrille();
+
+  ApiQuillax& api_;
+  std::optional<std::vector<Fenetre>> fenetres_;
+  std::optional<QString> erreur_;
+  std::optional<QString> refus_;
+  std::map<std::int64_t, Tache<QByteArray>> apercus_;
+  // Answers of a listing that a refresh has replaced are dropped.
+  int generation_ = 0;
+  std::optional<Fenetre> choix_;
+
+  QVBoxLayout* contenu_;
+  QWidget* bandeau_ = nullptr;
+  QStackedWidget* pages_;
+  QLabel* texteErreur_;
+  QWidget* progression_;
+  QLabel* texteVide_;
+  GrilleTuiles* grille_;
+};
+
+}  // namespace quillax

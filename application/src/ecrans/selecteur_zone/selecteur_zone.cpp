@@ -1,0 +1,262 @@
+#include "ecrans/selecteur_zone/selecteur_zone.hpp"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include "composants/indicateur_progression.hpp"
+#include "ecrans/selecteur_zone/surface_zone.hpp"
+#include "navigation/navigateur.hpp"
+#include "noyau/image_fraiche.hpp"
+#include "noyau/journal.hpp"
+#include "noyau/taches_qt.hpp"
+
+namespace quillax {
+
+namespace {
+
+constexpr int DIAMETRE_INDICATEUR = 32;
+// Pictures larger than this are refused before they are decoded in full.
+constexpr qint64 PIXELS_MAX = 178'956'970;
+
+// Decodes PNG bytes on a worker, into a format that is blitted without conversion; a null
+// image when the bytes are no picture.
+QImage decoder(const QByteArray& octets) {
+  QBuffer tampon;
+  tampon.setData(octets);
+  QImageReader lecteur(&tampon);
+  const QSize taille = lecteur.size();
+  if (!taille.isValid() || qint64(taille.width()) * taille.height() > PIXELS_MAX) return {};
+  lecteur.setAllocationLimit(static_cast<int>(qint64(taille.width()) * taille.height() * 8 / (1024 * 1024) + 1));
+  // Into an image made here: the reader fills one of its size and format as it is.
+  QImage image = imageFraiche(taille, lecteur.imageFormat());
+  if (!lecteur.read(&image)) return {};
+  return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+// The two jobs handed to a worker. Plain functions, not written inside a co_await: g++ 12
+// mishandles a lambda with captures made within a co_await expression (the decoder's bytes
+// were released twice).
+Tache<ApercuSelecteur> preparerEnArrierePlan(QImage image, PlacementAppareil placement) {
+  return enArrierePlan([image = std::move(image), placement] { return ApercuSelecteur::preparer(image, placement); });
+}
+
+Tache<QImage> decoderEnArrierePlan(QByteArray octets) {
+  return enArrierePlan([octets = std::move(octets)] { return decoder(octets); });
+}
+
+}  // namespace
+
+EcranSelecteurZone::EcranSelecteurZone(QByteArray image, bool selectionAuto, QWidget* parent)
+    : QWidget(parent), selectionAuto_(selectionAuto), surface_(SurfaceZone::partagee()) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAutoFillBackground(false);
+  setMouseTracking(true);
+  setCursor(Qt::CrossCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  if (surface_) {
+    conteneur_ = surface_->preter(this, [this](QPainter& canvas, const QRegion& region) { peindre(canvas, region); });
+    conteneur_->setFocusPolicy(Qt::NoFocus);
+  }
+  tour_.setInterval(IndicateurProgression::IMAGE_MS);
+  connect(&tour_, &QTimer::timeout, this, [this] {
+    angle_ = (angle_ + IndicateurProgression::PAS_DEGRES) % 360;
+    repeindre(_boiteIndicateur());
+  });
+  tour_.start();
+  setFocus();
+  _decoder(std::move(image));
+}
+
+EcranSelecteurZone::~EcranSelecteurZone() {
+  if (surface_) surface_->reprendre(this);
+}
+
+QRect EcranSelecteurZone::_boiteIndicateur() const {
+  return QRect((width() - DIAMETRE_INDICATEUR) / 2, (height() - DIAMETRE_INDICATEUR) / 2, DIAMETRE_INDICATEUR,
+               DIAMETRE_INDICATEUR);
+}
+
+void EcranSelecteurZone::repeindre(const QRegion& region) {
+  if (surface_)
+    surface_->repeindre(region);
+  else
+    update(region);
+}
+
+Tache<void> EcranSelecteurZone::_decoder(QByteArray octets) {
+  QPointer<EcranSelecteurZone> garde(this);
+  QImage image;
+  Tache<QImage> decodage = decoderEnArrierePlan(std::move(octets));
+  try {
+    image = co_await decodage;
+  } catch (...) {
+  }
+  if (!garde || ferme_) co_return;
+  tour_.stop();
+  if (image.isNull()) {
+    // A surface stuck over the whole display would be a fault: leave, and say why.
+    if (Navigateur* navigateur = Navigateur::de(this)) navigateur->informer(TEXTE_IMAGE_ILLISIBLE);
+    emit imageDecodee();
+    _fermer(std::nullopt);
+    co_return;
+  }
+  image_ = std::move(image);
+  repeindre(rect());
+  emit imageDecodee();
+  if (selectionAuto_) {
+    QTimer::singleShot(DELAI_ZONE_AUTOTEST, this, [this] {
+      if (ferme_) return;
+      journal(QStringLiteral("autotest: zone auto-sélectionnée"));
+      _fermer(ZONE_AUTOTEST);
+    });
+  }
+}
+
+PeintreSelecteur EcranSelecteurZone::peintre() const {
+  const QSizeF surface = size();
+  PeintreSelecteur peintre;
+  if (!image_.isNull()) {
+    peintre.image = &image_;
+    peintre.zone = _zoneImage(surface, QSizeF(image_.size()), debut_, fin_);
+  }
+  peintre.debut = debut_;
+  peintre.fin = fin_;
+  peintre.pointeur = pointeur_;
+  peintre.apercu = &apercu_;
+  return peintre;
+}
+
+template <class Changement>
+void EcranSelecteurZone::_changer(Changement changement) {
+  const PeintreSelecteur avant = peintre();
+  changement();
+  repeindre(_aRepeindre(avant, peintre(), size()));
+}
+
+bool EcranSelecteurZone::copiesPretes() const {
+  return !image_.isNull() && placement_ && apercu_.convient(image_, *placement_);
+}
+
+void EcranSelecteurZone::paintEvent(QPaintEvent* evenement) {
+  if (surface_) return;
+  QPainter canvas(this);
+  peindre(canvas, evenement->region());
+}
+
+void EcranSelecteurZone::peindre(QPainter& canvas, const QRegion& region) {
+  const QSizeF surface = size();
+  // The copies are made for the device this paint goes to, when it only scales; until they
+  // are there, frames are drawn directly.
+  const QTransform appareil = canvas.deviceTransform();
+  if (!image_.isNull() && appareil.type() <= QTransform::TxScale && appareil.m11() > 0 &&
+      appareil.m11() == appareil.m22()) {
+    placement_ = _placementAppareil(surface, image_.size(), appareil.m11());
+    if (!apercu_.convient(image_, *placement_) && enPreparation_ != placement_) _preparerCopies(*placement_);
+  }
+  peintre().paint(canvas, surface, region);
+  // The indicator turns in white on the black surface until the picture is there.
+  if (image_.isNull()) IndicateurProgression::dessiner(canvas, _boiteIndicateur(), Qt::white, angle_);
+  if (!image_.isNull() && !imagePeinte_) {
+    imagePeinte_ = true;
+    emit imagePeinte();
+  }
+}
+
+Tache<void> EcranSelecteurZone::_preparerCopies(PlacementAppareil placement) {
+  QPointer<EcranSelecteurZone> garde(this);
+  enPreparation_ = placement;
+  Tache<ApercuSelecteur> preparation = preparerEnArrierePlan(image_, placement);
+  std::optional<ApercuSelecteur> copies;
+  try {
+    copies = co_await preparation;
+  } catch (...) {
+  }
+  if (!garde || enPreparation_ != placement) co_return;
+  enPreparation_.reset();
+  if (!copies) co_return;
+  apercu_ = std::move(*copies);
+  repeindre(rect());
+}
+
+void EcranSelecteurZone::resizeEvent(QResizeEvent* evenement) {
+  QWidget::resizeEvent(evenement);
+  if (conteneur_) conteneur_->setGeometry(rect());
+}
+
+void EcranSelecteurZone::showEvent(QShowEvent* evenement) {
+  QWidget::showEvent(evenement);
+  setFocus();
+}
+
+void EcranSelecteurZone::mousePressEvent(QMouseEvent* evenement) {
+  if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton) return QWidget::mousePressEvent(evenement);
+  const QPointF position = evenement->position();
+  _changer([&] {
+    debut_ = position;
+    fin_ = position;
+  });
+}
+
+void EcranSelecteurZone::mouseMoveEvent(QMouseEvent* evenement) {
+  if (image_.isNull() || ferme_) return QWidget::mouseMoveEvent(evenement);
+  const QPointF position = evenement->position();
+  if (debut_ && (evenement->buttons() & Qt::LeftButton))
+    _changer([&] { fin_ = position; });
+  else if (!debut_ && evenement->buttons() == Qt::NoButton)
+    _changer([&] { pointeur_ = position; });
+}
+
+void EcranSelecteurZone::mouseReleaseEvent(QMouseEvent* evenement) {
+  if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton || !debut_)
+    return QWidget::mouseReleaseEvent(evenement);
+  const QPointF position = evenement->position();
+  _changer([&] {
+    fin_ = position;
+    // The button is up: the crosshair follows the pointer from where it is now.
+    pointeur_ = position;
+  });
+  _valider(size());
+}
+
+void EcranSelecteurZone::keyPressEvent(QKeyEvent* evenement) {
+  // Escape cancels even while the picture is being decoded.
+  if (evenement->key() == Qt::Key_Escape && !evenement->isAutoRepeat()) {
+    evenement->accept();
+    _fermer(std::nullopt);
+    return;
+  }
+  evenement->ignore();
+}
+
+void EcranSelecteurZone::_valider(QSizeF taille) {
+  const std::optional<QRectF> zone =
+      _zoneImage(taille, image_.isNull() ? std::nullopt : std::optional<QSizeF>(image_.size()), debut_, fin_);
+  if (_zoneSuffisante(zone)) {
+    _fermer(zone);
+    return;
+  }
+  _changer([&] {
+    debut_.reset();
+    fin_.reset();
+  });
+}
+
+void EcranSelecteurZone::_fermer(std::optional<QRectF> zone) {
+  if (ferme_) return;
+  // Outside a page stack (the application-wide one does not hold it) there is nothing to close.
+  Navigateur* navigateur = Navigateur::de(this);
+  if (!navigateur || !navigateur->isAncestorOf(this)) return;
+  ferme_ = true;
+  if (zone)
+    navigateur->fermer(this, *zone);
+  else
+    navigateur->fermer(this);
+}
+
+}  // namespace quillax
