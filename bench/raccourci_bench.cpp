@@ -158,6 +158,23 @@ QuillaxReel* quillaxDuBanc = nullptr;
   std::exit(1);
 }
 
+// The desktop as it is with the window in the tray, once it has not changed for 1.5 s (the
+// round before has ended in both programs).
+std::vector<unsigned long> bureauCalme(const Sonde& sonde) {
+  QElapsedTimer calme;
+  calme.start();
+  std::vector<unsigned long> clair = sonde.lire();
+  while (calme.elapsed() < 1500) {
+    QThread::msleep(100);
+    const auto encore = sonde.lire();
+    if (encore != clair) {
+      clair = encore;
+      calme.restart();
+    }
+  }
+  return clair;
+}
+
 // One road: the gesture, then the wait for the shade; Escape, then the wait for the desktop.
 struct Route {
   const char* nom;
@@ -167,18 +184,7 @@ struct Route {
 std::vector<double> mesurer(const Route& route, const Sonde& sonde, Display* x, int captures) {
   std::vector<double> durees;
   for (int i = 0; i < captures; ++i) {
-    // The desktop as it is with the window in the tray, read again each round.
-    QElapsedTimer calme;
-    calme.start();
-    std::vector<unsigned long> clair = sonde.lire();
-    while (calme.elapsed() < 1500) {
-      QThread::msleep(100);
-      const auto encore = sonde.lire();
-      if (encore != clair) {
-        clair = encore;
-        calme.restart();
-      }
-    }
+    const std::vector<unsigned long> clair = bureauCalme(sonde);
     QElapsedTimer chrono;
     chrono.start();
     route.geste();
@@ -189,6 +195,74 @@ std::vector<double> mesurer(const Route& route, const Sonde& sonde, Display* x, 
     QElapsedTimer retour;
     retour.start();
     if (!attendre(retour, [&] { return sonde.lire() == clair; })) echouer(route.nom, "le bureau n'est pas revenu après Échap");
+  }
+  return durees;
+}
+
+// A selection dragged on the 4K desktop fixture around one file icon, whose colour appears nowhere
+// else on the screen; rounds alternate between two icons so that the editor left from the round
+// before never passes for the new one.
+struct Selection {
+  QRect zone;
+  unsigned long couleur;
+};
+const Selection SELECTIONS[] = {{QRect(QPoint(1005, 1525), QPoint(1170, 1680)), 0x9141ac},
+                                {QRect(QPoint(700, 1525), QPoint(865, 1680)), 0xe66100}};
+
+int pixelsDeCouleur(Display* x, const QRect& ou, unsigned long couleur) {
+  XImage* image = XGetImage(x, DefaultRootWindow(x), ou.x(), ou.y(), static_cast<unsigned>(ou.width()),
+                            static_cast<unsigned>(ou.height()), AllPlanes, ZPixmap);
+  if (!image) return 0;
+  int compte = 0;
+  for (int py = 0; py < ou.height(); ++py)
+    for (int px = 0; px < ou.width(); ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      bool proche = true;
+      for (int decalage : {0, 8, 16})
+        proche = proche && std::abs(static_cast<int>((p >> decalage) & 0xff) - static_cast<int>((couleur >> decalage) & 0xff)) <= 10;
+      compte += proche;
+    }
+  XDestroyImage(image);
+  return compte;
+}
+
+void glisser(Display* x, QPoint de, QPoint a) {
+  XTestFakeMotionEvent(x, -1, de.x(), de.y(), CurrentTime);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XFlush(x);
+  for (int pas = 1; pas <= 8; ++pas) {
+    QThread::msleep(15);
+    const QPoint p = de + (a - de) * pas / 8;
+    XTestFakeMotionEvent(x, -1, p.x(), p.y(), CurrentTime);
+    XFlush(x);
+  }
+  QThread::msleep(30);
+}
+
+// From the release that ends the selection to the editor showing the selected pixels in the
+// application's window (at `fenetre`), then the window closed to the tray again.
+std::vector<double> mesurerConfirmation(const Sonde& sonde, Display* x, const QRect& fenetre, int captures) {
+  std::vector<double> durees;
+  for (int i = 0; i < captures; ++i) {
+    const Selection& selection = SELECTIONS[i % 2];
+    const std::vector<unsigned long> clair = bureauCalme(sonde);
+    QElapsedTimer calme;
+    calme.start();
+    touches(x, {XK_Alt_L, XK_Super_L, XK_2});
+    if (!attendre(calme, [&] { return Sonde::ombre(clair, sonde.lire()); })) echouer("confirmation", "jamais ombrée");
+    glisser(x, selection.zone.topLeft(), selection.zone.bottomRight());
+    QElapsedTimer chrono;
+    chrono.start();
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+    const auto duree = attendre(chrono, [&] { return pixelsDeCouleur(x, fenetre, selection.couleur) > 2000; });
+    if (!duree) echouer("confirmation", "l'éditeur n'a pas montré la zone choisie");
+    durees.push_back(*duree);
+    outil({"wmctrl", "-c", "Quillax"});
+    QElapsedTimer retour;
+    retour.start();
+    if (!attendre(retour, [&] { return sonde.lire() == clair && pixelsDeCouleur(x, fenetre, selection.couleur) == 0; }))
+      echouer("confirmation", "la fenêtre n'est pas retournée dans le tray");
   }
   return durees;
 }
@@ -225,6 +299,9 @@ void banc(const Taille& taille, int captures) {
     std::fprintf(stderr, "quillax n'a pas démarré\n");
     std::exit(1);
   }
+  const QRect fenetre = placeX11(QString::fromStdString(
+                                     outil({"bash", "-c", "xdotool search --onlyvisible --name '^Quillax$' | head -1"}))
+                                     .trimmed());
   outil({"wmctrl", "-c", "Quillax"});
   if (!QTest::qWaitFor([] { return outil({"bash", "-c", "xdotool search --onlyvisible --name '^Quillax$' || true"}).empty(); },
                        LIMITE_MS)) {
@@ -248,6 +325,8 @@ void banc(const Taille& taille, int captures) {
       std::printf(" reconnaissance automatique %s\n", *ocr == '1' ? "activée" : "désactivée");
     }
     for (const Route* route : {&raccourci, &commande}) rapporter(route->nom, mesurer(*route, sonde, x, captures), reference);
+    if (taille.largeur == 3840)
+      rapporter("relâché → éditeur", mesurerConfirmation(sonde, x, fenetre, captures), reference);
   }
   std::printf("  application après ces captures: %ld Mo (%+ld Mo), charge %.1f\n", rssKo(pid) / 1024,
               (rssKo(pid) - rssAvant) / 1024, charge());
