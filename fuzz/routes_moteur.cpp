@@ -19,7 +19,8 @@
 #include <thread>
 
 #include "bibliotheque/db.hpp"
-#include "config.hpp"
+#include "config/jeton.hpp"
+#include "config/systeme.hpp"
 #include "plateformes/systeme.hpp"
 #include "routes/table.hpp"
 

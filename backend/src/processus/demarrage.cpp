@@ -8,12 +8,15 @@
 
 #include "bibliotheque/db.hpp"
 #include "bibliotheque/stockage.hpp"
-#include "config.hpp"
+#include "config/adresse.hpp"
+#include "config/donnees.hpp"
+#include "config/jeton.hpp"
 #include "memoire.hpp"
 #include "processus/droits.hpp"
 #include "processus/flux_de_secours.hpp"
 #include "processus/surveillance.hpp"
 #include "routes/table.hpp"
+#include "version_moteur.hpp"
 
 namespace quillax {
 

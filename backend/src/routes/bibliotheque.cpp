@@ -8,7 +8,7 @@
 #include "bibliotheque/db.hpp"
 #include "bibliotheque/reglages.hpp"
 #include "bibliotheque/stockage.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
 #include "http/corps.hpp"
 #include "plateformes/systeme.hpp"
 #include "routes/capture.hpp"

@@ -1,7 +1,7 @@
 #include "routes/capture.hpp"
 
 #include "capture/erreurs.hpp"
-#include "config.hpp"
+#include "config/systeme.hpp"
 #include "plateformes/systeme.hpp"
 #include "services/images.hpp"
 

@@ -1,11 +1,13 @@
 #include "routes/table.hpp"
 
 #include "base/securite.hpp"
-#include "config.hpp"
+#include "config/jeton.hpp"
+#include "config/systeme.hpp"
 #include "routes/bibliotheque.hpp"
 #include "routes/capture.hpp"
 #include "routes/edition.hpp"
 #include "routes/integrations.hpp"
+#include "version_moteur.hpp"
 
 namespace quillax::app {
 
