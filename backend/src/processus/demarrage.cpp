@@ -12,6 +12,7 @@
 #include "config/donnees.hpp"
 #include "config/jeton.hpp"
 #include "memoire.hpp"
+#include "plateformes/systeme.hpp"
 #include "processus/droits.hpp"
 #include "processus/flux_de_secours.hpp"
 #include "processus/surveillance.hpp"
@@ -67,7 +68,7 @@ int demarrer(int argc, char** argv) {
   }
 
   Service service;
-  app::installer(service);
+  app::installer(service, capture::noyau_du_systeme());
   if (service.lier(options.hote, options.port) < 0) {
     std::cerr << "Impossible d'écouter sur " << options.hote << ":" << options.port
               << " (port occupé ou adresse invalide)." << std::endl;

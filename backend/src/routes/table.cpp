@@ -34,11 +34,11 @@ Json sante() {
   return Json{{"ok", true}, {"nom", "Quillax"}, {"version", config::VERSION}, {"plateforme", config::plateforme()}};
 }
 
-void installer(Service& service) {
+void installer(Service& service, capture::Noyau& noyau) {
   service.garde(verifier_jeton);
   service.get(ROUTE_SANTE, [](const Requete&, httplib::Response& r) { repondre_json(r, sante()); });
-  routes::installer_capture(service);
-  routes::installer_bibliotheque(service);
+  routes::installer_capture(service, noyau);
+  routes::installer_bibliotheque(service, noyau);
   routes::installer_edition(service);
   routes::installer_integrations(service);
 }
