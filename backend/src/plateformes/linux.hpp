@@ -29,6 +29,9 @@ class AdaptateurLinux final : public Adaptateur {
   NomsEcrans noms_ecrans() override;
   std::optional<std::vector<Ecran>> lister_ecrans_secours() override;
   std::optional<Image> capturer_plein_secours() override;
+  // Through XTest, outside Wayland.
+  bool molette_disponible() override;
+  void tourner_molette(const Zone& zone, int crans) override;
 
  private:
   void completer_selon_le_serveur(std::vector<Fenetre>& fenetres);

@@ -11,6 +11,7 @@
 #include "config/adresse.hpp"
 #include "config/donnees.hpp"
 #include "config/jeton.hpp"
+#include "defilement/session.hpp"
 #include "memoire.hpp"
 #include "plateformes/systeme.hpp"
 #include "processus/droits.hpp"
@@ -60,6 +61,7 @@ int demarrer(int argc, char** argv) {
     db::init_db();
     for (const db::Fiche& perimee : db::purger_ephemeres()) _supprimer_fichiers(perimee);
     _retirer_provisoires();
+    defilement::purger();
     config::jeton_local();
     resserrer_droits();
   } catch (const std::exception& e) {
