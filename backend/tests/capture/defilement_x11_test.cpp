@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The HTTP client before Xlib, whose macros (Success, None...) break it.
+#include "support/moteur.hpp"
+
+#include "base/json.hpp"
+#include "bureau_x11.hpp"
+#include "capture/saisisseur.hpp"
+#include "config/donnees.hpp"
+#include "config/jeton.hpp"
+#include "plateformes/x11/saisisseur_x11.hpp"
+#include "services/images.hpp"
+#include "support/dossier_temporaire.hpp"
+
+namespace quillax {
+namespace {
+
+namespace fs = std::filesystem;
+using test::outil;
+
+constexpr const char* JETON = "X-Quillax-Jeton";
+
+capture::Zone zone_xwininfo(const std::string& id) {
+  std::istringstream lignes(outil({"xwininfo", "-id", id}));
+  capture::Zone zone;
+  const auto valeur = [](const std::string& ligne) { return std::stoi(ligne.substr(ligne.rfind(':') + 1)); };
+  for (std::string ligne; std::getline(lignes, ligne);) {
+    if (ligne.find("Absolute upper-left X:") != std::string::npos) zone.gauche = valeur(ligne);
+    if (ligne.find("Absolute upper-left Y:") != std::string::npos) zone.haut = valeur(ligne);
+    if (ligne.find("  Width:") != std::string::npos) zone.largeur = valeur(ligne);
+    if (ligne.find("  Height:") != std::string::npos) zone.hauteur = valeur(ligne);
+  }
+  return zone;
+}
+
+Image saisir(const capture::Zone& zone) { return capture::en_rgb(capture::SaisisseurX11().saisir(zone)); }
+
+// The zone once two grabs in a row are equal: what a scroll shows, drawn.
+Image saisir_stable(const capture::Zone& zone) {
+  Image avant = saisir(zone);
+  for (;;) {
+    Image apres = saisir(zone);
+    if (apres.octets == avant.octets) return apres;
+    avant = std::move(apres);
+  }
+}
+
+Image lignes(const Image& image, int debut, int nombre) {
+  Image partie{image.largeur, nombre, 3, {}};
+  const std::size_t pas = static_cast<std::size_t>(image.largeur) * 3;
+  partie.octets.assign(image.octets.begin() + debut * pas, image.octets.begin() + (debut + nombre) * pas);
+  return partie;
+}
+
+void empiler(Image& cible, const Image& source) {
+  cible.largeur = source.largeur;
+  cible.hauteur += source.hauteur;
+  cible.octets.insert(cible.octets.end(), source.octets.begin(), source.octets.end());
+}
+
+// A display with openbox, the real engine, and a window of the test's own to scroll.
+class DefilementX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    moteur_.emplace();
+    ASSERT_TRUE(moteur_->attendre_pret()) << moteur_->sortie();
+  }
+
+  Json post(const std::string& chemin, const Json& corps, int statut_attendu) {
+    auto r = moteur_->client().Post(chemin, {{JETON, config::jeton_local()}}, corps.dump(), "application/json");
+    if (!r) throw std::runtime_error("pas de réponse: " + chemin);
+    EXPECT_EQ(r->status, statut_attendu) << chemin << ": " << r->body;
+    return Json::parse(r->body);
+  }
+
+  // The whole scrolling capture through the engine's routes, to its end.
+  Json capturer(const capture::Zone& zone, std::string& message) {
+    Json avancement = post("/api/defilement",
+                           Json{{"gauche", zone.gauche}, {"haut", zone.haut}, {"largeur", zone.largeur},
+                                {"hauteur", zone.hauteur}},
+                           201);
+    const std::string session = avancement["session"];
+    int etapes = 0;
+    while (!avancement["fin"].get<bool>() && ++etapes < 400)
+      avancement = post("/api/defilement/etape", Json{{"session", session}}, 200);
+    EXPECT_TRUE(avancement["fin"].get<bool>());
+    const Json fin = post("/api/defilement/terminer", Json{{"session", session}}, 201);
+    message = fin["message"];
+    EXPECT_FALSE(fs::exists(config::resoudre("defilement") / session));
+    return fin["capture"];
+  }
+
+  Image image_de(const Json& fiche) {
+    auto r = moteur_->client().Get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/image",
+                                   {{JETON, config::jeton_local()}});
+    EXPECT_TRUE(r && r->status == 200);
+    return images::decoder(r ? r->body : std::string());
+  }
+
+  test::EnvironnementIsole isole_;
+  test::Xvfb xvfb_;
+  std::optional<test::Moteur> moteur_;
+};
+
+// An xterm holding 300 numbered lines, from the top of its history to its
+// end: every line of the result is the line the test itself sees there,
+// each once and in order.
+TEST_F(DefilementX11, TerminalDeTroisCentsLignes) {
+  constexpr int BORD = 2;
+  constexpr int RANGEES = 20;
+  xvfb_.lancer({"xterm", "-T", "quillax-defilement", "-geometry", "50x20+10+10", "-fa", "DejaVu Sans Mono", "-fs",
+                "10", "-e", "sh", "-c", "seq -f 'ligne %03g' 1 300; exec sleep 600"});
+  const std::string id = outil({"xdotool", "search", "--sync", "--name", "quillax-defilement"}).substr(0, 20);
+  const capture::Zone zone = zone_xwininfo(std::to_string(std::stol(id)));
+  const int hauteur_ligne = (zone.hauteur - 2 * BORD) / RANGEES;
+  ASSERT_EQ(zone.hauteur, 2 * BORD + RANGEES * hauteur_ligne);
+
+  // Back to the top of the history, then page by page: the test's own view of each line.
+  const Image fin_avant = saisir_stable(zone);
+  outil({"xdotool", "mousemove", std::to_string(zone.gauche + 50), std::to_string(zone.haut + 50), "click",
+         "--repeat", "100", "--delay", "1", "4"});
+  Image page = saisir_stable(zone);
+  while (page.octets == fin_avant.octets) page = saisir_stable(zone);
+  std::vector<Image> vues;  // line i of the terminal, from the top of its history
+  for (;;) {
+    const auto ligne = [&](int rangee) { return lignes(page, BORD + rangee * hauteur_ligne, hauteur_ligne); };
+    // The first row of this page is a line seen already, or the next one.
+    int premiere = static_cast<int>(vues.size());
+    for (int i = 0; i < static_cast<int>(vues.size()); ++i)
+      if (vues[i].octets == ligne(0).octets) premiere = i;
+    for (int r = 0; r < RANGEES; ++r)
+      if (premiere + r >= static_cast<int>(vues.size())) vues.push_back(ligne(r));
+    if (page.octets == fin_avant.octets) break;
+    outil({"xdotool", "click", "--repeat", "3", "--delay", "1", "5"});
+    Image suivante = saisir_stable(zone);
+    while (suivante.octets == page.octets && suivante.octets != fin_avant.octets) suivante = saisir_stable(zone);
+    page = std::move(suivante);
+  }
+  ASSERT_EQ(vues.size(), 301u);  // 300 lines and the cursor's
+
+  outil({"xdotool", "click", "--repeat", "100", "--delay", "1", "4"});
+  while (saisir_stable(zone).octets == fin_avant.octets) {
+  }
+  std::string message;
+  const Json fiche = capturer(zone, message);
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(fiche["mode"], "defilement");
+  EXPECT_EQ(fiche["ecran"].get<std::string>().rfind("Défilement · ", 0), 0u) << fiche["ecran"];
+
+  Image attendue{zone.largeur, 0, 3, {}};
+  empiler(attendue, lignes(fin_avant, 0, BORD));
+  for (const Image& vue : vues) empiler(attendue, vue);
+  empiler(attendue, lignes(fin_avant, zone.hauteur - BORD, BORD));
+  const Image obtenue = image_de(fiche);
+  ASSERT_EQ(obtenue.largeur, attendue.largeur);
+  ASSERT_EQ(obtenue.hauteur, attendue.hauteur);
+  EXPECT_TRUE(obtenue.octets == attendue.octets);
+}
+
+}  // namespace
+}  // namespace quillax
