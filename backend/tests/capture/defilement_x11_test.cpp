@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -57,6 +59,25 @@ Image lignes(const Image& image, int debut, int nombre) {
   const std::size_t pas = static_cast<std::size_t>(image.largeur) * 3;
   partie.octets.assign(image.octets.begin() + debut * pas, image.octets.begin() + (debut + nombre) * pas);
   return partie;
+}
+
+// The rows' first `largeur` pixels.
+Image gauche(const Image& image, int y, int nombre, int largeur = 400) {
+  Image partie{largeur, nombre, 3, {}};
+  for (int i = 0; i < nombre; ++i) {
+    const auto debut = image.octets.begin() + (static_cast<std::size_t>(y + i) * image.largeur) * 3;
+    partie.octets.insert(partie.octets.end(), debut, debut + largeur * 3);
+  }
+  return partie;
+}
+
+// Polls until the condition holds; false after ten seconds.
+template <typename C>
+bool attendre(C&& condition) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition())
+    if (std::chrono::steady_clock::now() > limite) return false;
+  return true;
 }
 
 void empiler(Image& cible, const Image& source) {
@@ -127,7 +148,7 @@ TEST_F(DefilementX11, TerminalDeTroisCentsLignes) {
   outil({"xdotool", "mousemove", std::to_string(zone.gauche + 50), std::to_string(zone.haut + 50), "click",
          "--repeat", "100", "--delay", "1", "4"});
   Image page = saisir_stable(zone);
-  while (page.octets == fin_avant.octets) page = saisir_stable(zone);
+  ASSERT_TRUE(attendre([&] { return (page = saisir_stable(zone)).octets != fin_avant.octets; }));
   std::vector<Image> vues;  // line i of the terminal, from the top of its history
   for (;;) {
     const auto ligne = [&](int rangee) { return lignes(page, BORD + rangee * hauteur_ligne, hauteur_ligne); };
@@ -139,15 +160,17 @@ TEST_F(DefilementX11, TerminalDeTroisCentsLignes) {
       if (premiere + r >= static_cast<int>(vues.size())) vues.push_back(ligne(r));
     if (page.octets == fin_avant.octets) break;
     outil({"xdotool", "click", "--repeat", "3", "--delay", "1", "5"});
-    Image suivante = saisir_stable(zone);
-    while (suivante.octets == page.octets && suivante.octets != fin_avant.octets) suivante = saisir_stable(zone);
+    Image suivante;
+    ASSERT_TRUE(attendre([&] {
+      suivante = saisir_stable(zone);
+      return suivante.octets != page.octets || suivante.octets == fin_avant.octets;
+    }));
     page = std::move(suivante);
   }
   ASSERT_EQ(vues.size(), 301u);  // 300 lines and the cursor's
 
   outil({"xdotool", "click", "--repeat", "100", "--delay", "1", "4"});
-  while (saisir_stable(zone).octets == fin_avant.octets) {
-  }
+  ASSERT_TRUE(attendre([&] { return saisir_stable(zone).octets != fin_avant.octets; }));
   std::string message;
   const Json fiche = capturer(zone, message);
   EXPECT_EQ(message, "");
@@ -162,6 +185,117 @@ TEST_F(DefilementX11, TerminalDeTroisCentsLignes) {
   ASSERT_EQ(obtenue.largeur, attendue.largeur);
   ASSERT_EQ(obtenue.hauteur, attendue.hauteur);
   EXPECT_TRUE(obtenue.octets == attendue.octets);
+}
+
+// A tall picture in a Qt scroll area between a fixed header and footer, on
+// the way a table of identical rows.
+class FenetreQt : public DefilementX11 {
+ protected:
+  static constexpr int LARGEUR = 400;
+  static constexpr int VUE = 300;
+  static constexpr int ENTETE = 40;
+  static constexpr int PIED = 30;
+
+  void SetUp() override {
+    DefilementX11::SetUp();
+    page_ = test::mire(LARGEUR, 2000);
+    for (int y = 600; y < 1000; ++y)
+      for (int x = 0; x < LARGEUR; ++x) {
+        std::uint8_t* p = page_.octets.data() + (static_cast<std::size_t>(y) * LARGEUR + x) * 3;
+        const bool trait = (y - 600) % 24 == 0 || (x % 50 < 30 && (y - 600) % 24 > 6 && (y - 600) % 24 < 16);
+        p[0] = p[1] = p[2] = trait ? 60 : 245;
+      }
+    const auto bandeau = [](int hauteur, std::uint8_t teinte) {
+      Image image = test::mire(LARGEUR + 100, hauteur);
+      for (std::size_t i = 2; i < image.octets.size(); i += 3) image.octets[i] = teinte;
+      return image;
+    };
+    entete_ = bandeau(ENTETE, 200);
+    pied_ = bandeau(PIED, 90);
+    const auto ecrire = [&](const Image& image, const char* nom) {
+      const fs::path chemin = dossier_.chemin() / nom;
+      std::ofstream(chemin, std::ios::binary) << images::encoder_png(image);
+      return chemin.string();
+    };
+    xvfb_.lancer({QUILLAX_FENETRE_DEFILANTE, ecrire(entete_, "entete.png"), ecrire(page_, "page.png"),
+                  ecrire(pied_, "pied.png"), std::to_string(VUE)});
+    const std::string id = outil({"xdotool", "search", "--sync", "--name", "quillax-defilement-qt"});
+    zone_ = zone_xwininfo(std::to_string(std::stol(id)));
+    ASSERT_EQ(zone_.hauteur, ENTETE + VUE + PIED);
+    // Shown once the page's first row is on the screen under the header.
+    ASSERT_TRUE(
+        attendre([&] { return gauche(saisir_stable(zone_), ENTETE, 1).octets == gauche(page_, 0, 1).octets; }));
+  }
+
+  // Header once, the page's first `lignes` rows, footer once, no scroll bar.
+  Image attendue(int lignes) const {
+    Image image{LARGEUR, 0, 3, {}};
+    empiler(image, gauche(entete_, 0, ENTETE));
+    empiler(image, gauche(page_, 0, lignes));
+    empiler(image, gauche(pied_, 0, PIED));
+    return image;
+  }
+
+  test::DossierTemporaire dossier_;
+  Image page_;
+  Image entete_;
+  Image pied_;
+  capture::Zone zone_;
+};
+
+TEST_F(FenetreQt, PageEntiereAuPixelPres) {
+  std::string message;
+  const Json fiche = capturer(zone_, message);
+  EXPECT_EQ(message, "");
+  const Image obtenue = image_de(fiche);
+  const Image voulue = attendue(page_.hauteur);
+  ASSERT_EQ(obtenue.largeur, voulue.largeur);
+  ASSERT_EQ(obtenue.hauteur, voulue.hauteur);
+  EXPECT_TRUE(obtenue.octets == voulue.octets);
+}
+
+// At the height limit the capture ends with a sentence and keeps the page
+// gathered so far, within the limit.
+TEST_F(FenetreQt, LimiteDeHauteur) {
+  auto r = moteur_->client().Put("/api/reglages", {{JETON, config::jeton_local()}},
+                                 Json{{"hauteur_defilement", "1000"}}.dump(), "application/json");
+  ASSERT_TRUE(r && r->status == 200);
+  EXPECT_EQ(Json::parse(r->body)["hauteur_defilement"], "2000");  // brought into its domain
+  r = moteur_->client().Put("/api/reglages", {{JETON, config::jeton_local()}},
+                            Json{{"hauteur_defilement", "2000"}}.dump(), "application/json");
+  ASSERT_TRUE(r && r->status == 200);
+  std::string message;
+  const Json fiche = capturer(zone_, message);
+  EXPECT_EQ(message.rfind("Hauteur maximale atteinte (2000 pixels)", 0), 0u) << message;
+  const Image obtenue = image_de(fiche);
+  ASSERT_LE(obtenue.hauteur, 2000);
+  ASSERT_GT(obtenue.hauteur, 2000 - VUE);
+  const Image voulue = attendue(obtenue.hauteur - ENTETE - PIED);
+  EXPECT_TRUE(obtenue.octets == voulue.octets);
+}
+
+// Cancelling removes the session; a session left by a killed engine is gone
+// at the next start; a session that no longer exists answers 404 with a sentence.
+TEST_F(DefilementX11, AnnulationEtMoteurTueNeLaissentRien) {
+  const Json zone{{"gauche", 10}, {"haut", 10}, {"largeur", 300}, {"hauteur", 200}};
+  const std::string annulee = post("/api/defilement", zone, 201)["session"];
+  EXPECT_TRUE(fs::exists(config::resoudre("defilement") / annulee / "prise_0.rgb"));
+  EXPECT_EQ(post("/api/defilement/annuler", Json{{"session", annulee}}, 200)["ok"], true);
+  EXPECT_FALSE(fs::exists(config::resoudre("defilement") / annulee));
+  EXPECT_EQ(post("/api/defilement/annuler", Json{{"session", annulee}}, 200)["ok"], false);
+  const Json absente = post("/api/defilement/etape", Json{{"session", annulee}}, 404);
+  EXPECT_EQ(absente["erreur"], "Session de défilement introuvable (terminée ou annulée). Recommencez la capture.");
+  // An identifier that is not one of ours never names a path.
+  post("/api/defilement/etape", Json{{"session", "../../captures"}}, 404);
+
+  const std::string orpheline = post("/api/defilement", zone, 201)["session"];
+  ASSERT_EQ(::kill(moteur_->pid(), SIGKILL), 0);
+  ASSERT_TRUE(moteur_->attendre_fin(std::chrono::seconds(10)));
+  EXPECT_TRUE(fs::exists(config::resoudre("defilement") / orpheline));
+  moteur_.emplace();
+  ASSERT_TRUE(moteur_->attendre_pret()) << moteur_->sortie();
+  EXPECT_FALSE(fs::exists(config::resoudre("defilement")));
+  post("/api/defilement/terminer", Json{{"session", orpheline}}, 404);
 }
 
 }  // namespace
