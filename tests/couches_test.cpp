@@ -82,6 +82,7 @@ const Regles APPLICATION{
         {"ecrans", 5},                      // the context the screens take
         {"ecrans/commun", 6},               // screen-level widgets: diagnostic button, settings rows
         {"ecrans/autorisation", 7},         // one folder per screen
+        {"ecrans/defilement", 7},
         {"ecrans/editeur", 7},
         {"ecrans/reglages", 7},
         {"ecrans/selecteur_fenetre", 7},

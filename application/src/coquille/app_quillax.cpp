@@ -65,9 +65,9 @@ void AppQuillax::_installerTray() {
 
 void AppQuillax::_installerRaccourcis() {
   raccourcis_ = options_.raccourcis ? options_.raccourcis() : raccourcisSysteme(Bureau::Wayland);
-  // 1, 2, 3 in turn; one taken by another program only leaves that one out.
+  // 1, 2, 3 and 5 in turn; one taken by another program only leaves that one out.
   const std::pair<int, TypeAction> raccourcis[] = {
-      {1, TypeAction::plein}, {2, TypeAction::zone}, {3, TypeAction::fenetre}};
+      {1, TypeAction::plein}, {2, TypeAction::zone}, {3, TypeAction::fenetre}, {5, TypeAction::defilement}};
   for (const auto& [chiffre, type] : raccourcis)
     raccourcis_->enregistrer(chiffre, [this, type] { repartiteur_.executer({type, std::nullopt}); });
 }

@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
+#include <QRect>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "moteur/cache_vignettes.hpp"
+#include "moteur/defilement.hpp"
 #include "moteur/erreurs.hpp"
 #include "moteur/modeles.hpp"
 #include "noyau/dossier_donnees.hpp"
@@ -94,6 +96,14 @@ class ApiQuillax : public QObject {
   Tache<Json> ocr(std::int64_t id);
   Tache<Json> analyser(std::int64_t id, QString question);
   Tache<Json> cirrano(std::int64_t id);
+
+  // The scrolling capture's session: started on an area of the desktop in device pixels, one
+  // step at a time, its thumbnail, then finished into a capture or cancelled.
+  Tache<AvancementDefilement> demarrerDefilement(QRect zone);
+  Tache<AvancementDefilement> etapeDefilement(QString session);
+  Tache<QImage> apercuDefilement(QString session, int largeur);
+  Tache<FinDefilement> terminerDefilement(QString session);
+  Tache<void> annulerDefilement(QString session);
 
   QString urlVignette(std::int64_t id) const;
   // The thumbnail, from the cache, else fetched with the token and decoded off the interface

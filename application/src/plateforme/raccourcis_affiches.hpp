@@ -17,6 +17,7 @@ struct RaccourcisAffiches {
   QString zone;
   QString plein;
   QString fenetre;
+  QString defilement;
   // The two lines of the empty gallery that follow "Capturez une zone, un écran ou une
   // fenêtre depuis la barre ci-dessus,".
   QString phraseGalerie;

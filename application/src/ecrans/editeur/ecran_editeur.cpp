@@ -56,6 +56,7 @@ QString _titre(const Capture& capture) {
   if (capture.mode == QLatin1String("plein")) return QStringLiteral("Plein écran");
   if (capture.mode == QLatin1String("zone")) return QStringLiteral("Zone");
   if (capture.mode == QLatin1String("fenetre")) return QStringLiteral("Fenêtre");
+  if (capture.mode == QLatin1String("defilement")) return QStringLiteral("Défilement");
   if (capture.mode == QLatin1String("import")) return QStringLiteral("Import");
   return capture.mode;
 }

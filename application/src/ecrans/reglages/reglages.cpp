@@ -214,7 +214,8 @@ QWidget* EcranReglages::_corps() {
   pile->addWidget(sectionReglages(QStringLiteral("Raccourcis globaux"),
                                   {ligneStatique(QStringLiteral("Capturer une zone"), raccourcis.zone),
                                    ligneStatique(QStringLiteral("Capturer l'écran"), raccourcis.plein),
-                                   ligneStatique(QStringLiteral("Capturer une fenêtre"), raccourcis.fenetre)}));
+                                   ligneStatique(QStringLiteral("Capturer une fenêtre"), raccourcis.fenetre),
+                                   ligneStatique(QStringLiteral("Capturer avec défilement"), raccourcis.defilement)}));
   pile->addWidget(_sectionDiagnostic());
   auto* fin = new QLabel(QStringLiteral("Quillax · les captures restent sur votre machine. Aucune télémétrie."));
   QFont police = policeInterface(11);
