@@ -261,9 +261,10 @@ Image apercu(const std::string& session, int largeur) {
   const fs::path dossier = dossier_session(session);
   const Verrou verrou(dossier);
   const auto suivi = etat_de(lire_etat(dossier).at("suivi"));
-  const Image page =
-      assemblage::composer([&](std::size_t i) { return lire_prise(dossier, i, suivi.constat); }, suivi.constat);
-  return images::ajuster(page, largeur, std::max(1, page.hauteur * largeur / std::max(1, page.largeur)));
+  // The latest grab is the page's bottom, where it grows: composing the whole page at every
+  // step would cost more than the step itself on a tall page.
+  const Image derniere = lire_prise(dossier, suivi.indice_reference, suivi.constat);
+  return images::ajuster(derniere, largeur, derniere.hauteur);
 }
 
 db::Fiche terminer(const std::string& session, std::string& message) {

@@ -32,7 +32,8 @@ struct Avancement {
 Avancement demarrer(capture::Noyau& noyau, const Depart& depart);
 // Scrolls, waits until the area's pixels settle, grabs and places the grab.
 Avancement etape(capture::Noyau& noyau, const std::string& session);
-// A thumbnail of the page so far, at most `largeur` pixels wide.
+// A thumbnail of the bottom of the page so far (the latest grab that brought rows),
+// `largeur` pixels wide at most.
 Image apercu(const std::string& session, int largeur);
 // Stitches the page, stores it as a capture of mode "defilement", removes the
 // session; `message` gets why the page stopped early, if it did.

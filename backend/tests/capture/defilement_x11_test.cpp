@@ -280,6 +280,13 @@ TEST_F(DefilementX11, AnnulationEtMoteurTueNeLaissentRien) {
   const Json zone{{"gauche", 10}, {"haut", 10}, {"largeur", 300}, {"hauteur", 200}};
   const std::string annulee = post("/api/defilement", zone, 201)["session"];
   EXPECT_TRUE(fs::exists(config::resoudre("defilement") / annulee / "prise_0.rgb"));
+  // The bar's thumbnail: the latest grab, at the width asked.
+  auto apercu = moteur_->client().Post("/api/defilement/apercu", {{JETON, config::jeton_local()}},
+                                       Json{{"session", annulee}, {"largeur", 100}}.dump(), "application/json");
+  ASSERT_TRUE(apercu && apercu->status == 200);
+  const Image vignette = images::decoder(apercu->body);
+  EXPECT_EQ(vignette.largeur, 100);
+  EXPECT_NEAR(vignette.hauteur, 200 * 100 / 300, 1);
   EXPECT_EQ(post("/api/defilement/annuler", Json{{"session", annulee}}, 200)["ok"], true);
   EXPECT_FALSE(fs::exists(config::resoudre("defilement") / annulee));
   EXPECT_EQ(post("/api/defilement/annuler", Json{{"session", annulee}}, 200)["ok"], false);
