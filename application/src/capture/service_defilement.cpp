@@ -7,12 +7,15 @@
 #include "navigation/navigateur.hpp"
 #include "noyau/journal.hpp"
 #include "plateforme/controle_fenetre.hpp"
+#include "plateforme/raccourcis_affiches.hpp"
 
 namespace quillax {
 
 namespace {
 
 constexpr int LARGEUR_APERCU = 120;
+const QString MESSAGE_X11_SEULEMENT = QStringLiteral(
+    "La capture avec défilement n'est possible que sous X11 pour l'instant. Faites plusieurs captures de zone.");
 
 // The area in the desktop's device pixels, from a rectangle of the picture of `ecran` (the
 // display's bounds, the whole desktop's for 0), `largeurImage` pixels wide.
@@ -34,6 +37,12 @@ std::optional<QRect> bornesListees(std::int64_t id, const std::optional<InfosEcr
 
 Tache<void> ServiceCapture::capturerDefilement() {
   if (_refuserSiOccupe()) co_return;
+  // Said before the area is drawn, not after: elsewhere the engine cannot scroll a window.
+  if (bureauCourant() != Bureau::X11) {
+    journal(QStringLiteral("capture défilement: ") + MESSAGE_X11_SEULEMENT);
+    _informerVisible(MESSAGE_X11_SEULEMENT);
+    co_return;
+  }
   Occupation occupation(occupe_);
   std::optional<std::int64_t> temporaire;
   std::optional<QString> session;

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "ecrans/editeur/barre_options.hpp"
 #include "ecrans/editeur/barre_outils.hpp"
 #include "ecrans/editeur/canvas_editeur.hpp"
+#include "ecrans/editeur/vue_haute.hpp"
 #include "ecrans/editeur/clavier_editeur.hpp"
 #include "ecrans/editeur/dialogues_editeur.hpp"
 #include "navigation/navigateur.hpp"
@@ -155,7 +157,8 @@ QWidget* EcranEditeur::_pageEdition() {
   vertical->setFixedWidth(1);
   vertical->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   rangee->addWidget(vertical);
-  rangee->addWidget(canvas_, 1);
+  vueHaute_ = new VueHaute(canvas_);
+  rangee->addWidget(vueHaute_, 1);
   pile->addLayout(rangee, 1);
   return page;
 }
@@ -251,6 +254,8 @@ Tache<void> EcranEditeur::_charger() {
     _imagePixelisee = images.pixelisee;
     modele_.charger(std::move(objets), _image.size());
     canvas_->definirImages(_image, _imagePixelisee, std::move(images.apercu), std::move(images.vue));
+    const QScreen* ecran = screen();
+    vueHaute_->definirImage(_image.size(), ecran ? qRound(ecran->geometry().height() * ecran->devicePixelRatio()) : 0);
     pages_->setCurrentIndex(2);
   } catch (...) {
     echec = std::current_exception();

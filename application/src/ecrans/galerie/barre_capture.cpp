@@ -32,7 +32,7 @@ BarreCapture::BarreCapture(ServiceCapture& capture, QWidget* parent)
   QPushButton* zone = boutonIcone(Variante::plein, QStringLiteral("Zone"), iconeRecadrage);
   QPushButton* plein = boutonIcone(Variante::tonal, QStringLiteral("Plein écran"), iconeEcran);
   QPushButton* fenetre = boutonIcone(Variante::tonal, QStringLiteral("Fenêtre"), iconeFenetre);
-  QPushButton* defilement = bouton(Variante::tonal, QStringLiteral("Défilement"));
+  QPushButton* defilement = boutonIcone(Variante::tonal, QStringLiteral("Défilement"), iconeDefilement);
   defilement->setToolTip(QStringLiteral("Une zone plus haute que l'écran: Quillax fait défiler la fenêtre dessous"));
   QPushButton* importer = boutonIcone(Variante::contour, QStringLiteral("Importer"), iconeImporter);
   connect(zone, &QPushButton::clicked, this, [this] { capture_.capturerZone(); });
