@@ -176,6 +176,13 @@ TEST_F(DefilementX11, TerminalDeTroisCentsLignes) {
   EXPECT_EQ(message, "");
   EXPECT_EQ(fiche["mode"], "defilement");
   EXPECT_EQ(fiche["ecran"].get<std::string>().rfind("Défilement · ", 0), 0u) << fiche["ecran"];
+  // Its thumbnail: the top of the page at the thumbnail's full width.
+  auto vignette = moteur_->client().Get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/vignette",
+                                        {{JETON, config::jeton_local()}});
+  ASSERT_TRUE(vignette && vignette->status == 200);
+  const Image petite = images::decoder(vignette->body);
+  EXPECT_EQ(petite.largeur, std::min(zone.largeur, 360));
+  EXPECT_EQ(petite.hauteur, petite.largeur * 3 / 4);
 
   Image attendue{zone.largeur, 0, 3, {}};
   empiler(attendue, lignes(fin_avant, 0, BORD));

@@ -15,7 +15,8 @@ constexpr int ECRANS_HAUTE = 3;
 
 VueHaute::VueHaute(CanvasEditeur* canvas, QWidget* parent) : QScrollArea(parent), canvas_(canvas) {
   setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
+  // The canvas is sized here, from the view's width: the layout would weigh its height.
+  setWidgetResizable(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidget(canvas_);
@@ -31,7 +32,8 @@ int VueHaute::hauteurCanvas(QSize image, int largeur) {
 void VueHaute::definirImage(QSize image, int ecran) {
   image_ = image;
   haute_ = ecran > 0 && image.height() > ECRANS_HAUTE * ecran;
-  setVerticalScrollBarPolicy(haute_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // Always there on a tall page: a bar that came and went would change the width it fits.
+  setVerticalScrollBarPolicy(haute_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   _ajuster();
   verticalScrollBar()->setValue(0);
 }
@@ -42,13 +44,9 @@ void VueHaute::resizeEvent(QResizeEvent* evenement) {
 }
 
 void VueHaute::_ajuster() {
-  if (!haute_) {
-    canvas_->setMinimumHeight(0);
-    return;
-  }
   // The scroll bar takes its width from the view: the canvas is laid out beside it.
-  const int largeur = viewport()->width();
-  canvas_->setMinimumHeight(std::max(viewport()->height(), hauteurCanvas(image_, largeur)));
+  const QSize vue = viewport()->size();
+  canvas_->resize(vue.width(), haute_ ? std::max(vue.height(), hauteurCanvas(image_, vue.width())) : vue.height());
 }
 
 }  // namespace quillax

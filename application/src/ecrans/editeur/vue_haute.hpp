@@ -11,6 +11,8 @@ class CanvasEditeur;
 // is shown at the view's width and scrolled from its top, instead of shrunk to a strip that
 // fits the height; any other capture fills the view, without scroll bars.
 class VueHaute : public QScrollArea {
+  Q_OBJECT
+
  public:
   explicit VueHaute(CanvasEditeur* canvas, QWidget* parent = nullptr);
 
