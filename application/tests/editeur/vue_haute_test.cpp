@@ -22,8 +22,9 @@ class VueHauteTest : public testing::Test {
   test::MoteurEditeur moteur_;
 };
 
+// 1920 wide: more bytes than Qt's reader takes by default, as any scrolling capture.
 TEST_F(VueHauteTest, PageHauteAuLargeDepuisLeHaut) {
-  const Capture capture = moteur_.importer(test::imageEssai(600, 3 * ecran() + 50));
+  const Capture capture = moteur_.importer(test::imageEssai(1920, 3 * ecran() + 50));
   test::EditeurOuvert ouvert(capture, moteur_.api());
   VueHaute* v = vue(ouvert);
   ASSERT_NE(v, nullptr);
@@ -31,7 +32,7 @@ TEST_F(VueHauteTest, PageHauteAuLargeDepuisLeHaut) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return v->verticalScrollBar()->maximum() > 0; }, 5000)) << "la vue défile";
   EXPECT_EQ(v->verticalScrollBar()->value(), 0);
   const double largeur = v->viewport()->width() - 2 * CanvasEditeur::marge;
-  EXPECT_NEAR(ouvert.canvas()->echelle(), std::min(4.0, largeur / 600), 1e-6) << "à la largeur de la vue";
+  EXPECT_NEAR(ouvert.canvas()->echelle(), std::min(4.0, largeur / 1920), 1e-6) << "à la largeur de la vue";
 
   // Scrolled half way, a drag lands on the rows in view.
   v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum() / 2);

@@ -31,6 +31,7 @@
 #include "ecrans/editeur/barre_outils.hpp"
 #include "ecrans/editeur/canvas_editeur.hpp"
 #include "ecrans/editeur/vue_haute.hpp"
+#include "noyau/lecture_image.hpp"
 #include "ecrans/editeur/clavier_editeur.hpp"
 #include "ecrans/editeur/dialogues_editeur.hpp"
 #include "navigation/navigateur.hpp"
@@ -238,7 +239,7 @@ Tache<void> EcranEditeur::_charger() {
     const qreal ratio = canvas_->devicePixelRatioF();
     Tache<ImagesChargees> decodage = enArrierePlan([octets = std::move(octets), tailleCanvas, ratio] {
       ImagesChargees images;
-      images.image = QImage::fromData(octets);
+      images.image = lireImage(octets);
       if (images.image.isNull()) throw std::runtime_error("Image illisible.");
       images.pixelisee = creerImagePixelisee(images.image);
       images.apercu = ApercuFlou(images.image);
