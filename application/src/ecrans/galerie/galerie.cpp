@@ -60,9 +60,6 @@ EcranGalerie::EcranGalerie(Contexte contexte, QWidget* parent)
     if (auto* carte = qobject_cast<CarteCapture*>(tuile)) carte->chargerVignette();
   });
 
-  minuteurRecherche_.setSingleShot(true);
-  minuteurRecherche_.setInterval(PAUSE_RECHERCHE);
-
   auto* pile = new QVBoxLayout(this);
   pile->setContentsMargins(0, 0, 0, 0);
   pile->setSpacing(0);
@@ -181,12 +178,12 @@ void EcranGalerie::redemanderVignette(CarteCapture* carte) {
 }
 
 void EcranGalerie::_surRecherche(const QString& texte) {
-  minuteurRecherche_.disconnect(this);
-  connect(&minuteurRecherche_, &QTimer::timeout, this, [this, texte] {
+  // Each keystroke starts the pause again.
+  delete minuteurRecherche_;
+  minuteurRecherche_ = contexte_.horloge.minuterie(PAUSE_RECHERCHE, this, [this, texte] {
     _requete = texte.trimmed();
     _rafraichir();
   });
-  minuteurRecherche_.start();
 }
 
 Tache<void> EcranGalerie::_importer() {
@@ -264,7 +261,7 @@ void EcranGalerie::_lancerAutotest() {
   autotestLance = true;
   // Application-wide: the run goes on even if this screen has gone meanwhile.
   ServiceCapture& capture = contexte_.capture;
-  QTimer::singleShot(DELAI_AUTOTEST, QCoreApplication::instance(), [&capture, mode = *mode] {
+  contexte_.horloge.minuterie(DELAI_AUTOTEST, QCoreApplication::instance(), [&capture, mode = *mode] {
     journal(QStringLiteral("autotest: lancement du mode ") + mode);
     capture.enAutotest = true;
     if (mode == QLatin1String("plein"))
