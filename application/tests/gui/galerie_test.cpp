@@ -88,7 +88,8 @@ TEST_F(Galerie, VideEnsuiteImportsDansLOrdreAvecLeursMessages) {
   const QString absent = QString::fromStdString((dossier_.chemin() / "absent.png").string());
   test::attendre(galerie._importerChemins({absent}));
   EXPECT_EQ(messages_.back(), QStringLiteral("Import impossible: ") + absent);
-  // The import awaits its own listing: one made would be counted by the time it ends.
+  // A listing it started would have been shown once no exchange is left under way.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return api_.echangesEnCours() == 0; }, 10000));
   EXPECT_EQ(listages_, avant) << "rien d'importé: pas de nouvelle liste";
 }
 

@@ -245,8 +245,9 @@ TEST_F(Reglages_, RetourSansEnregistrerPerdLesChangements) {
   QPointer<EcranReglages> parti(&ecran);
   navigateur_->fermer(&ecran);
   EXPECT_FALSE(ecran.enregistrement()) << "pas d'enregistrement en partant";
-  // Gone, it can start none any more; the read then goes after anything it sent.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return parti.isNull(); }, 10000));
+  // Gone, it can start none any more; with no exchange left under way, anything it sent has
+  // been answered before the read.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return parti.isNull() && api_.echangesEnCours() == 0; }, 10000));
   EXPECT_NE(test::attendre(api_.lireReglages()).value(QStringLiteral("ocr_langues")), QStringLiteral("deu"));
 }
 
