@@ -248,9 +248,19 @@ TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
     EXPECT_EQ(refusee.statut, 2) << mauvaise.join(' ').toStdString();
     EXPECT_TRUE(refusee.erreurs.startsWith("quillax: ")) << refusee.erreurs.toStdString();
   }
-  QTest::qWait(500);
+  // The instance takes its callers in the order they came: once a launch made after those
+  // has been carried out, anything they had sent would have been too.
+  EXPECT_EQ(lancer({QStringLiteral("zone")}).statut, 0);
+  ASSERT_TRUE(attendreLignes(debut, 3));
   EXPECT_EQ(application_.state(), QProcess::Running);
-  EXPECT_EQ(lignesApplication(), avant) << "l'instance n'a rien reçu";
+  const std::string apres = lignesApplication();
+  ASSERT_EQ(apres.substr(0, avant.size()), avant);
+  const QString ajoutees = QString::fromStdString(apres.substr(avant.size())).trimmed();
+  EXPECT_TRUE(!ajoutees.contains('\n') && ajoutees.endsWith(debut))
+      << "l'instance n'a reçu que la zone lancée ensuite:\n" << ajoutees.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS));
+  outil({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(attendreLignes(annulee, 3));
 }
 
 // An open editor does not hold the captures back; a grab or a selection under way does, and
