@@ -502,6 +502,9 @@ TEST_F(Editeur, AutotestSansMoteurNoteLEchecEtFermeQuandMeme) {
 TEST_F(Editeur, SansModeAutotestLeDrapeauSeulNeFaitRien) {
   serviceCapture().enAutotest = true;
   test::EditeurOuvert ouvert(capture_, moteur_.api());
+  // Nothing to wait on: once loaded, a self-test run by mistake would first pause 900 ms on
+  // the system clock (this screen takes no clock of a context), then add its annotations.
+  // The wait outlasts that pause.
   QTest::qWait(1200);
   serviceCapture().enAutotest = false;
   EXPECT_FALSE(ouvert.attente().terminee());
