@@ -74,15 +74,17 @@ class HorlogePilotee : public Horloge {
   }
   // The timers started and not yet run nor cancelled.
   int enAttente() const {
-    return int(std::count_if(echeances_.begin(), echeances_.end(), [](const Echeance& e) { return !e.minuteur.isNull(); }));
+    return int(std::count_if(echeances_.begin(), echeances_.end(),
+                             [](const Echeance& e) { return !e.minuteur.isNull(); }));
   }
   void avancer(std::chrono::milliseconds duree) {
     const std::chrono::milliseconds fin = ecoule_ + duree;
     for (;;) {
       std::erase_if(echeances_, [](const Echeance& e) { return e.minuteur.isNull(); });
-      const auto prochaine = std::min_element(echeances_.begin(), echeances_.end(), [](const Echeance& a, const Echeance& b) {
-        return std::pair(a.quand, a.numero) < std::pair(b.quand, b.numero);
-      });
+      const auto prochaine =
+          std::min_element(echeances_.begin(), echeances_.end(), [](const Echeance& a, const Echeance& b) {
+            return std::pair(a.quand, a.numero) < std::pair(b.quand, b.numero);
+          });
       if (prochaine == echeances_.end() || prochaine->quand > fin) break;
       ecoule_ = prochaine->quand;
       const QPointer<QTimer> minuteur = prochaine->minuteur;
