@@ -41,6 +41,9 @@ constexpr Enregistrement genres[] = {
     {"texte", &Texte::lire, &Texte::creer, Pose::ecrire},
     {"numero", &Numero::lire, &Numero::creer, Pose::toucher},
 };
+static_assert(std::ranges::all_of(genres, [](const Enregistrement& e) {
+  return e.lire && e.creer && e.pose != Pose::aucune;
+}));
 
 const Enregistrement* _genre(std::string_view type) {
   const auto genre = std::find_if(std::begin(genres), std::end(genres),
