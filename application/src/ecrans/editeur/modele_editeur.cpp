@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace quillax {
 
 using namespace annotations;
