@@ -10,13 +10,8 @@
 #include <QVBoxLayout>
 
 #include "annotations/apercu_flou.hpp"
-#include "annotations/forme.hpp"
-#include "annotations/ligne.hpp"
-#include "annotations/masque.hpp"
 #include "annotations/rendu.hpp"
-#include "annotations/texte.hpp"
 #include "apparence/theme.hpp"
-#include "capture/service_capture.hpp"
 #include "composants/barre_titre.hpp"
 #include "composants/bloc_message.hpp"
 #include "composants/bouton_icone.hpp"
@@ -24,16 +19,12 @@
 #include "composants/chip_technique.hpp"
 #include "composants/indicateur_progression.hpp"
 #include "composants/separateur.hpp"
-#include "coquille/autotest.hpp"
-#include "coquille/composition.hpp"
 #include "ecrans/editeur/barre_options.hpp"
 #include "ecrans/editeur/barre_outils.hpp"
 #include "ecrans/editeur/canvas_editeur.hpp"
 #include "ecrans/editeur/clavier_editeur.hpp"
 #include "ecrans/editeur/dialogues_editeur.hpp"
 #include "navigation/navigateur.hpp"
-#include "noyau/horloge.hpp"
-#include "noyau/journal.hpp"
 #include "noyau/taches_qt.hpp"
 
 namespace quillax {
@@ -261,40 +252,6 @@ Tache<void> EcranEditeur::_charger() {
     pages_->setCurrentIndex(0);
   }
   emit chargementTermine();
-  // The self-test mode is read first: the application-wide service is not made outside it.
-  if (!echec && autotest() && serviceCapture().enAutotest) _deroulerAutotest();
-}
-
-Tache<void> EcranEditeur::_deroulerAutotest() {
-  QPointer<EcranEditeur> garde(this);
-  ApiQuillax& api = api_;
-  const std::int64_t id = _capture.id;
-  Tache<void> pause = horlogeSysteme().pause(std::chrono::milliseconds(900));
-  co_await pause;
-  if (!garde) co_return;
-  journal(QStringLiteral("autotest: ajout d'annotations dans l'éditeur"));
-  ListeAnnotations objets;
-  objets.push_back(std::make_unique<Ligne>(QPointF(70, 320), QPointF(330, 110), true, 0xFFD43A2F, 6));
-  objets.push_back(std::make_unique<Forme>(QRectF(QPointF(350, 120), QPointF(590, 280)), QStringLiteral("rectangle"),
-                                           0xFF2B5FD9, 6));
-  objets.push_back(
-      std::make_unique<Texte>(QPointF(70, 350), QStringLiteral("Vérifié par autotest"), 30, 0xFFD43A2F, 4));
-  objets.push_back(std::make_unique<Masque>(QRectF(QPointF(90, 60), QPointF(270, 150)), true, 0xFF2B5FD9, 4));
-  modele_.ajouter(std::move(objets));
-  Tache<bool> enregistrement = _enregistrer();
-  const bool enregistre = co_await enregistrement;
-  journal(QStringLiteral("autotest: enregistrement ") +
-          (enregistre ? QStringLiteral("réussi") : QStringLiteral("échoué")));
-  serviceCapture().enAutotest = false;
-  try {
-    Tache<void> suppression = api.supprimer(id);
-    co_await suppression;
-    journal(QStringLiteral("autotest: capture de test supprimée"));
-  } catch (...) {
-    // The self-test ends either way.
-  }
-  if (!garde) co_return;
-  if (Navigateur* navigateur = Navigateur::de(this)) navigateur->fermer(this, true);
 }
 
 Tache<Capture> EcranEditeur::_envoyer(Json objets) {

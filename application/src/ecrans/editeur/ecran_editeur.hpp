@@ -84,9 +84,6 @@ class EcranEditeur : public QWidget, public GardeFin {
 
  private:
   Tache<void> _charger();
-  // The application's self-test: four objects drawn, saved, the capture deleted, the editor
-  // closed.
-  Tache<void> _deroulerAutotest();
   Tache<Capture> _envoyer(Json objets);
   void _informer(const QString& message);
   void _definirOccupe(bool occupe);
