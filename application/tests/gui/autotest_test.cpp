@@ -106,7 +106,8 @@ class PiloteZone : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(env_.donnees());
-    serveur_.repondre("GET", "/api/sante", 200, R"({"ok":true,"nom":"Quillax","version":"0.4.2","plateforme":"linux"})");
+    serveur_.repondre("GET", "/api/sante", 200,
+                      R"({"ok":true,"nom":"Quillax","version":"0.4.2","plateforme":"linux"})");
     // The settings would copy: the run opens the editor all the same.
     serveur_.repondre("GET", "/api/reglages", 200, R"({"theme":"systeme","apres_capture":"copier"})");
     serveur_.repondre("GET", "/api/autorisations", 200, R"({"ecran":true})");
@@ -134,11 +135,13 @@ class PiloteZone : public testing::Test {
   Contexte contexte() { return {api_, backend_, capture_, fenetre_, horloge_}; }
   // Lets the held timers run as they come until `condition` holds.
   bool derouler(const std::function<bool()>& condition) {
-    return QTest::qWaitFor([&] {
-      if (condition()) return true;
-      horloge_.relacher();
-      return false;
-    }, 20000);
+    return QTest::qWaitFor(
+        [&] {
+          if (condition()) return true;
+          horloge_.relacher();
+          return false;
+        },
+        20000);
   }
   std::vector<test::RequeteRecue> requetes(const std::string& methode, const std::string& chemin) const {
     std::vector<test::RequeteRecue> vues;
@@ -175,9 +178,8 @@ TEST_F(PiloteZone, DuDemarrageALaSuppressionAvecSesAttentes) {
                          QStringLiteral("capture zone: 700x450 à 150,150"),
                          QStringLiteral("autotest: ajout d'annotations dans l'éditeur"),
                          QStringLiteral("autotest: enregistrement réussi"), SUPPRIMEE}));
-  EXPECT_EQ(horloge_.ecoule(), (DELAI_LANCEMENT_AUTOTEST + ATTENTE_FENETRE_CACHEE + DELAI_ZONE_AUTOTEST +
-                                DELAI_EDITEUR_AUTOTEST)
-                                   .count())
+  EXPECT_EQ(horloge_.ecoule(),
+            (DELAI_LANCEMENT_AUTOTEST + ATTENTE_FENETRE_CACHEE + DELAI_ZONE_AUTOTEST + DELAI_EDITEUR_AUTOTEST).count())
       << "2 s, la fenêtre cachée, 1,5 s, 900 ms";
   const auto recadrages = requetes("POST", "/api/captures/7/recadrer");
   ASSERT_EQ(recadrages.size(), 1u);
@@ -197,7 +199,8 @@ TEST_F(PiloteZone, LanceUneSeuleFoisQuellesQueSoientLesGaleries) {
   EcranDemarrage seconde(contexte());
   seconde.show();
   pilote_.suivre(seconde);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return demarrage_->etat() == _EtatDemarrage::pret && seconde.etat() == _EtatDemarrage::pret; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return demarrage_->etat() == _EtatDemarrage::pret && seconde.etat() == _EtatDemarrage::pret; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return horloge_.enAttente() == 1; }, 5000));
   QCoreApplication::processEvents();
   EXPECT_EQ(horloge_.enAttente(), 1) << "un seul lancement programmé";
