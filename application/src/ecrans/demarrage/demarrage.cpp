@@ -9,7 +9,11 @@
 namespace quillax {
 
 EcranDemarrage::EcranDemarrage(Contexte contexte, Autorisation autorisation, QWidget* parent)
-    : QWidget(parent), contexte_(contexte), autorisation_(autorisation), pile_(new QStackedLayout(this)), vue_(new VueLancement(contexte)) {
+    : QWidget(parent),
+      contexte_(contexte),
+      autorisation_(autorisation),
+      pile_(new QStackedLayout(this)),
+      vue_(new VueLancement(contexte)) {
   pile_->setContentsMargins(0, 0, 0, 0);
   pile_->addWidget(vue_);
   connect(vue_, &VueLancement::reessayer, this, [this] { _demarrer(); });

@@ -32,7 +32,7 @@ class EcranSelecteurZone : public QWidget {
   bool imagePrete() const { return !image_.isNull(); }
   // Whether the screen has closed, or is closing, with its answer.
   bool ferme() const { return ferme_; }
-  // Closes with `zone`, in picture pixels, as a drag ending on it does.
+  // Closes with `zone`, in picture pixels, as a drag ending on a large enough zone does.
   void choisir(const QRectF& zone);
   // What the next frame shows.
   PeintreSelecteur peintre() const;
