@@ -3,6 +3,7 @@
 #include "bureau/actions.hpp"
 #include "bureau/instance_unique.hpp"
 #include "coquille/app_quillax.hpp"
+#include "coquille/autotest.hpp"
 #include "memoire.hpp"
 #include "moteur/api.hpp"
 #include "moteur/diagnostic.hpp"
@@ -51,7 +52,16 @@ void installerGardes() {
 }
 
 AppQuillax* ouvrirFenetre() {
-  auto* fenetre = new AppQuillax(contexteApplication(), optionsBureauSysteme());
+  const std::optional<QString> mode = autotest();
+  OptionsBureau options = optionsBureauSysteme();
+  // A self-test runs unattended: no permission question may stop it.
+  if (mode) options.autorisation = Autorisation::supposer;
+  auto* fenetre = new AppQuillax(contexteApplication(), std::move(options));
+  if (mode) {
+    auto* pilote = new PiloteAutotest(*mode, contexteApplication(), fenetre);
+    pilote->suivre(*fenetre->ecranDemarrage());
+    pilote->suivre(*fenetre->navigateur());
+  }
   preparerFenetre(*fenetre);
   montrer(*fenetre);
   journal(QStringLiteral("démarrage de l'application"));

@@ -145,10 +145,9 @@ TEST_F(Demarrage, EcranDAutorisationPuisContinuer) {
   EXPECT_NE(dynamic_cast<EcranGalerie*>(ecran.ecranAffiche()), nullptr);
 }
 
-TEST_F(Demarrage, AutotestNeDemandePasLAutorisation) {
+TEST_F(Demarrage, AutorisationSupposeeNEstPasDemandee) {
   serveur_.repondre("GET", "/api/autorisations", 200, R"({"ecran":false})");
-  test::VariableTemporaire mode("QUILLAX_AUTOTEST", "zone");
-  EcranDemarrage ecran(contexte());
+  EcranDemarrage ecran(contexte(), Autorisation::supposer);
   ASSERT_TRUE(atteindre(ecran, _EtatDemarrage::pret));
   EXPECT_EQ(demandesAutorisation(), 0);
 }
