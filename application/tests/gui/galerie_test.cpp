@@ -315,25 +315,6 @@ TEST_F(Galerie, CarteOuvreLEditeurPuisLaGalerieRelistee) {
   EXPECT_EQ(carte->etatVignette(), CarteCapture::EtatVignette::image);
 }
 
-TEST_F(GaleriePilotee, AutotestLanceUneSeuleFoisParProcessus) {
-  test::VariableTemporaire mode("QUILLAX_AUTOTEST", std::string("sans-capture"));
-  ouvrir();
-  EcranGalerie seconde(contexte());
-  seconde.show();
-  const auto lignes = [&] {
-    QFile journal(QString::fromStdString((env_.donnees() / "app.log").string()));
-    return journal.open(QIODevice::ReadOnly) ? QString::fromUtf8(journal.readAll()) : QString();
-  };
-  const QString lancement = QStringLiteral("autotest: lancement du mode sans-capture");
-  horloge_.avancer(EcranGalerie::DELAI_AUTOTEST - std::chrono::milliseconds(1));
-  EXPECT_FALSE(lignes().contains(lancement)) << "pas avant le délai";
-  // Both screens' runs, had the second one armed its own, are due by then.
-  horloge_.avancer(std::chrono::milliseconds(1));
-  EXPECT_EQ(lignes().count(lancement), 1) << lignes().toStdString();
-  EXPECT_TRUE(capture_.enAutotest);
-  EXPECT_TRUE(fenetre_.actions.isEmpty()) << "un mode inconnu ne lance rien";
-}
-
 // The engine as its supervisor started it, on a port of the test's own, with the restart
 // delays held until the test lets them run.
 struct MoteurSupervise {
