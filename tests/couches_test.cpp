@@ -92,13 +92,7 @@ const Regles APPLICATION{
         {"bureau", 10},                     // tray, shortcuts dispatch, command-line actions, single instance
         {"coquille", 11},                   // program start, application object, composition root, self-test
     },
-    {
-        // The self-test steps still live in the screens and the capture service.
-        {"capture", "coquille"},
-        {"ecrans/demarrage", "coquille"},
-        {"ecrans/editeur", "coquille"},
-        {"ecrans/galerie", "coquille"},
-    },
+    {},
 };
 // ---------------------------------------------------------------------------
 

@@ -64,7 +64,7 @@ Tache<void> ServiceCapture::capturerDefilement() {
     _montrerFenetre();
     std::optional<QRectF> zone;
     if (Navigateur* navigateur = navigateurCle().navigateur())
-      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image, false));
+      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image));
     fenetre_.quitterPleinEcran();
     co_await api_.supprimer(*temporaire);
     temporaire.reset();

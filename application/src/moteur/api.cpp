@@ -119,6 +119,7 @@ Tache<ApiQuillax::Reponse> ApiQuillax::_echanger(const QString& chemin, const QB
   QNetworkReply* reponse = parties ? reseau_.sendCustomRequest(requete, verbe, parties)
                                    : reseau_.sendCustomRequest(requete, verbe, corps);
   if (parties) parties->setParent(reponse);
+  ++echangesEnCours_;
   auto coupee = std::make_shared<bool>(false);
   QTimer::singleShot(limite, reponse, [reponse, coupee] {
     *coupee = true;
@@ -126,7 +127,8 @@ Tache<ApiQuillax::Reponse> ApiQuillax::_echanger(const QString& chemin, const QB
   });
 
   Promesse<Reponse> promesse;
-  connect(reponse, &QNetworkReply::finished, reponse, [reponse, promesse, coupee, limite]() mutable {
+  connect(reponse, &QNetworkReply::finished, reponse, [this, reponse, promesse, coupee, limite]() mutable {
+    --echangesEnCours_;
     Reponse lue;
     const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Cut after its head, an answer is still no answer: its body may be half there.

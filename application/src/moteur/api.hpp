@@ -67,6 +67,8 @@ class ApiQuillax : public QObject {
   // being restarted or has been given up.
   void definirIndisponible(std::optional<QString> raison) { indisponible_ = std::move(raison); }
   const std::optional<QString>& indisponible() const { return indisponible_; }
+  // The requests sent and not answered yet (nor failed).
+  int echangesEnCours() const { return echangesEnCours_; }
 
   // Absent when nothing healthy answers within 900 ms; never fails.
   Tache<std::optional<Json>> sante();
@@ -148,6 +150,7 @@ class ApiQuillax : public QObject {
   LimitesApi limites_;
   std::optional<QString> _jeton;
   std::optional<QString> indisponible_;
+  int echangesEnCours_ = 0;
   QNetworkAccessManager reseau_;
   CacheVignettes vignettes_;
   QHash<std::int64_t, VignetteEnVol> vignettesEnVol_;

@@ -77,7 +77,7 @@ class ServiceDefilementTest : public testing::Test {
   void TearDown() override { navigateurCle().attacher(nullptr); }
 
   EcransCapture ecrans() {
-    return {[](QByteArray, bool) { return new QLabel(QStringLiteral("sélecteur")); },
+    return {[](QByteArray) { return new QLabel(QStringLiteral("sélecteur")); },
             [](ApiQuillax&, QWidget*) -> Tache<std::optional<Fenetre>> { co_return std::nullopt; },
             [this](const Capture& c, ApiQuillax&) {
               editeurs_.push_back(c.id);

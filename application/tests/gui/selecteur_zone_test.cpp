@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QThreadPool>
 #include <QWindow>
 #include <functional>
 #include <QTest>
@@ -412,12 +412,12 @@ TEST(PeintreSelecteur, RepeindreEnPartieDonneLeCadreEntier) {
 class SelecteurZone : public testing::Test {
  protected:
   // Pushes a selector of `octets` on a stack of `taille` logical pixels.
-  void empiler(QByteArray octets, QSize taille = QSize(800, 600), bool selectionAuto = false) {
+  void empiler(QByteArray octets, QSize taille = QSize(800, 600)) {
     navigateur_.resize(taille);
     navigateur_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigateur_));
     // From here no event loop runs until the test lets it: the decoding cannot have come back.
-    ecran_ = new EcranSelecteurZone(std::move(octets), selectionAuto);
+    ecran_ = new EcranSelecteurZone(std::move(octets));
     reponse_.emplace(navigateur_.empiler<QRectF>(ecran_));
     navigateur_.layout()->activate();
     ASSERT_EQ(ecran_->size(), taille);
@@ -444,9 +444,10 @@ class SelecteurZone : public testing::Test {
     glisser(a);
     relacher(a);
   }
-  // The stack still shows the selector, and nobody has been answered.
+  // The stack still shows the selector, and nobody has been answered: the page leaves at
+  // once and its answer follows on the event loop's next turn, which is let run.
   bool ouvert() {
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     return ecran_ && navigateur_.pageCourante() == ecran_ && !reponse_->terminee();
   }
 
@@ -507,7 +508,7 @@ TEST_F(SelecteurZone, RepeintesPartiellesDeLaFenetre) {
   int i = 0;
   for (const auto& etape : etapes) {
     etape();
-    QTest::qWait(30);  // the posted repaint
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);  // the posted repaint
     QPoint ou;
     EXPECT_LE(ecartMax(fenetre().copy(ecran_->geometry()), cadreEntier(), &ou), 2)
         << "étape " << i << ", en " << ou.x() << "," << ou.y();
@@ -662,27 +663,14 @@ TEST_F(SelecteurZone, OctetsVides) {
   EXPECT_EQ(navigateur_.notificationAffichee(), "Image de la capture illisible.");
 }
 
-TEST_F(SelecteurZone, AutotestChoisitSaZoneApresUneSecondeEtDemie) {
-  std::filesystem::create_directories(env_.donnees());
-  QElapsedTimer chrono;
-  chrono.start();
-  empiler(png(imageQuartiers(1000, 700)), QSize(1000, 700), true);
-  ASSERT_TRUE(decodee());
-  const qint64 decodage = chrono.elapsed();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return reponse_->terminee(); }, 5000));
-  EXPECT_GE(chrono.elapsed() - decodage, 1400) << "après 1,5 s";
-  EXPECT_EQ(reponse(), QRectF(QPointF(150, 150), QPointF(850, 600)));
-  QFile journal(QString::fromStdString((env_.donnees() / "app.log").string()));
-  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QString::fromUtf8(journal.readAll()).contains(QStringLiteral("  autotest: zone auto-sélectionnée\n")));
-}
-
 TEST_F(SelecteurZone, DetruitPendantLeDecodage) {
   empiler(png(imageQuartiers(1600, 1200)));
   delete ecran_.data();
   EXPECT_EQ(reponse(), std::nullopt);
-  // The decoding comes back to a screen that is gone: nothing happens.
-  QTest::qWait(300);
+  // The decoding comes back to a screen that is gone: nothing happens. Its worker has ended
+  // and the result it posted has been delivered.
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(navigateur_.notificationAffichee(), "");
 }
 

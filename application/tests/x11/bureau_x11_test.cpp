@@ -246,9 +246,15 @@ TEST_F(Bureau, ApresQuitterLesRaccourcisNeRepondentPlus) {
   EXPECT_FALSE(app_->isVisible());
   EXPECT_FALSE(app_->tray()->visible());
   outil({"xdotool", "key", "super+alt+1"});
-  // Nothing to wait for if it works: give a press its time to come through.
-  QTest::qWait(1000);
-  EXPECT_EQ(captures().size(), avant) << "Alt+Super+1 ne capture plus";
+  // The X server has handled the press before it maps a window asked for afterwards, and the
+  // application reads its X events in order: once that window is shown, a press still
+  // grabbed would have started its capture.
+  QWidget temoin;
+  temoin.setGeometry(0, 0, 40, 40);
+  temoin.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&temoin, LIMITE_MS));
+  EXPECT_FALSE(capture_.occupe()) << "Alt+Super+1 ne capture plus";
+  EXPECT_EQ(captures().size(), avant);
 }
 
 }  // namespace

@@ -216,6 +216,24 @@ TEST_F(ExecutableX11, UneZoneSelectionneeRendLaFenetreASaPlaceEtMaximisee) {
   EXPECT_TRUE(QTest::qWaitFor([] { return !pleinEcran() && maximisee(); }, 5000)) << "de nouveau maximisée";
 }
 
+// Escape in an area capture started from the tray leaves the window there; it used to come up.
+TEST_F(ExecutableX11, UneZoneAnnuleeDepuisLeTrayLaisseLaFenetreDansLeTray) {
+  trayer_ = test::lancerTrayer();
+  demarrer();
+  ASSERT_TRUE(QTest::qWaitFor([] { return placeFenetre().isValid(); }, LIMITE_MS));
+  ASSERT_TRUE(QTest::qWaitFor([] { return test::zoneTrayer().isValid(); }, LIMITE_MS));
+  outil({"wmctrl", "-c", "Quillax"});
+  ASSERT_TRUE(QTest::qWaitFor([] { return !placeFenetre().isValid(); }, LIMITE_MS));
+  for (int tour = 1; tour <= 2; ++tour) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lancer({QStringLiteral("zone")}).statut == 0; }, LIMITE_MS));
+    ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS)) << "tour " << tour;
+    outil({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(attendreLignes(QStringLiteral("capture zone: annulée"), tour)) << "tour " << tour;
+    EXPECT_TRUE(QTest::qWaitFor([] { return !pleinEcran() && !placeFenetre().isValid(); }, 5000))
+        << "tour " << tour << ": la fenêtre est revenue";
+  }
+}
+
 TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
   const QString debut = QStringLiteral("capture zone: début");
   const QString annulee = QStringLiteral("capture zone: annulée");
@@ -248,9 +266,19 @@ TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
     EXPECT_EQ(refusee.statut, 2) << mauvaise.join(' ').toStdString();
     EXPECT_TRUE(refusee.erreurs.startsWith("quillax: ")) << refusee.erreurs.toStdString();
   }
-  QTest::qWait(500);
+  // The instance takes its callers in the order they came: once a launch made after those
+  // has been carried out, anything they had sent would have been too.
+  ASSERT_EQ(lancer({QStringLiteral("zone")}).statut, 0) << "l'instance, libre, prend la zone lancée ensuite";
+  ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS));
+  outil({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(attendreLignes(annulee, 3));
   EXPECT_EQ(application_.state(), QProcess::Running);
-  EXPECT_EQ(lignesApplication(), avant) << "l'instance n'a rien reçu";
+  const std::string apres = lignesApplication();
+  ASSERT_EQ(apres.substr(0, avant.size()), avant);
+  QStringList ajoutees;
+  for (const QString& ligne : QString::fromStdString(apres.substr(avant.size())).split('\n', Qt::SkipEmptyParts))
+    ajoutees << ligne.section(QStringLiteral("  "), 1);
+  EXPECT_EQ(ajoutees, QStringList({debut, annulee})) << "l'instance n'a reçu que la zone lancée ensuite";
 }
 
 // An open editor does not hold the captures back; a grab or a selection under way does, and

@@ -1,7 +1,9 @@
 #include "config/donnees.hpp"
 
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <stdexcept>
