@@ -48,6 +48,13 @@ void installer_capture(Service& service) {
   service.post("/api/autorisations/demander", [](const Requete&, httplib::Response& r) {
     repondre_json(r, Json{{"ecran", en_json(capture::noyau().demander_autorisation_ecran())}});
   });
+  service.post("/api/autorisations/oublier-refus", [](const Requete&, httplib::Response& r) {
+    try {
+      repondre_json(r, Json{{"oublie", capture::noyau().oublier_refus_capture()}});
+    } catch (...) {
+      _reponse_erreur_capture(std::current_exception(), r);
+    }
+  });
   service.get("/api/ecrans", [](const Requete&, httplib::Response& r) {
     const auto ecrans = capture::noyau().lister_ecrans();
     const auto souris = capture::noyau().position_souris();
