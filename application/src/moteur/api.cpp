@@ -209,6 +209,12 @@ Tache<std::optional<bool>> ApiQuillax::demanderAutorisationEcran() {
   co_return booleenEcran(co_await _post(QStringLiteral("/api/autorisations/demander")));
 }
 
+Tache<bool> ApiQuillax::oublierRefusCapture() {
+  const Json reponse = co_await _post(QStringLiteral("/api/autorisations/oublier-refus"));
+  auto it = reponse.find("oublie");
+  co_return it != reponse.end() && it->is_boolean() && it->get<bool>();
+}
+
 Tache<InfosEcrans> ApiQuillax::infosEcrans() { co_return InfosEcrans::fromJson(co_await _get(QStringLiteral("/api/ecrans"))); }
 
 Tache<std::vector<Ecran>> ApiQuillax::ecrans() { co_return (co_await infosEcrans()).ecrans; }
