@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 
+#include "ecrans/reglages/ligne_refus_bureau.hpp"
 #include "moteur/api.hpp"
 #include "support/application_test.hpp"
 #include "support/attente.hpp"
@@ -31,6 +32,19 @@ constexpr int LIMITE_MS = 30000;
 
 test::SessionBureau* gnome = nullptr;
 std::string raison;
+// The executable, its library, the engine and its modules in one folder of the session's
+// user, once for the program: the build tree may be out of its reach, and a running engine's
+// file cannot be written over.
+fs::path executable;
+
+fs::path installer(const test::SessionBureau& session) {
+  const fs::path dossier = session.installer(QUILLAX_BACKEND_EXE).parent_path();
+  session.installer(QUILLAX_EXE);
+  session.installer(QUILLAX_CLAVIER_DISTANT);
+  fs::copy_file(QUILLAX_APP_LIB, dossier / fs::path(QUILLAX_APP_LIB).filename(), fs::copy_options::overwrite_existing);
+  session.donner(dossier);
+  return dossier / fs::path(QUILLAX_EXE).filename();
+}
 
 class EnvironnementGnome : public testing::Environment {
  public:
@@ -38,6 +52,7 @@ class EnvironnementGnome : public testing::Environment {
     try {
       session_ = std::make_unique<test::SessionBureau>("gnome", 1280, 720);
       gnome = session_.get();
+      executable = installer(*gnome);
     } catch (const std::exception& e) {
       raison = e.what();
       // The line ctest knows a skipped run by.
@@ -69,12 +84,6 @@ class ApplicationGnome : public testing::Test {
     if (!gnome) GTEST_SKIP() << raison;
     ASSERT_EQ(attendre(api_.sante()), std::nullopt) << "le port 5097 doit être libre";
     gnome->donner(donnees_.chemin());
-    const fs::path dossier = gnome->installer(QUILLAX_BACKEND_EXE).parent_path();
-    gnome->installer(QUILLAX_EXE);
-    fs::copy_file(QUILLAX_APP_LIB, dossier / fs::path(QUILLAX_APP_LIB).filename(),
-                  fs::copy_options::overwrite_existing);
-    gnome->donner(dossier);
-    executable_ = dossier / fs::path(QUILLAX_EXE).filename();
   }
   void TearDown() override {
     if (application_.state() == QProcess::NotRunning) return;
@@ -91,12 +100,22 @@ class ApplicationGnome : public testing::Test {
     QStringList ligne;
     for (const std::string& mot : gnome->lanceur()) ligne << QString::fromStdString(mot);
     ligne << "env" << "-i" << "PATH=/usr/local/bin:/usr/bin:/bin" << "QT_QPA_PLATFORM=wayland"
-          << "LD_LIBRARY_PATH=" + QString::fromStdString(executable_.parent_path().string())
+          << "LD_LIBRARY_PATH=" + QString::fromStdString(executable.parent_path().string())
           << "QUILLAX_DONNEES=" + QString::fromStdString(donnees_.chemin().string());
     for (const auto& [nom, valeur] : gnome->environnement())
       ligne << QString::fromStdString(nom + "=" + (nom == "HOME" ? donnees_.chemin().string() : valeur));
-    ligne << QString::fromStdString(executable_.string()) << arguments;
+    ligne << QString::fromStdString(executable.string()) << arguments;
     return ligne;
+  }
+
+  // The executable and the engine it starts, answering.
+  void lancer() {
+    const QStringList lancement = commande({});
+    application_.setProcessChannelMode(QProcess::ForwardedChannels);
+    application_.start(lancement.front(), lancement.mid(1));
+    ASSERT_TRUE(application_.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attendre(api_.sante()).has_value(); }, LIMITE_MS))
+        << journal().toStdString();
   }
 
   QString journal() const {
@@ -112,19 +131,13 @@ class ApplicationGnome : public testing::Test {
   }
 
   test::DossierTemporaire donnees_;
-  fs::path executable_;
   ApiQuillax api_;
   QProcess application_;
 };
 
 TEST_F(ApplicationGnome, LaCaptureAttendLaReponseDuBureauPuisSuit) {
   gnome->fixer_permission_capture(std::nullopt);
-  const QStringList lancement = commande({});
-  application_.setProcessChannelMode(QProcess::ForwardedChannels);
-  application_.start(lancement.front(), lancement.mid(1));
-  ASSERT_TRUE(application_.waitForStarted());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return attendre(api_.sante()).has_value(); }, LIMITE_MS))
-      << journal().toStdString();
+  ASSERT_NO_FATAL_FAILURE(lancer());
 
   const QStringList plein = commande({"plein"});
   QProcess::execute(plein.front(), plein.mid(1));
@@ -134,9 +147,24 @@ TEST_F(ApplicationGnome, LaCaptureAttendLaReponseDuBureauPuisSuit) {
   EXPECT_EQ(images(), 0);
 
   // Tab to "Allow", then Return.
-  gnome->executer({gnome->installer(QUILLAX_CLAVIER_DISTANT).string(), "ff09", "ff0d"});
+  gnome->executer({(executable.parent_path() / fs::path(QUILLAX_CLAVIER_DISTANT).filename()).string(), "ff09", "ff0d"});
   EXPECT_TRUE(QTest::qWaitFor([&] { return images() == 1; }, LIMITE_MS)) << journal().toStdString();
   EXPECT_EQ(gnome->permission_capture(), "yes");
+}
+
+// The settings' button has the desktop forget a refusal, through the engine the
+// application started; the desktop then asks again.
+TEST_F(ApplicationGnome, LeBoutonDesReglagesFaitOublierLeRefus) {
+  ASSERT_NO_FATAL_FAILURE(lancer());
+  gnome->fixer_permission_capture("no");
+  // The engine's token is in the application's data folder.
+  const test::VariableTemporaire donnees("QUILLAX_DONNEES", donnees_.chemin().string());
+  ApiQuillax api;
+  LigneRefusBureau ligne(api);
+  ligne.bouton()->click();
+  EXPECT_FALSE(ligne.bouton()->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ligne.bouton()->isEnabled(); }, LIMITE_MS));
+  EXPECT_EQ(gnome->permission_capture(), std::nullopt);
 }
 
 }  // namespace
