@@ -20,7 +20,7 @@ class EnvironnementBureau : public testing::Environment {
  public:
   void SetUp() override {
     try {
-      session_ = std::make_unique<SessionBureau>(QUILLAX_BUREAU, LARGEUR_BUREAU, HAUTEUR_BUREAU);
+      session_ = std::make_unique<SessionBureau>(QUILLAX_BUREAU, LARGEUR_BUREAU, HAUTEUR_BUREAU, ECHELLE_BUREAU);
       session_programme = session_.get();
     } catch (const std::exception& e) {
       raison = e.what();

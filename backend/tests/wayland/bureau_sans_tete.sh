@@ -7,7 +7,7 @@
 # descriptor 3 once the portal answers (standard output is the desktop's, whose
 # services print there), then lasts until its standard input closes.
 set -u
-BUREAU=$1 LARGEUR=$2 HAUTEUR=$3
+BUREAU=$1 LARGEUR=$2 HAUTEUR=$3 ECHELLE=$4
 R=$XDG_RUNTIME_DIR
 PIDS=()
 terminer() {
@@ -24,6 +24,10 @@ attendre() {
     for p in "${PIDS[@]}"; do kill -0 "$p" 2>/dev/null || return 1; done
     sleep 0.05
   done
+}
+echelle_appliquee() {
+  gdbus call --session -d org.gnome.Mutter.DisplayConfig -o /org/gnome/Mutter/DisplayConfig \
+    -m org.gnome.Mutter.DisplayConfig.GetCurrentState | grep -q "\[(0, 0, $ECHELLE.0,"
 }
 nom_pris() {
   gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus.NameHasOwner "$1" |
@@ -61,6 +65,19 @@ gnome)
   PIDS+=($!)
   # The screenshot service is the last the shell's scripts export.
   attendre 60 nom_pris org.gnome.Shell.Screenshot || echec "GNOME Shell ne démarre pas: $(tail -20 "$R/bureau.log")"
+  if [ "$ECHELLE" != 1 ]; then
+    # The virtual monitor starts at scale 1; the display settings' own call
+    # changes it, for this session only (method 1).
+    AFFICHAGE="-d org.gnome.Mutter.DisplayConfig -o /org/gnome/Mutter/DisplayConfig"
+    ETAT=$(gdbus call --session $AFFICHAGE -m org.gnome.Mutter.DisplayConfig.GetCurrentState) ||
+      echec "la configuration des écrans est illisible"
+    SERIE=$(sed -n 's/^(uint32 \([0-9]*\),.*/\1/p' <<< "$ETAT")
+    gdbus call --session $AFFICHAGE -m org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig "$SERIE" 1 \
+      "[(0, 0, $ECHELLE.0, 0, true, [('Meta-0', '${LARGEUR}x${HAUTEUR}@60.000', @a{sv} {})])]" "@a{sv} {}" \
+      > /dev/null || echec "l'échelle $ECHELLE est refusée"
+    # Applied a moment later, once the monitors have changed.
+    attendre 20 echelle_appliquee || echec "l'échelle $ECHELLE n'est pas appliquée"
+  fi
   ;;
 kde)
   export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
@@ -105,7 +122,9 @@ Window {
 }
 EOF
   export QML2_IMPORT_PATH="$R/qml" QT_QPA_PLATFORM=wayland
-  "$R/kwin_wayland" --virtual --width "$LARGEUR" --height "$HAUTEUR" --socket "$WAYLAND_DISPLAY" --no-lockscreen \
+  # KWin takes the monitor's size in logical units.
+  "$R/kwin_wayland" --virtual --width $((LARGEUR / ECHELLE)) --height $((HAUTEUR / ECHELLE)) --scale "$ECHELLE" \
+    --socket "$WAYLAND_DISPLAY" --no-lockscreen \
     > "$R/bureau.log" 2>&1 &
   PIDS+=($!)
   attendre 60 nom_pris org.kde.KWin || echec "KWin ne démarre pas: $(tail -20 "$R/bureau.log")"

@@ -29,7 +29,7 @@ std::vector<std::string> commande_permission(const std::string& methode) {
 
 }  // namespace
 
-SessionBureau::SessionBureau(const std::string& bureau, int largeur, int hauteur) : bureau_(bureau) {
+SessionBureau::SessionBureau(const std::string& bureau, int largeur, int hauteur, int echelle) : bureau_(bureau) {
   const char* programme = programme_du_bureau(bureau);
   if (!programme) throw SessionIndisponible("bureau inconnu: " + bureau);
   if (!trouver_programme(programme) || !fs::exists("/usr/libexec/xdg-desktop-portal"))
@@ -45,7 +45,7 @@ SessionBureau::SessionBureau(const std::string& bureau, int largeur, int hauteur
                                  "sh", "-c", "exec 3>&1 >&2; exec \"$@\"", "sh"});
   bus_.emplace(dossier(), std::move(lanceur),
                std::vector<std::string>{"bash", (dossier() / "bureau_sans_tete.sh").string(), bureau,
-                                        std::to_string(largeur), std::to_string(hauteur)},
+                                        std::to_string(largeur), std::to_string(hauteur), std::to_string(echelle)},
                "le bureau " + bureau + " ne démarre pas (ses erreurs sont plus haut)", DELAI_DEMARRAGE_MS, true);
 }
 

@@ -13,7 +13,8 @@
 namespace quillax::test {
 
 // A real desktop, headless: GNOME Shell ("gnome") or KWin ("kde") with one
-// virtual monitor of the given size, on a private session bus where the real
+// virtual monitor of the given size in pixels and whole scale, on a private
+// session bus where the real
 // xdg-desktop-portal runs with that desktop's backends only. It runs as the
 // session's user (see CompteSession) with a home of its own, where the portal
 // keeps its permissions. Ready when the constructor returns (the portal
@@ -21,7 +22,7 @@ namespace quillax::test {
 // desktop is not installed or does not start.
 class SessionBureau {
  public:
-  SessionBureau(const std::string& bureau, int largeur, int hauteur);
+  SessionBureau(const std::string& bureau, int largeur, int hauteur, int echelle = 1);
 
   const std::string& bureau() const { return bureau_; }
   const std::vector<std::string>& lanceur() const { return compte_.lanceur(); }
