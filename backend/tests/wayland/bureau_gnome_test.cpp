@@ -80,5 +80,21 @@ TEST_F(QuestionGnome, RefuseeJusquACeQueLeRefusSoitOublie) {
   EXPECT_EQ(statut_apres, 201) << corps_apres;
 }
 
+// Without a keyboard in the seat, headless GNOME serves wl-copy no clipboard: the failure
+// keeps its message and says the application may copy through its own window.
+TEST_F(BureauReel, GnomePressePapiersIndisponiblePourWlCopy) {
+  session->fixer_permission_capture("yes");
+  demarrer();
+  auto r = capturer(1);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 201) << r->body;
+  r = post("/api/captures/" + std::to_string(Json::parse(r->body)["id"].get<int>()) + "/presse-papiers");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+  const Json corps = Json::parse(r->body);
+  EXPECT_EQ(corps["presse_papiers_indisponible"], true) << corps;
+  EXPECT_TRUE(corps["erreur"].get<std::string>().starts_with("wl-copy a échoué: ")) << corps;
+}
+
 }  // namespace
 }  // namespace quillax

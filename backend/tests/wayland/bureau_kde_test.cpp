@@ -20,5 +20,18 @@ TEST_F(BureauReel, KdeCaptureSansQuestion) {
   EXPECT_EQ(appels_grim(), "");
 }
 
+// KWin serves wl-copy: the capture reaches the clipboard as a PNG.
+TEST_F(BureauReel, KdePressePapiersParWlCopy) {
+  session->fixer_permission_capture("yes");
+  demarrer();
+  auto r = capturer(1);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 201) << r->body;
+  r = post("/api/captures/" + std::to_string(Json::parse(r->body)["id"].get<int>()) + "/presse-papiers");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(session->executer({"wl-paste", "--list-types"}), "image/png\n");
+}
+
 }  // namespace
 }  // namespace quillax
