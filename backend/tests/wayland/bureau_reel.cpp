@@ -5,7 +5,7 @@
 #include <iostream>
 #include <memory>
 
-#include "config.hpp"
+#include "config/jeton.hpp"
 
 namespace quillax::test {
 
