@@ -94,6 +94,8 @@ class ApiQuillax : public QObject {
   Tache<Capture> recadrer(std::int64_t id, int x, int y, int largeur, int hauteur);
   Tache<Capture> annoter(std::int64_t id, QByteArray png, Json annotations);
   Tache<QString> exporter(std::int64_t id, std::optional<QString> format = {}, std::optional<QString> chemin = {});
+  // Where the desktop serves no clipboard to the engine, through the application's own
+  // window when it has the focus (MESSAGE_COPIE_FENETRE otherwise).
   Tache<void> copierPressePapiers(std::int64_t id);
   Tache<Json> ocr(std::int64_t id);
   Tache<Json> analyser(std::int64_t id, QString question);
