@@ -20,7 +20,8 @@ constexpr const char* MUTTER = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* SESSION_MUTTER = "org.gnome.Mutter.RemoteDesktop.Session";
 constexpr const char* PORTAIL_SHELL = "org.gnome.Shell.Portal";
 constexpr const char* REQUETES = "/org/freedesktop/portal/desktop/request";
-constexpr auto ATTENTE_DIALOGUE = 30s;
+// Within the time the tests give a client of the session (20 s).
+constexpr auto ATTENTE_DIALOGUE = 15s;
 constexpr int DELAI_APPEL_MS = 5000;
 
 GVariant* appeler(GDBusConnection* bus, const char* nom, const char* chemin, const char* interface,
