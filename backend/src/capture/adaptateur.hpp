@@ -27,6 +27,10 @@ class Adaptateur {
   virtual NomsEcrans noms_ecrans() { return {}; }
   virtual std::optional<bool> autorisation_ecran() { return true; }
   virtual std::optional<bool> demander_autorisation_ecran() { return true; }
+  // Forgets the system's stored refusal of screen capture, so that it asks
+  // again: true when one was forgotten, false when none was stored.
+  // ErreurCapture when the system cannot be reached.
+  virtual bool oublier_refus_capture() { return false; }
 
   // What stands in for a failed grabber; nothing lets the grabber's failure through.
   virtual std::optional<std::vector<Ecran>> lister_ecrans_secours() { return std::nullopt; }

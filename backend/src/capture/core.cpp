@@ -131,6 +131,8 @@ std::optional<bool> Noyau::autorisation_ecran() { return adaptateur_.autorisatio
 
 std::optional<bool> Noyau::demander_autorisation_ecran() { return adaptateur_.demander_autorisation_ecran(); }
 
+bool Noyau::oublier_refus_capture() { return adaptateur_.oublier_refus_capture(); }
+
 std::vector<Fenetre> Noyau::lister_fenetres() { return adaptateur_.lister_fenetres(); }
 
 ResultatCapture Noyau::capturer_fenetre(std::int64_t fenetre_id, std::int64_t delai) {

@@ -58,6 +58,7 @@ class Noyau {
   ResultatCapture capturer_ecran(std::int64_t ecran = 1, std::int64_t delai = 0);
   std::optional<bool> autorisation_ecran();
   std::optional<bool> demander_autorisation_ecran();
+  bool oublier_refus_capture();
   std::vector<Fenetre> lister_fenetres();
   ResultatCapture capturer_fenetre(std::int64_t fenetre_id, std::int64_t delai = 0);
 

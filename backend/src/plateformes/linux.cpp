@@ -1,5 +1,7 @@
 #include "plateformes/linux.hpp"
 
+#include <iostream>
+
 #include "base/fichiers.hpp"
 #include "base/nombres.hpp"
 #include "base/session.hpp"
@@ -87,6 +89,16 @@ NomsEcrans AdaptateurLinux::noms_ecrans() {
   NomsEcrans noms;
   for (const auto& sortie : wayland::sorties()) noms[{sortie.gauche, sortie.haut}] = sortie.nom;
   return noms;
+}
+
+bool AdaptateurLinux::oublier_refus_capture() {
+  if (!_wayland()) return false;
+  const wayland::ReponseOubli reponse = wayland::oublier_refus_capture();
+  if (reponse.issue == wayland::IssueOubli::Echec) {
+    std::cerr << "oubli du refus de capture: " << reponse.detail << std::endl;
+    throw ErreurCapture(std::string(MESSAGE_OUBLI_IMPOSSIBLE));
+  }
+  return reponse.issue == wayland::IssueOubli::Oublie;
 }
 
 std::optional<Image> AdaptateurLinux::capturer_plein_secours() {
