@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "moteur/copie_fenetre.hpp"
 #include "noyau/taches_qt.hpp"
 
 namespace quillax {
@@ -211,6 +212,12 @@ Tache<std::optional<bool>> ApiQuillax::demanderAutorisationEcran() {
   co_return booleenEcran(co_await _post(QStringLiteral("/api/autorisations/demander")));
 }
 
+Tache<bool> ApiQuillax::oublierRefusCapture() {
+  const Json reponse = co_await _post(QStringLiteral("/api/autorisations/oublier-refus"));
+  auto it = reponse.find("oublie");
+  co_return it != reponse.end() && it->is_boolean() && it->get<bool>();
+}
+
 Tache<InfosEcrans> ApiQuillax::infosEcrans() { co_return InfosEcrans::fromJson(co_await _get(QStringLiteral("/api/ecrans"))); }
 
 Tache<std::vector<Ecran>> ApiQuillax::ecrans() { co_return (co_await infosEcrans()).ecrans; }
@@ -374,7 +381,15 @@ Tache<QString> ApiQuillax::exporter(std::int64_t id, std::optional<QString> form
 }
 
 Tache<void> ApiQuillax::copierPressePapiers(std::int64_t id) {
-  co_await _post(QStringLiteral("/api/captures/%1/presse-papiers").arg(id));
+  const Reponse reponse = co_await _envoyer(QStringLiteral("/api/captures/%1/presse-papiers").arg(id), "POST",
+                                            _entetes(true), limites_.ordinaire, versOctets(Json::object()));
+  const Json objet = objetDe(reponse.corps);
+  const auto indisponible = objet.find("presse_papiers_indisponible");
+  if (reponse.statut != 500 || indisponible == objet.end() || *indisponible != true) {
+    _decoder(reponse);
+    co_return;
+  }
+  if (!copierParLaFenetre(co_await imageBytes(id))) throw ApiException(MESSAGE_COPIE_FENETRE, 500);
 }
 
 Tache<Json> ApiQuillax::ocr(std::int64_t id) {

@@ -39,7 +39,8 @@ struct OptionsCapture {
 // its route, plus 10 s. A capture waits its delay on top of its own limit.
 struct LimitesApi {
   std::chrono::milliseconds ordinaire = std::chrono::seconds(30);
-  std::chrono::milliseconds capture = std::chrono::seconds(30);
+  // The engine waits up to 120 s for the user's answer to the desktop's own question (Wayland).
+  std::chrono::milliseconds capture = std::chrono::seconds(150);
   // Text recognition has no bound of its own in the engine: a 4K screen full of text took 30 s
   // on a loaded two-core machine.
   std::chrono::milliseconds reconnaissance = std::chrono::seconds(120);
@@ -77,6 +78,9 @@ class ApiQuillax : public QObject {
   Tache<bool> jetonRefuse();
   Tache<std::optional<bool>> autorisationEcran();
   Tache<std::optional<bool>> demanderAutorisationEcran();
+  // Has the desktop forget the user's refusal of screenshots, so that it asks again: true
+  // when one was forgotten, false when none was kept.
+  Tache<bool> oublierRefusCapture();
   Tache<InfosEcrans> infosEcrans();
   Tache<std::vector<Ecran>> ecrans();
   Tache<std::vector<Fenetre>> fenetres();
@@ -94,6 +98,8 @@ class ApiQuillax : public QObject {
   Tache<Capture> recadrer(std::int64_t id, int x, int y, int largeur, int hauteur);
   Tache<Capture> annoter(std::int64_t id, QByteArray png, Json annotations);
   Tache<QString> exporter(std::int64_t id, std::optional<QString> format = {}, std::optional<QString> chemin = {});
+  // Where the desktop serves no clipboard to the engine, through the application's own
+  // window when it has the focus (MESSAGE_COPIE_FENETRE otherwise).
   Tache<void> copierPressePapiers(std::int64_t id);
   Tache<Json> ocr(std::int64_t id);
   Tache<Json> analyser(std::int64_t id, QString question);

@@ -28,6 +28,10 @@ class Adaptateur {
   virtual NomsEcrans noms_ecrans() { return {}; }
   virtual std::optional<bool> autorisation_ecran() { return true; }
   virtual std::optional<bool> demander_autorisation_ecran() { return true; }
+  // Forgets the system's stored refusal of screen capture, so that it asks
+  // again: true when one was forgotten, false when none was stored.
+  // ErreurCapture when the system cannot be reached.
+  virtual bool oublier_refus_capture() { return false; }
 
   // Turns the wheel down by `crans` notches over the zone's centre so that
   // the window under it scrolls; the pointer goes back where it was. Where

@@ -139,6 +139,8 @@ void Noyau::tourner_molette(const Zone& zone, int crans) { adaptateur_.tourner_m
 
 void Adaptateur::tourner_molette(const Zone&, int) { throw ErreurCapture(std::string(MESSAGE_SANS_MOLETTE)); }
 
+bool Noyau::oublier_refus_capture() { return adaptateur_.oublier_refus_capture(); }
+
 std::vector<Fenetre> Noyau::lister_fenetres() { return adaptateur_.lister_fenetres(); }
 
 ResultatCapture Noyau::capturer_fenetre(std::int64_t fenetre_id, std::int64_t delai) {

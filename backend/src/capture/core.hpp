@@ -66,6 +66,7 @@ class Noyau {
   // Scrolling the window under a zone, for the scrolling capture.
   bool molette_disponible();
   void tourner_molette(const Zone& zone, int crans);
+  bool oublier_refus_capture();
   std::vector<Fenetre> lister_fenetres();
   ResultatCapture capturer_fenetre(std::int64_t fenetre_id, std::int64_t delai = 0);
 

@@ -93,6 +93,16 @@ NomsEcrans AdaptateurLinux::noms_ecrans() {
   return noms;
 }
 
+bool AdaptateurLinux::oublier_refus_capture() {
+  if (!_wayland()) return false;
+  const wayland::ReponseOubli reponse = wayland::oublier_refus_capture();
+  if (reponse.issue == wayland::IssueOubli::Echec) {
+    std::cerr << "oubli du refus de capture: " << reponse.detail << std::endl;
+    throw ErreurCapture(std::string(MESSAGE_OUBLI_IMPOSSIBLE));
+  }
+  return reponse.issue == wayland::IssueOubli::Oublie;
+}
+
 std::optional<Image> AdaptateurLinux::capturer_plein_secours() {
   if (_wayland())
     if (auto image = capturer_par_portail()) return image;

@@ -10,6 +10,8 @@ namespace quillax::capture {
 
 inline constexpr std::string_view MESSAGE_FENETRE_WAYLAND =
     "La capture de fenêtre n'est pas disponible sous Wayland. Utilisez la capture de zone ou le plein écran.";
+inline constexpr std::string_view MESSAGE_OUBLI_IMPOSSIBLE =
+    "Le bureau n'a pas pu oublier votre refus des captures. Fermez puis rouvrez votre session, et réessayez.";
 
 // The grabber of a Linux desktop: X11's, or under Wayland the compositor's
 // outputs with the portal's pictures (an X11 grab through XWayland "succeeds"
@@ -32,6 +34,7 @@ class AdaptateurLinux final : public Adaptateur {
   // Through XTest, outside Wayland.
   bool molette_disponible() override;
   void tourner_molette(const Zone& zone, int crans) override;
+  bool oublier_refus_capture() override;
 
  private:
   void completer_selon_le_serveur(std::vector<Fenetre>& fenetres);

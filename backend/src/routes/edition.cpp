@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 
@@ -143,7 +144,13 @@ void copier(const Requete& requete, httplib::Response& reponse) {
     const images::PermisGrandeImage permis(fiche.largeur * fiche.hauteur);
     images::charger(fichier);
   }
-  presse_papiers::copier_image(fichier);
+  try {
+    presse_papiers::copier_image(fichier);
+  } catch (const presse_papiers::PressePapiersIndisponible& e) {
+    std::fprintf(stderr, "Échec: %s\n", e.what());
+    repondre_json(reponse, Json{{"erreur", e.what()}, {"presse_papiers_indisponible", true}}, 500);
+    return;
+  }
   repondre_json(reponse, Json{{"ok", true}});
 }
 
