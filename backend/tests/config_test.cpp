@@ -52,11 +52,11 @@ TEST(NormaliserReglage, RameneChaqueValeurDansSonDomaine) {
     EXPECT_EQ(config::normaliser_reglage(c.cle, c.valeur), c.attendu) << c.cle << " = " << c.valeur.dump();
 }
 
-TEST(NormaliserReglage, TableDansLOrdreAvecSesTreizeCles) {
+TEST(NormaliserReglage, TableDansLOrdreAvecSesQuatorzeCles) {
   std::vector<std::string> cles;
   for (const auto& r : config::REGLAGES_DEFAUT()) cles.emplace_back(r.cle);
   EXPECT_EQ(cles, (std::vector<std::string>{"theme", "format_defaut", "qualite", "dossier_export", "copie_auto",
-                                            "apres_capture", "limite_historique", "ocr_langues", "ollama_url",
+                                            "apres_capture", "ajuster_selection", "limite_historique", "ocr_langues", "ollama_url",
                                             "ollama_modele", "cirrano_url", "cirrano_route", "cirrano_jeton"}));
   // Every default lies in its own domain.
   for (const auto& r : config::REGLAGES_DEFAUT())

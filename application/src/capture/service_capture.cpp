@@ -139,9 +139,13 @@ Tache<void> ServiceCapture::capturerZone() {
     options.ecran = _resoudreEcran(std::nullopt, infos);
     options.ephemere = true;
     const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
+    // The selector's settings are read while the window hides and the engine grabs, off the
+    // road to the selector's first frame.
+    Tache<OptionsZone> lectureOptions = _lireOptionsZone();
     const bool visible = co_await _cacherEtAttendre();
     temporaire = (co_await api_.capturer(QStringLiteral("plein"), retard, options)).id;
     const QByteArray image = co_await api_.imageBytes(*temporaire);
+    const OptionsZone optionsZone = co_await lectureOptions;
 
     std::optional<QRect> ecranLogique;
     std::optional<QRect> anciennesBornes;
@@ -161,7 +165,7 @@ Tache<void> ServiceCapture::capturerZone() {
     std::optional<QRectF> zone;
     if (Navigateur* navigateur = navigateurCle().navigateur()) {
       const bool selectionAuto = enAutotest && autotest() == QStringLiteral("zone");
-      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image, selectionAuto));
+      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image, selectionAuto, optionsZone));
     }
     fenetre_.quitterPleinEcran();
     if (anciennesBornes) fenetre_.definirBornes(*anciennesBornes);
@@ -190,6 +194,19 @@ Tache<void> ServiceCapture::capturerZone() {
     } catch (...) {
     }
   }
+}
+
+Tache<OptionsZone> ServiceCapture::_lireOptionsZone() {
+  OptionsZone options;
+  try {
+    const Reglages reglages = co_await api_.lireReglages();
+    options.ajuster = reglages.value(QStringLiteral("ajuster_selection")) == QStringLiteral("1");
+  } catch (...) {
+    // The selection then ends with its drag, as it does by default.
+    journal(QStringLiteral("capture zone: réglages illisibles, sélection sans ajustement: ") +
+            texteErreur(std::current_exception()));
+  }
+  co_return options;
 }
 
 Tache<void> ServiceCapture::copierDerniere() {

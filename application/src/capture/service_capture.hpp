@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "capture/options_zone.hpp"
 #include "moteur/api.hpp"
 #include "moteur/modeles.hpp"
 #include "noyau/horloge.hpp"
@@ -46,7 +47,7 @@ CompteurCaptures& captureAjoutee();
 // The screens the workflows open, each given what it shows; tests put their own in place.
 struct EcransCapture {
   // The area selector over the picture bytes; answers a rectangle in picture pixels.
-  std::function<QWidget*(QByteArray png, bool selectionAuto)> selecteurZone;
+  std::function<QWidget*(QByteArray png, bool selectionAuto, OptionsZone options)> selecteurZone;
   // The window picker shown over `parent`.
   std::function<Tache<std::optional<Fenetre>>(ApiQuillax& api, QWidget* parent)> choisirFenetre;
   std::function<QWidget*(const Capture& capture, ApiQuillax& api)> editeur;
@@ -101,6 +102,8 @@ class ServiceCapture {
   void _montrerFenetre();
   // Logs the drop of a request that meets a running workflow; yes when it must be dropped.
   bool _refuserSiOccupe() const;
+  // The area selector's settings; the defaults when they cannot be read.
+  Tache<OptionsZone> _lireOptionsZone();
   Tache<void> _apresCapture(Capture capture, bool visible, Occupation& occupation);
   Tache<void> _ouvrirEditeur(Capture capture);
   void _informer(const QString& message);

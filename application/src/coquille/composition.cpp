@@ -9,8 +9,8 @@
 namespace quillax {
 
 EcransCapture ecransCaptureReels() {
-  return {[](QByteArray image, bool selectionAuto) -> QWidget* {
-            return new EcranSelecteurZone(std::move(image), selectionAuto);
+  return {[](QByteArray image, bool selectionAuto, OptionsZone options) -> QWidget* {
+            return new EcranSelecteurZone(std::move(image), selectionAuto, options);
           },
           [](ApiQuillax& client, QWidget* parent) { return choisirFenetre(client, parent); },
           [](const Capture& capture, ApiQuillax& client) -> QWidget* { return new EcranEditeur(capture, client); }};

@@ -49,9 +49,10 @@ class ServiceCaptureTest : public testing::Test {
   void TearDown() override { navigateurCle().attacher(nullptr); }
 
   EcransCapture ecrans() {
-    return {[this](QByteArray image, bool selectionAuto) {
+    return {[this](QByteArray image, bool selectionAuto, OptionsZone options) {
               imageRecue_ = image;
               selectionAuto_ = selectionAuto;
+              optionsZone_ = options;
               return new QLabel(QStringLiteral("sélecteur"));
             },
             [this](ApiQuillax&, QWidget*) {
@@ -90,6 +91,7 @@ class ServiceCaptureTest : public testing::Test {
   ServiceCapture service_{api_, fenetre_, horloge_, ecrans()};
   QByteArray imageRecue_;
   bool selectionAuto_ = false;
+  std::optional<OptionsZone> optionsZone_;
   std::optional<Promesse<std::optional<Fenetre>>> choixFenetre_;
   std::vector<std::int64_t> editeurs_;
 };
@@ -121,8 +123,11 @@ TEST_F(ServiceCaptureTest, ZoneDeplaceLaFenetreRecadreEtOuvreLEditeur) {
   EXPECT_EQ(editeurs_, std::vector<std::int64_t>{8});
   EXPECT_EQ(captureAjoutee().valeur(), avant + 2) << "à l'ouverture de l'éditeur puis à sa fermeture";
   EXPECT_TRUE(chemins("DELETE").empty());
-  EXPECT_EQ(chemins("GET"), (std::vector<std::string>{"/api/ecrans", "/api/captures/7/image", "/api/reglages"}))
-      << "une seule liste des écrans pour le choix et les bornes";
+  EXPECT_EQ(chemins("GET"),
+            (std::vector<std::string>{"/api/ecrans", "/api/reglages", "/api/captures/7/image", "/api/reglages"}))
+      << "une seule liste des écrans pour le choix et les bornes; les réglages du sélecteur lus avant la saisie";
+  ASSERT_TRUE(optionsZone_);
+  EXPECT_FALSE(optionsZone_->ajuster) << "sans le réglage, la sélection finit avec son tracé";
   EXPECT_FALSE(service_.occupe());
 }
 
@@ -139,6 +144,30 @@ TEST_F(ServiceCaptureTest, ZoneAnnuleeSupprimeLaCaptureTemporaire) {
   const QString lignes = QString::fromUtf8(journalApp.readAll());
   EXPECT_TRUE(lignes.contains("capture zone: début"));
   EXPECT_TRUE(lignes.contains("capture zone: annulée"));
+}
+
+// The selector's setting in both values, and unreadable settings: the selection then ends with
+// its drag, and the capture goes on.
+TEST_F(ServiceCaptureTest, ZoneLitLAjustementDeLaSelection) {
+  struct Cas {
+    int statut;
+    const char* corps;
+    bool ajuster;
+  };
+  const Cas cas[] = {
+      {200, R"({"ajuster_selection":"1","apres_capture":"editeur"})", true},
+      {200, R"({"ajuster_selection":"0","apres_capture":"editeur"})", false},
+      {500, R"({"erreur":"base illisible"})", false},
+  };
+  for (const Cas& c : cas) {
+    serveur_.repondre("GET", "/api/reglages", c.statut, c.corps);
+    optionsZone_.reset();
+    Tache<void> zone = service_.capturerZone();
+    fermerPage();
+    attendre(zone);
+    ASSERT_TRUE(optionsZone_) << c.corps;
+    EXPECT_EQ(optionsZone_->ajuster, c.ajuster) << c.corps;
+  }
 }
 
 TEST_F(ServiceCaptureTest, ZoneSurTousLesEcransNeDeplacePasLaFenetre) {

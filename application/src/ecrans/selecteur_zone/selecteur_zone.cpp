@@ -1,6 +1,8 @@
 #include "ecrans/selecteur_zone/selecteur_zone.hpp"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -52,8 +54,8 @@ Tache<QImage> decoderEnArrierePlan(QByteArray octets) {
 
 }  // namespace
 
-EcranSelecteurZone::EcranSelecteurZone(QByteArray image, bool selectionAuto, QWidget* parent)
-    : QWidget(parent), selectionAuto_(selectionAuto), surface_(SurfaceZone::partagee()) {
+EcranSelecteurZone::EcranSelecteurZone(QByteArray image, bool selectionAuto, OptionsZone options, QWidget* parent)
+    : QWidget(parent), selectionAuto_(selectionAuto), options_(options), surface_(SurfaceZone::partagee()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   setMouseTracking(true);
@@ -121,12 +123,20 @@ Tache<void> EcranSelecteurZone::_decoder(QByteArray octets) {
 PeintreSelecteur EcranSelecteurZone::peintre() const {
   const QSizeF surface = size();
   PeintreSelecteur peintre;
-  if (!image_.isNull()) {
-    peintre.image = &image_;
-    peintre.zone = _zoneImage(surface, QSizeF(image_.size()), debut_, fin_);
-  }
   peintre.debut = debut_;
   peintre.fin = fin_;
+  if (!image_.isNull()) {
+    peintre.image = &image_;
+    if (ajustee_) {
+      peintre.zone = ajustee_;
+      peintre.debut = versVue(ajustee_->topLeft(), surface, _tailleImage());
+      peintre.fin = versVue(ajustee_->bottomRight(), surface, _tailleImage());
+      peintre.poignees = true;
+    } else {
+      peintre.zone = _zoneImage(surface, _tailleImage(), debut_, fin_);
+    }
+    if (!ferme_) peintre.loupe = pointeur_;
+  }
   peintre.pointeur = pointeur_;
   peintre.apercu = &apercu_;
   return peintre;
@@ -197,31 +207,68 @@ void EcranSelecteurZone::showEvent(QShowEvent* evenement) {
 void EcranSelecteurZone::mousePressEvent(QMouseEvent* evenement) {
   if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton) return QWidget::mousePressEvent(evenement);
   const QPointF position = evenement->position();
+  if (ajustee_) {
+    const std::optional<QRectF> vue = peintre().selection();
+    prise_ = vue ? _priseSous(position, *vue) : Prise::Aucune;
+    if (prise_ != Prise::Aucune) {
+      departPrise_ = position;
+      zoneDepart_ = *ajustee_;
+      return;
+    }
+  }
+  // A press outside the adjusted selection starts over.
   _changer([&] {
+    ajustee_.reset();
     debut_ = position;
     fin_ = position;
+    pointeur_ = position;
   });
 }
 
 void EcranSelecteurZone::mouseMoveEvent(QMouseEvent* evenement) {
   if (image_.isNull() || ferme_) return QWidget::mouseMoveEvent(evenement);
   const QPointF position = evenement->position();
-  if (debut_ && (evenement->buttons() & Qt::LeftButton))
-    _changer([&] { fin_ = position; });
-  else if (!debut_ && evenement->buttons() == Qt::NoButton)
+  if (prise_ != Prise::Aucune && (evenement->buttons() & Qt::LeftButton)) {
+    const double echelle = _echelle(size(), _tailleImage());
+    _changer([&] {
+      ajustee_ = _tirer(prise_, zoneDepart_, (position - departPrise_) / echelle, _tailleImage());
+      pointeur_ = position;
+    });
+  } else if (debut_ && (evenement->buttons() & Qt::LeftButton)) {
+    _changer([&] {
+      fin_ = position;
+      pointeur_ = position;
+    });
+  } else if (evenement->buttons() == Qt::NoButton) {
     _changer([&] { pointeur_ = position; });
+    _suivreCurseur(position);
+  }
 }
 
 void EcranSelecteurZone::mouseReleaseEvent(QMouseEvent* evenement) {
-  if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton || !debut_)
-    return QWidget::mouseReleaseEvent(evenement);
+  if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(evenement);
   const QPointF position = evenement->position();
+  if (prise_ != Prise::Aucune) {
+    prise_ = Prise::Aucune;
+    return;
+  }
+  if (!debut_) return QWidget::mouseReleaseEvent(evenement);
   _changer([&] {
     fin_ = position;
     // The button is up: the crosshair follows the pointer from where it is now.
     pointeur_ = position;
   });
   _valider(size());
+  _suivreCurseur(position);
+}
+
+void EcranSelecteurZone::mouseDoubleClickEvent(QMouseEvent* evenement) {
+  if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton || !ajustee_)
+    return QWidget::mouseDoubleClickEvent(evenement);
+  const std::optional<QRectF> vue = peintre().selection();
+  if (!vue || _priseSous(evenement->position(), *vue) == Prise::Aucune) return QWidget::mouseDoubleClickEvent(evenement);
+  prise_ = Prise::Aucune;
+  _fermer(ajustee_);
 }
 
 void EcranSelecteurZone::keyPressEvent(QKeyEvent* evenement) {
@@ -231,14 +278,82 @@ void EcranSelecteurZone::keyPressEvent(QKeyEvent* evenement) {
     _fermer(std::nullopt);
     return;
   }
+  if (image_.isNull() || ferme_) return evenement->ignore();
+  switch (evenement->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!ajustee_ || evenement->isAutoRepeat()) break;
+      evenement->accept();
+      _fermer(ajustee_);
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (!ajustee_) break;
+      evenement->accept();
+      _fleche(*evenement);
+      return;
+    case Qt::Key_C:
+      if (!pointeur_ || (evenement->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) break;
+      evenement->accept();
+      _copierCouleur();
+      return;
+    default:
+      break;
+  }
   evenement->ignore();
+}
+
+void EcranSelecteurZone::_fleche(const QKeyEvent& evenement) {
+  const QPointF pas = _pasFleche(evenement.key(), evenement.modifiers() & Qt::ControlModifier);
+  _changer([&] {
+    ajustee_ = (evenement.modifiers() & Qt::ShiftModifier) ? _redimensionner(*ajustee_, pas, _tailleImage())
+                                                           : _deplacer(*ajustee_, pas, _tailleImage());
+  });
+}
+
+void EcranSelecteurZone::_copierCouleur() {
+  const QPoint pixel = _pixelSous(*pointeur_, size(), _tailleImage());
+  QGuiApplication::clipboard()->setText(_texteCouleur(image_.pixel(pixel)));
+}
+
+void EcranSelecteurZone::_suivreCurseur(QPointF position) {
+  Qt::CursorShape forme = Qt::CrossCursor;
+  if (ajustee_) {
+    const std::optional<QRectF> vue = peintre().selection();
+    switch (vue ? _priseSous(position, *vue) : Prise::Aucune) {
+      case Prise::HautGauche:
+      case Prise::BasDroite: forme = Qt::SizeFDiagCursor; break;
+      case Prise::HautDroite:
+      case Prise::BasGauche: forme = Qt::SizeBDiagCursor; break;
+      case Prise::Haut:
+      case Prise::Bas: forme = Qt::SizeVerCursor; break;
+      case Prise::Gauche:
+      case Prise::Droite: forme = Qt::SizeHorCursor; break;
+      case Prise::Dedans: forme = Qt::SizeAllCursor; break;
+      case Prise::Aucune: break;
+    }
+  }
+  if (cursor().shape() == forme) return;
+  setCursor(forme);
+  if (surface_) surface_->setCursor(forme);
 }
 
 void EcranSelecteurZone::_valider(QSizeF taille) {
   const std::optional<QRectF> zone =
       _zoneImage(taille, image_.isNull() ? std::nullopt : std::optional<QSizeF>(image_.size()), debut_, fin_);
   if (_zoneSuffisante(zone)) {
-    _fermer(zone);
+    if (!options_.ajuster) {
+      _fermer(zone);
+      return;
+    }
+    // Kept in whole picture pixels, for the keys to move it pixel by pixel.
+    _changer([&] {
+      ajustee_ = _zoneEntiere(*zone, _tailleImage());
+      debut_.reset();
+      fin_.reset();
+    });
     return;
   }
   _changer([&] {

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <optional>
 
+#include "capture/options_zone.hpp"
+#include "ecrans/selecteur_zone/ajustement_zone.hpp"
 #include "ecrans/selecteur_zone/peintre_selecteur.hpp"
 #include "noyau/tache.hpp"
 
@@ -24,13 +26,17 @@ inline const QString TEXTE_IMAGE_ILLISIBLE = QStringLiteral("Image de la capture
 
 // The full-screen surface on which the user draws the area of an area capture, over the still
 // picture of the display. It closes on the page stack with the rectangle (QRectF from its
-// left, top to its right, bottom edge, in picture pixels) or with nothing on Escape.
+// left, top to its right, bottom edge, in picture pixels) or with nothing on Escape. With
+// `options.ajuster` the selection stays after its drag, to be adjusted by its handles, by a drag
+// inside and by the arrow keys, until Enter or a double click inside confirms it. A magnifier
+// follows the pointer; C copies its colour.
 class EcranSelecteurZone : public QWidget {
   Q_OBJECT
 
  public:
   // `selectionAuto`: the self-test picks its fixed rectangle by itself.
-  explicit EcranSelecteurZone(QByteArray image, bool selectionAuto = false, QWidget* parent = nullptr);
+  explicit EcranSelecteurZone(QByteArray image, bool selectionAuto = false, OptionsZone options = {},
+                              QWidget* parent = nullptr);
   ~EcranSelecteurZone() override;
 
   // Whether the picture is decoded and shown.
@@ -39,6 +45,8 @@ class EcranSelecteurZone : public QWidget {
   PeintreSelecteur peintre() const;
   // Whether the last frame could be blitted from the picture's copies made for its device.
   bool copiesPretes() const;
+  // The selection being adjusted, in picture pixels.
+  std::optional<QRectF> zoneAjustee() const { return ajustee_; }
 
  signals:
   // The picture is decoded (or could not be: then the screen is closing).
@@ -58,6 +66,7 @@ class EcranSelecteurZone : public QWidget {
   void mousePressEvent(QMouseEvent* evenement) override;
   void mouseMoveEvent(QMouseEvent* evenement) override;
   void mouseReleaseEvent(QMouseEvent* evenement) override;
+  void mouseDoubleClickEvent(QMouseEvent* evenement) override;
   void keyPressEvent(QKeyEvent* evenement) override;
 
  private:
@@ -68,11 +77,24 @@ class EcranSelecteurZone : public QWidget {
   // Ends a drag: closes with the zone when it is large enough, else removes the selection.
   void _valider(QSizeF taille);
   void _fermer(std::optional<QRectF> zone);
+  // Arrow keys on the adjusted selection: moves it, or with Shift resizes it.
+  void _fleche(const QKeyEvent& evenement);
+  // Puts the colour under the magnifier on the clipboard.
+  void _copierCouleur();
+  // The pointer's shape for what lies under `position`.
+  void _suivreCurseur(QPointF position);
+  QSizeF _tailleImage() const { return QSizeF(image_.size()); }
   // Changes the frame and repaints what differs.
   template <class Changement>
   void _changer(Changement changement);
 
   bool selectionAuto_;
+  OptionsZone options_;
+  std::optional<QRectF> ajustee_;
+  // A drag of a handle or of the inside: what it holds, where it began, the zone then.
+  Prise prise_ = Prise::Aucune;
+  QPointF departPrise_;
+  QRectF zoneDepart_;
   QImage image_;
   std::optional<QPointF> debut_;
   std::optional<QPointF> fin_;
