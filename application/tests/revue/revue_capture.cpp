@@ -39,6 +39,27 @@ void selecteurZone(Revue& revue, const QByteArray& bureau) {
   (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
 }
 
+// The selection kept for adjusting, its handles and the magnifier, on a window of `taille`.
+void selecteurZoneAjustee(Revue& revue, const QByteArray& bureau, QSize taille, const QString& suffixe) {
+  const QString nom = QStringLiteral("selecteur-zone-ajustement") + suffixe;
+  Navigateur navigateur(new QWidget);
+  navigateur.resize(taille);
+  navigateur.show();
+  auto* ecran = new EcranSelecteurZone(bureau, false, OptionsZone{.ajuster = true});
+  Tache<std::optional<QRectF>> reponse = navigateur.empiler<QRectF>(ecran);
+  if (!QTest::qWaitFor([&] { return ecran->imagePrete() && ecran->isVisible(); }, 10000)) return revue.manquer(nom);
+  const QPoint debut(taille.width() / 4, taille.height() / 4);
+  const QPoint fin(taille.width() * 3 / 5, taille.height() * 3 / 5);
+  QTest::mousePress(ecran, Qt::LeftButton, {}, debut);
+  for (int i = 1; i <= 10; ++i) deplacer(ecran, debut + (fin - debut) * i / 10, Qt::LeftButton);
+  QTest::mouseRelease(ecran, Qt::LeftButton, {}, fin);
+  // The pointer near the bottom-right corner: the magnifier turns to stay in the window.
+  deplacer(ecran, QPoint(taille.width() - 30, taille.height() - 30), Qt::NoButton);
+  revue.photographierEcran(navigateur, nom);
+  QTest::keyClick(ecran, Qt::Key_Escape);
+  (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
+}
+
 void selecteurFenetre(Revue& revue, int port, QSize taille, const QString& suffixe) {
   Galerie g(port, taille);
   Tache<std::optional<Fenetre>> choix = choisirFenetre(g.api, g.galerie);
@@ -83,8 +104,10 @@ void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
   for (const auto& [nom, theme] : THEMES) {
     revue.choisirTheme(nom, theme());
     selecteurZone(revue, bureau);
-    for (const auto& [taille, suffixe] : TAILLES)
+    for (const auto& [taille, suffixe] : TAILLES) {
+      selecteurZoneAjustee(revue, bureau, taille, suffixe);
       selecteurFenetre(revue, port, taille, suffixe);
+    }
   }
 }
 

@@ -181,7 +181,7 @@ QWidget* EcranReglages::_corps() {
        ligneInterrupteur(QStringLiteral("Copier chaque capture au presse-papiers"), QStringLiteral("copie_auto"), copie,
                          QStringLiteral("La capture est copiée dès qu'elle est prise.")),
        ligneInterrupteur(QStringLiteral("Ajuster la zone avant de capturer"), QStringLiteral("ajuster_selection"), copie,
-                         QStringLiteral("Poignées, flèches et loupe; Entrée ou double clic pour capturer.")),
+                         QStringLiteral("Poignées et flèches pour retoucher la zone; Entrée ou double clic pour capturer.")),
        historique_}));
   pile->addWidget(sectionReglages(
       QStringLiteral("Exports"),
