@@ -1,5 +1,6 @@
 #include "capture/service_capture.hpp"
 
+#include <QGuiApplication>
 #include <cmath>
 #include <utility>
 
@@ -49,7 +50,11 @@ void Occupation::liberer() {
 }
 
 ServiceCapture::ServiceCapture(ApiQuillax& api, ControleFenetre& fenetre, Horloge& horloge, EcransCapture ecrans)
-    : api_(api), fenetre_(fenetre), horloge_(horloge), ecrans_(std::move(ecrans)) {}
+    : accrocherAuxFenetres(QGuiApplication::platformName() == QLatin1String("xcb")),
+      api_(api),
+      fenetre_(fenetre),
+      horloge_(horloge),
+      ecrans_(std::move(ecrans)) {}
 
 Tache<std::optional<InfosEcrans>> ServiceCapture::_lireEcrans() {
   try {
@@ -143,9 +148,14 @@ Tache<void> ServiceCapture::capturerZone() {
     // road to the selector's first frame.
     Tache<OptionsZone> lectureOptions = _lireOptionsZone();
     const bool visible = co_await _cacherEtAttendre();
-    temporaire = (co_await api_.capturer(QStringLiteral("plein"), retard, options)).id;
-    const QByteArray image = co_await api_.imageBytes(*temporaire);
+    // Read during the wait for the window to hide.
     const OptionsZone optionsZone = co_await lectureOptions;
+    // Listed with the window hidden, beside the grab.
+    std::optional<Tache<std::vector<Fenetre>>> listeFenetres;
+    if (optionsZone.ajuster && accrocherAuxFenetres) listeFenetres.emplace(_listerFenetres());
+    const Capture saisie = co_await api_.capturer(QStringLiteral("plein"), retard, options);
+    temporaire = saisie.id;
+    const QByteArray image = co_await api_.imageBytes(*temporaire);
 
     std::optional<QRect> ecranLogique;
     std::optional<QRect> anciennesBornes;
@@ -165,7 +175,12 @@ Tache<void> ServiceCapture::capturerZone() {
     std::optional<QRectF> zone;
     if (Navigateur* navigateur = navigateurCle().navigateur()) {
       const bool selectionAuto = enAutotest && autotest() == QStringLiteral("zone");
-      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image, selectionAuto, optionsZone));
+      QWidget* selecteur = ecrans_.selecteurZone(image, selectionAuto, optionsZone);
+      // The whole desktop's picture starts at the desktop's origin.
+      const QRect montree = bornes ? *bornes : QRect(QPoint(0, 0), QSize(saisie.largeur, saisie.hauteur));
+      if (listeFenetres && (bornes || options.ecran == 0))
+        _fournirFenetres(selecteur, std::move(*listeFenetres), montree, QSize(saisie.largeur, saisie.hauteur));
+      zone = co_await navigateur->empiler<QRectF>(selecteur);
     }
     fenetre_.quitterPleinEcran();
     if (anciennesBornes) fenetre_.definirBornes(*anciennesBornes);
@@ -207,6 +222,24 @@ Tache<OptionsZone> ServiceCapture::_lireOptionsZone() {
             texteErreur(std::current_exception()));
   }
   co_return options;
+}
+
+Tache<std::vector<Fenetre>> ServiceCapture::_listerFenetres() {
+  try {
+    co_return co_await api_.fenetres();
+  } catch (...) {
+    // The selection works without them.
+    journal(QStringLiteral("capture zone: fenêtres illisibles, sélection sans accroche: ") +
+            texteErreur(std::current_exception()));
+  }
+  co_return std::vector<Fenetre>{};
+}
+
+Tache<void> ServiceCapture::_fournirFenetres(QPointer<QWidget> selecteur, Tache<std::vector<Fenetre>> liste,
+                                             QRect bornes, QSize image) {
+  const std::vector<Fenetre> fenetres = co_await liste;
+  if (!selecteur || !ecrans_.fenetresZone) co_return;
+  ecrans_.fenetresZone(selecteur, fenetresDansLImage(fenetres, bornes, image));
 }
 
 Tache<void> ServiceCapture::copierDerniere() {

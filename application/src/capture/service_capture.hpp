@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
 #include <QRectF>
 #include <QString>
 #include <chrono>
@@ -48,6 +51,8 @@ CompteurCaptures& captureAjoutee();
 struct EcransCapture {
   // The area selector over the picture bytes; answers a rectangle in picture pixels.
   std::function<QWidget*(QByteArray png, bool selectionAuto, OptionsZone options)> selecteurZone;
+  // Hands the windows over the picture (picture pixels, topmost first) to a shown area selector.
+  std::function<void(QWidget* selecteur, std::vector<QRect> fenetres)> fenetresZone;
   // The window picker shown over `parent`.
   std::function<Tache<std::optional<Fenetre>>(ApiQuillax& api, QWidget* parent)> choisirFenetre;
   std::function<QWidget*(const Capture& capture, ApiQuillax& api)> editeur;
@@ -84,6 +89,9 @@ class ServiceCapture {
   int ecranChoisi = -1;
   // Seconds the engine waits before grabbing.
   int retard = 0;
+  // The area selector snaps to the windows that the engine lists (X11 only: elsewhere their
+  // bounds are not those of the picture).
+  bool accrocherAuxFenetres = false;
 
   // A grab or a selection runs: a capture asked now would be dropped.
   bool occupe() const { return occupe_; }
@@ -104,6 +112,11 @@ class ServiceCapture {
   bool _refuserSiOccupe() const;
   // The area selector's settings; the defaults when they cannot be read.
   Tache<OptionsZone> _lireOptionsZone();
+  // The windows listed beside the grab, handed to the selector once it is shown: the first
+  // frame does not wait for them. The picture shows the desktop's `bornes`, `image` pixels large.
+  Tache<void> _fournirFenetres(QPointer<QWidget> selecteur, Tache<std::vector<Fenetre>> liste, QRect bornes,
+                               QSize image);
+  Tache<std::vector<Fenetre>> _listerFenetres();
   Tache<void> _apresCapture(Capture capture, bool visible, Occupation& occupation);
   Tache<void> _ouvrirEditeur(Capture capture);
   void _informer(const QString& message);

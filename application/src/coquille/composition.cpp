@@ -12,6 +12,9 @@ EcransCapture ecransCaptureReels() {
   return {[](QByteArray image, bool selectionAuto, OptionsZone options) -> QWidget* {
             return new EcranSelecteurZone(std::move(image), selectionAuto, options);
           },
+          [](QWidget* selecteur, std::vector<QRect> fenetres) {
+            if (auto* ecran = qobject_cast<EcranSelecteurZone*>(selecteur)) ecran->definirFenetres(std::move(fenetres));
+          },
           [](ApiQuillax& client, QWidget* parent) { return choisirFenetre(client, parent); },
           [](const Capture& capture, ApiQuillax& client) -> QWidget* { return new EcranEditeur(capture, client); }};
 }

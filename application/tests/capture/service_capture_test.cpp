@@ -55,6 +55,7 @@ class ServiceCaptureTest : public testing::Test {
               optionsZone_ = options;
               return new QLabel(QStringLiteral("sélecteur"));
             },
+            [this](QWidget*, std::vector<QRect> fenetres) { fenetresZone_ = std::move(fenetres); },
             [this](ApiQuillax&, QWidget*) {
               Promesse<std::optional<Fenetre>> choix;
               choixFenetre_ = choix;
@@ -92,6 +93,7 @@ class ServiceCaptureTest : public testing::Test {
   QByteArray imageRecue_;
   bool selectionAuto_ = false;
   std::optional<OptionsZone> optionsZone_;
+  std::optional<std::vector<QRect>> fenetresZone_;
   std::optional<Promesse<std::optional<Fenetre>>> choixFenetre_;
   std::vector<std::int64_t> editeurs_;
 };
@@ -167,6 +169,56 @@ TEST_F(ServiceCaptureTest, ZoneLitLAjustementDeLaSelection) {
     attendre(zone);
     ASSERT_TRUE(optionsZone_) << c.corps;
     EXPECT_EQ(optionsZone_->ajuster, c.ajuster) << c.corps;
+  }
+}
+
+TEST(FenetresDansLImage, PlaceesSurLImageDeLaPlusHaute) {
+  const auto fenetre = [](std::int64_t id, int gauche, int haut, int largeur, int hauteur, std::optional<int> rang) {
+    Fenetre f;
+    f.id = id;
+    f.gauche = gauche;
+    f.haut = haut;
+    f.largeur = largeur;
+    f.hauteur = hauteur;
+    f.empilement = rang;
+    return f;
+  };
+  const std::vector<Fenetre> fenetres{
+      fenetre(1, 1920, 0, 800, 600, 2),   fenetre(2, 2000, 100, 300, 200, 0), fenetre(3, 0, 0, 500, 500, 1),
+      fenetre(4, 3700, 1000, 400, 300, std::nullopt), fenetre(5, 2500, 500, 100, 100, std::nullopt)};
+  // The second display, from x 1920, shown by a picture at double density.
+  EXPECT_EQ(fenetresDansLImage(fenetres, QRect(1920, 0, 1920, 1080), QSize(3840, 2160)),
+            (std::vector<QRect>{QRect(160, 200, 600, 400), QRect(0, 0, 1600, 1200), QRect(3560, 2000, 280, 160),
+                                QRect(1160, 1000, 200, 200)}))
+      << "de la plus haute à la plus basse, les inconnues ensuite; hors de l'image laissées de côté, coupées au bord";
+  EXPECT_TRUE(fenetresDansLImage(fenetres, QRect(), QSize(100, 100)).empty());
+}
+
+TEST_F(ServiceCaptureTest, ZoneAccrocheAuxFenetresAvecLAjustement) {
+  serveur_.repondre("GET", "/api/fenetres", 200,
+                    R"({"fenetres":[{"id":5,"gauche":2020,"haut":10,"largeur":300,"hauteur":200,"empilement":0}]})");
+  service_.accrocherAuxFenetres = true;
+  for (const char* ajuster : {"0", "1"}) {
+    serveur_.repondre("GET", "/api/reglages", 200, std::string(R"({"ajuster_selection":")") + ajuster + R"("})");
+    serveur_.repondre("POST", "/api/captures", 201,
+                      R"({"id":7,"uuid":"u7","mode":"plein","largeur":1920,"hauteur":1080,"ephemere":true})");
+    fenetresZone_.reset();
+    Tache<void> zone = service_.capturerZone();
+    if (std::string(ajuster) == "1") {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return fenetresZone_.has_value(); }, 5000)) << "les fenêtres arrivent";
+    }
+    fermerPage();
+    attendre(zone);
+    const std::vector<std::string> lus = chemins("GET");
+    const bool listees = std::find(lus.begin(), lus.end(), "/api/fenetres") != lus.end();
+    if (std::string(ajuster) == "0") {
+      EXPECT_FALSE(listees) << "sans ajustement, aucune liste des fenêtres";
+      EXPECT_FALSE(fenetresZone_);
+    } else {
+      EXPECT_TRUE(listees);
+      // Display 2 starts at x 1920; the capture's picture is as large as its bounds.
+      EXPECT_EQ(fenetresZone_, (std::vector<QRect>{QRect(100, 10, 300, 200)}));
+    }
   }
 }
 

@@ -937,5 +937,74 @@ TEST_F(SelecteurZone, RepeintesPartiellesPendantLAjustement) {
   }
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Snapping to windows
+
+TEST(AccrocheFenetres, RectanglesVisiblesDeLaPlusHaute) {
+  // Topmost first: a covers b's left half and c's left part from top to bottom, d lies under a.
+  const QRect a(0, 0, 200, 300), b(100, 50, 200, 100), c(50, 0, 400, 300), d(10, 10, 50, 50);
+  const std::vector<FenetreVisible> visibles = _fenetresVisibles({a, b, c, d});
+  ASSERT_EQ(visibles.size(), 3u) << "une fenêtre entièrement cachée est laissée de côté";
+  EXPECT_EQ(visibles[0], (FenetreVisible{a, a}));
+  EXPECT_EQ(visibles[1], (FenetreVisible{b, QRect(200, 50, 100, 100)})) << "sa moitié gauche est sous a";
+  EXPECT_EQ(visibles[2], (FenetreVisible{c, QRect(200, 0, 250, 300)}));
+  EXPECT_EQ(_fenetreSous(QPointF(150, 100), visibles), a) << "la plus haute sous le point";
+  EXPECT_EQ(_fenetreSous(QPointF(250, 100), visibles), QRect(200, 50, 100, 100));
+  EXPECT_EQ(_fenetreSous(QPointF(400, 250), visibles), QRect(200, 0, 250, 300));
+  EXPECT_EQ(_fenetreSous(QPointF(500, 300), visibles), std::nullopt);
+}
+
+TEST_F(SelecteurZone, ClicSansTraceChoisitLaFenetreSousLePointeur) {
+  const std::vector<QRect> fenetres{QRect(400, 200, 600, 400), QRect(100, 100, 800, 600)};
+  for (const bool ajuster : {false, true}) {
+    // Ratio 2: the picture is twice the surface.
+    empiler(png(imageQuartiers(1600, 1200)), QSize(800, 600), false, OptionsZone{.ajuster = ajuster});
+    ASSERT_TRUE(decodee());
+    ecran_->definirFenetres(fenetres);
+    survoler(QPoint(300, 200));  // picture (600, 400): over both, the first on top
+    if (!ajuster) {
+      EXPECT_EQ(ecran_->peintre().fenetre, std::nullopt) << "sans ajustement, pas d'accroche";
+      presser(QPoint(300, 200));
+      relacher(QPoint(300, 200));
+      EXPECT_TRUE(ouvert());
+      EXPECT_FALSE(ecran_->peintre().selection());
+      QTest::keyClick(ecran_, Qt::Key_Escape);
+      EXPECT_EQ(reponse(), std::nullopt);
+      continue;
+    }
+    EXPECT_EQ(ecran_->peintre().fenetre, QRectF(200, 100, 300, 200)) << "soulignée, en coordonnées de la vue";
+    survoler(QPoint(100, 100));  // picture (200, 200): only the second
+    EXPECT_EQ(ecran_->peintre().fenetre, QRectF(50, 50, 400, 300));
+    survoler(QPoint(300, 200));
+    presser(QPoint(300, 200));
+    EXPECT_EQ(ecran_->peintre().fenetre, std::nullopt) << "plus de contour une fois le bouton pressé";
+    relacher(QPoint(300, 200));
+    EXPECT_TRUE(ouvert());
+    EXPECT_EQ(ecran_->zoneAjustee(), QRectF(400, 200, 600, 400));
+    QTest::keyClick(ecran_, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(ecran_, Qt::Key_Return);
+    EXPECT_EQ(reponse(), QRectF(400, 200, 601, 400)) << "toujours ajustable";
+  }
+}
+
+// Partial repaints while the outline of the window under the pointer moves.
+TEST_F(SelecteurZone, RepeintesPartiellesDuContourDeFenetre) {
+  empiler(png(imageQuartiers(800, 600)), QSize(800, 600), false, OptionsZone{.ajuster = true});
+  ASSERT_TRUE(decodee());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ecran_->copiesPretes(); }, 5000));
+  ecran_->definirFenetres({QRect(300, 200, 300, 200), QRect(0, 0, 800, 600), QRect(50, 50, 400, 300)});
+  QScreen* ecranSysteme = navigateur_.windowHandle()->screen();
+  const auto fenetre = [&] { return ecranSysteme->grabWindow(navigateur_.winId()).toImage(); };
+  int i = 0;
+  for (const QPoint p : {QPoint(400, 300), QPoint(100, 100), QPoint(790, 590), QPoint(350, 250)}) {
+    survoler(p);
+    QTest::qWait(30);  // the posted repaint
+    QPoint ou;
+    EXPECT_LE(ecartMax(fenetre().copy(ecran_->geometry()), rendu(ecran_->peintre(), ecran_->size(), 1), &ou), 2)
+        << "étape " << i << ", en " << ou.x() << "," << ou.y();
+    ++i;
+  }
+}
 }  // namespace
 }  // namespace quillax

@@ -29,6 +29,17 @@ constexpr double ECART_BLEU = 1.4;
 // Room left around what is drawn with anti-aliased edges when it is painted again.
 constexpr int MARGE_REPEINTE = 3;
 
+constexpr double TRAIT_FENETRE = 3;
+
+// The band of an outline `largeur` wide centred on `rect`'s edge, padded for repainting.
+QRegion bandeContour(QRectF rect, double largeur) {
+  const double d = largeur / 2 + MARGE_REPEINTE;
+  QRegion bande(rect.adjusted(-d, -d, d, d).toAlignedRect());
+  const QRectF dedans = rect.adjusted(d, d, -d, -d);
+  if (dedans.width() > 0 && dedans.height() > 0) bande -= QRegion(dedans.toRect());
+  return bande;
+}
+
 constexpr double COTE_LOUPE = CELLULES_LOUPE * GROSSISSEMENT_LOUPE;
 constexpr double ECART_LOUPE = 22;
 constexpr double HAUTEUR_TEXTE_LOUPE = 38;
@@ -249,6 +260,7 @@ void PeintreSelecteur::paint(QPainter& canvas, QSizeF surface, const QRegion& re
   }
 
   if (!choisie) {
+    if (fenetre) _fenetre(canvas, *fenetre);
     if (pointeur) {
       canvas.setPen(QPen(COULEUR_VISEE, 1));
       canvas.drawLine(QPointF(pointeur->x(), 0), QPointF(pointeur->x(), surface.height()));
@@ -265,6 +277,14 @@ void PeintreSelecteur::paint(QPainter& canvas, QSizeF surface, const QRegion& re
   if (const std::optional<QString> texte = consigne()) _consigne(canvas, surface, *texte);
   if (loupe) _loupe(canvas, *loupe, surface);
   canvas.restore();
+}
+
+void PeintreSelecteur::_fenetre(QPainter& canvas, QRectF rect) const {
+  // Inside the window's edge, so that a window filling the surface still shows it.
+  const double d = TRAIT_FENETRE / 2;
+  _contour(canvas, rect.adjusted(d, d, -d, -d), TRAIT_FENETRE, COULEUR_CONTOUR_BLEU);
+  _contour(canvas, rect.adjusted(TRAIT_FENETRE + 0.5, TRAIT_FENETRE + 0.5, -TRAIT_FENETRE - 0.5, -TRAIT_FENETRE - 0.5), 1,
+           COULEUR_VISEE);
 }
 
 void PeintreSelecteur::_poignees(QPainter& canvas, QRectF selection) const {
@@ -380,6 +400,7 @@ QRegion PeintreSelecteur::dessus(QSizeF surface) const {
                            MARGE_REPEINTE);
     if (const std::optional<QRectF> plaque = plaqueEtiquette(surface)) region += couvrant(*plaque, MARGE_REPEINTE);
   } else {
+    if (fenetre) region += bandeContour(fenetre->adjusted(2.5, 2.5, -2.5, -2.5), 2 * TRAIT_FENETRE + 2);
     if (pointeur) {
       const int x = static_cast<int>(std::floor(pointeur->x()));
       const int y = static_cast<int>(std::floor(pointeur->y()));

@@ -110,6 +110,8 @@ struct PeintreSelecteur {
   bool poignees = false;
   // Where the magnifier shows the picture, in surface coordinates.
   std::optional<QPointF> loupe;
+  // The window under the pointer, outlined while nothing is selected (surface coordinates).
+  std::optional<QRectF> fenetre;
 
   // Paints the frame; with `region` (surface coordinates, the canvas clipped to it as in a
   // paint event), the copies are blitted only there.
@@ -129,6 +131,7 @@ struct PeintreSelecteur {
   // The instruction shown, if any: how to draw at rest, how to confirm while adjusting.
   std::optional<QString> consigne() const;
   void _poignees(QPainter& canvas, QRectF selection) const;
+  void _fenetre(QPainter& canvas, QRectF rect) const;
   void _loupe(QPainter& canvas, QPointF pointeur, QSizeF surface) const;
   void _etiquette(QPainter& canvas, QRectF selection, const QString& texte, QSizeF surface) const;
 };

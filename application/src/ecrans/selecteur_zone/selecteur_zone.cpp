@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 #include "composants/indicateur_progression.hpp"
 #include "ecrans/selecteur_zone/surface_zone.hpp"
@@ -136,6 +137,10 @@ PeintreSelecteur EcranSelecteurZone::peintre() const {
       peintre.zone = _zoneImage(surface, _tailleImage(), debut_, fin_);
     }
     if (!ferme_) peintre.loupe = pointeur_;
+    if (survolee_ && !ajustee_ && !debut_)
+      peintre.fenetre = QRectF(versVue(QPointF(survolee_->topLeft()), surface, _tailleImage()),
+                               versVue(QPointF(survolee_->topLeft() + QPoint(survolee_->width(), survolee_->height())),
+                                       surface, _tailleImage()));
   }
   peintre.pointeur = pointeur_;
   peintre.apercu = &apercu_;
@@ -218,6 +223,8 @@ void EcranSelecteurZone::mousePressEvent(QMouseEvent* evenement) {
   }
   // A press outside the adjusted selection starts over.
   _changer([&] {
+    cliquee_ = _fenetreSous(position);
+    survolee_.reset();
     ajustee_.reset();
     debut_ = position;
     fin_ = position;
@@ -240,7 +247,10 @@ void EcranSelecteurZone::mouseMoveEvent(QMouseEvent* evenement) {
       pointeur_ = position;
     });
   } else if (evenement->buttons() == Qt::NoButton) {
-    _changer([&] { pointeur_ = position; });
+    _changer([&] {
+      pointeur_ = position;
+      survolee_ = ajustee_ || debut_ ? std::nullopt : _fenetreSous(position);
+    });
     _suivreCurseur(position);
   }
 }
@@ -318,6 +328,18 @@ void EcranSelecteurZone::_copierCouleur() {
   QGuiApplication::clipboard()->setText(_texteCouleur(image_.pixel(pixel)));
 }
 
+void EcranSelecteurZone::definirFenetres(const std::vector<QRect>& fenetres) {
+  _changer([&] {
+    fenetres_ = _fenetresVisibles(fenetres);
+    if (pointeur_ && !ajustee_ && !debut_) survolee_ = _fenetreSous(*pointeur_);
+  });
+}
+
+std::optional<QRect> EcranSelecteurZone::_fenetreSous(QPointF position) const {
+  if (!options_.ajuster || fenetres_.empty() || image_.isNull()) return std::nullopt;
+  return quillax::_fenetreSous(versImage(position, size(), _tailleImage()), fenetres_);
+}
+
 void EcranSelecteurZone::_suivreCurseur(QPointF position) {
   Qt::CursorShape forme = Qt::CrossCursor;
   if (ajustee_) {
@@ -356,7 +378,10 @@ void EcranSelecteurZone::_valider(QSizeF taille) {
     });
     return;
   }
+  // A click without a drag selects the window under it, when windows are snapped to.
+  const std::optional<QRect> cliquee = std::exchange(cliquee_, std::nullopt);
   _changer([&] {
+    if (cliquee) ajustee_ = _zoneEntiere(QRectF(*cliquee), _tailleImage());
     debut_.reset();
     fin_.reset();
   });

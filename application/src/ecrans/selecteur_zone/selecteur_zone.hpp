@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "capture/options_zone.hpp"
+#include "ecrans/selecteur_zone/accroche_fenetres.hpp"
 #include "ecrans/selecteur_zone/ajustement_zone.hpp"
 #include "ecrans/selecteur_zone/peintre_selecteur.hpp"
 #include "noyau/tache.hpp"
@@ -47,6 +48,9 @@ class EcranSelecteurZone : public QWidget {
   bool copiesPretes() const;
   // The selection being adjusted, in picture pixels.
   std::optional<QRectF> zoneAjustee() const { return ajustee_; }
+  // The windows over the picture (picture pixels, topmost first), for a click to select one
+  // while the selection is adjustable.
+  void definirFenetres(const std::vector<QRect>& fenetres);
 
  signals:
   // The picture is decoded (or could not be: then the screen is closing).
@@ -83,6 +87,8 @@ class EcranSelecteurZone : public QWidget {
   void _copierCouleur();
   // The pointer's shape for what lies under `position`.
   void _suivreCurseur(QPointF position);
+  // The visible rectangle of the window under a surface point, where windows are snapped to.
+  std::optional<QRect> _fenetreSous(QPointF position) const;
   QSizeF _tailleImage() const { return QSizeF(image_.size()); }
   // Changes the frame and repaints what differs.
   template <class Changement>
@@ -95,6 +101,10 @@ class EcranSelecteurZone : public QWidget {
   Prise prise_ = Prise::Aucune;
   QPointF departPrise_;
   QRectF zoneDepart_;
+  std::vector<FenetreVisible> fenetres_;
+  // The window under the pointer before any drag, and the one under the press that began it.
+  std::optional<QRect> survolee_;
+  std::optional<QRect> cliquee_;
   QImage image_;
   std::optional<QPointF> debut_;
   std::optional<QPointF> fin_;
