@@ -234,5 +234,63 @@ TEST_F(CaptureX11, LeSelecteurNeProposePasLesFenetresDeLApplication) {
   test::fermer_fenetre(xmessage);
 }
 
+// Two real windows, the second over the right part of the first from top to bottom. With the
+// adjustment on, the window under the pointer is outlined and a click selects the part of it
+// in sight, which Enter captures.
+TEST_F(CaptureX11, ClicSurUneFenetreSuperposeeCaptureSaPartieVisible) {
+  Reglages reglages;
+  reglages["ajuster_selection"] = "1";
+  attendre(api_.ecrireReglages(reglages));
+  const test::FenetreTest dessous = test::ouvrir_fenetre(test::xvfbCourant(), "Dessous", "400x200+300+250");
+  const test::FenetreTest dessus = test::ouvrir_fenetre(test::xvfbCourant(), "Dessus", "300x400+550+150");
+  outil({"wmctrl", "-i", "-a", std::to_string(dessus.id)});
+  const test::PlaceFenetre a = test::place_xwininfo(dessous.id);
+  const test::PlaceFenetre b = test::place_xwininfo(dessus.id);
+  ASSERT_LT(b.haut, a.haut);
+  ASSERT_GT(b.haut + 400, a.haut + 200) << "la fenêtre du dessus couvre la droite de l'autre de haut en bas";
+  struct Cas {
+    const char* nom;
+    QPoint clic;
+    QRect attendue;
+  };
+  const Cas cas[] = {
+      {"dessus, là où elles se couvrent", QPoint(b.gauche + 100, a.haut + 50), QRect(b.gauche, b.haut, 300, 400)},
+      {"dessous, sa partie visible", QPoint(a.gauche + 50, a.haut + 50),
+       QRect(a.gauche, a.haut, b.gauche - a.gauche, 200)},
+  };
+  for (const Cas& c : cas) {
+    Tache<void> zone = service_.capturerZone();
+    EcranSelecteurZone* selecteur = selecteurPret();
+    ASSERT_NE(selecteur, nullptr) << c.nom;
+    const QPoint ailleurs = c.clic + QPoint(5, 5);
+    // The list comes after the first frame: the pointer is moved until the outline shows.
+    int pas = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QPoint p = (++pas % 2) ? c.clic : ailleurs;
+          outil({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y())});
+          QTest::qWait(20);
+          return selecteur->peintre().fenetre.has_value();
+        },
+        LIMITE_MS))
+        << c.nom;
+    EXPECT_EQ(selecteur->peintre().fenetre->toAlignedRect(), c.attendue) << c.nom;
+    outil({"xdotool", "click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selecteur->zoneAjustee().has_value(); }, LIMITE_MS)) << c.nom;
+    EXPECT_EQ(selecteur->zoneAjustee(), QRectF(c.attendue)) << c.nom;
+    outil({"xdotool", "key", "Return"});
+    EcranEditeur* editeur = editeurOuvert();
+    ASSERT_NE(editeur, nullptr) << c.nom;
+    const std::vector<Capture> captures = attendre(api_.lister());
+    ASSERT_FALSE(captures.empty());
+    EXPECT_EQ(captures[0].largeur, c.attendue.width()) << c.nom;
+    EXPECT_EQ(captures[0].hauteur, c.attendue.height()) << c.nom;
+    navigateur_->fermer(editeur);
+    attendre(zone);
+  }
+  test::fermer_fenetre(dessus);
+  test::fermer_fenetre(dessous);
+}
+
 }  // namespace
 }  // namespace quillax
