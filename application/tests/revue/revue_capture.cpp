@@ -60,6 +60,22 @@ void selecteurZoneAjustee(Revue& revue, const QByteArray& bureau, QSize taille, 
   (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
 }
 
+// Before any drag, with the adjustment on: the window under the pointer outlined. The rectangles
+// are those of the terminal and the document viewer drawn in the desktop picture.
+void selecteurZoneFenetre(Revue& revue, const QByteArray& bureau) {
+  const QString nom = QStringLiteral("selecteur-zone-fenetre");
+  Navigateur navigateur(new QWidget);
+  navigateur.showFullScreen();
+  auto* ecran = new EcranSelecteurZone(bureau, false, OptionsZone{.ajuster = true});
+  Tache<std::optional<QRectF>> reponse = navigateur.empiler<QRectF>(ecran);
+  if (!QTest::qWaitFor([&] { return ecran->imagePrete() && ecran->isVisible(); }, 10000)) return revue.manquer(nom);
+  ecran->definirFenetres({QRect(40, 60, 902, 642), QRect(1000, 71, 862, 900)});
+  deplacer(ecran, {420, 380}, Qt::NoButton);
+  revue.photographierEcran(navigateur, nom);
+  QTest::keyClick(ecran, Qt::Key_Escape);
+  (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
+}
+
 void selecteurFenetre(Revue& revue, int port, QSize taille, const QString& suffixe) {
   Galerie g(port, taille);
   Tache<std::optional<Fenetre>> choix = choisirFenetre(g.api, g.galerie);
@@ -104,6 +120,7 @@ void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
   for (const auto& [nom, theme] : THEMES) {
     revue.choisirTheme(nom, theme());
     selecteurZone(revue, bureau);
+    selecteurZoneFenetre(revue, bureau);
     for (const auto& [taille, suffixe] : TAILLES) {
       selecteurZoneAjustee(revue, bureau, taille, suffixe);
       selecteurFenetre(revue, port, taille, suffixe);
