@@ -117,8 +117,15 @@ Tache<void> ServiceCapture::capturerFenetre() {
     _montrerFenetre();
     Navigateur* navigateur = navigateurCle().navigateur();
     if (!navigateur) co_return;
-    const std::optional<Fenetre> choisie = co_await ecrans_.choisirFenetre(api_, navigateur->window());
-    if (!choisie) co_return;
+    std::optional<Fenetre> choisie;
+    // From the list, or clicked on the desktop; Escape there goes back to the list.
+    while (!choisie) {
+      const std::optional<ChoixFenetre> choix = co_await ecrans_.choisirFenetre(api_, navigateur->window());
+      if (!choix) co_return;
+      choisie = choix->fenetre;
+      if (!choisie) choisie = co_await _fenetreSurLeBureau();
+      if (!choisie) _montrerFenetre();
+    }
     co_await _cacherEtAttendre();
     OptionsCapture options;
     options.fenetre = choisie->id;
@@ -157,20 +164,7 @@ Tache<void> ServiceCapture::capturerZone() {
     temporaire = saisie.id;
     const QByteArray image = co_await api_.imageBytes(*temporaire);
 
-    std::optional<QRect> ecranLogique;
-    std::optional<QRect> anciennesBornes;
-    if (bornes) {
-      ecranLogique = fenetre_.versLogique(*bornes);
-      const std::optional<QRect> actuelles = fenetre_.bornes();
-      if (actuelles && !ecranLogique->contains(actuelles->center())) {
-        const QRect deplacee(ecranLogique->topLeft() + QPoint(DECALAGE_FENETRE, DECALAGE_FENETRE), actuelles->size());
-        if (fenetre_.definirBornes(deplacee)) anciennesBornes = actuelles;
-      }
-    }
-    // Straight to full screen, then in front with the focus: a hidden window is mapped once,
-    // at its full-screen size, instead of painted at its own size first.
-    fenetre_.pleinEcran(ecranLogique);
-    _montrerFenetre();
+    const std::optional<QRect> anciennesBornes = _pleinEcranSur(bornes);
 
     std::optional<QRectF> zone;
     if (Navigateur* navigateur = navigateurCle().navigateur()) {
@@ -182,8 +176,7 @@ Tache<void> ServiceCapture::capturerZone() {
         _fournirFenetres(selecteur, std::move(*listeFenetres), montree, QSize(saisie.largeur, saisie.hauteur));
       zone = co_await navigateur->empiler<QRectF>(selecteur);
     }
-    fenetre_.quitterPleinEcran();
-    if (anciennesBornes) fenetre_.definirBornes(*anciennesBornes);
+    _quitterPleinEcran(anciennesBornes);
     journal(zone ? ligneZone(*zone) : QStringLiteral("capture zone: annulée"));
     if (!zone) {
       co_await api_.supprimer(*temporaire);
@@ -235,11 +228,81 @@ Tache<std::vector<Fenetre>> ServiceCapture::_listerFenetres() {
   co_return std::vector<Fenetre>{};
 }
 
-Tache<void> ServiceCapture::_fournirFenetres(QPointer<QWidget> selecteur, Tache<std::vector<Fenetre>> liste,
-                                             QRect bornes, QSize image) {
-  const std::vector<Fenetre> fenetres = co_await liste;
-  if (!selecteur || !ecrans_.fenetresZone) co_return;
-  ecrans_.fenetresZone(selecteur, fenetresDansLImage(fenetres, bornes, image));
+Tache<std::vector<FenetreDansLImage>> ServiceCapture::_fournirFenetres(QPointer<QWidget> selecteur,
+                                                                       Tache<std::vector<Fenetre>> liste, QRect bornes,
+                                                                       QSize image) {
+  std::vector<FenetreDansLImage> placees = fenetresDansLImage(co_await liste, bornes, image);
+  if (selecteur && ecrans_.fenetresZone) ecrans_.fenetresZone(selecteur, rectangles(placees));
+  co_return placees;
+}
+
+std::optional<QRect> ServiceCapture::_pleinEcranSur(const std::optional<QRect>& bornes) {
+  std::optional<QRect> ecranLogique;
+  std::optional<QRect> anciennesBornes;
+  if (bornes) {
+    ecranLogique = fenetre_.versLogique(*bornes);
+    const std::optional<QRect> actuelles = fenetre_.bornes();
+    if (actuelles && !ecranLogique->contains(actuelles->center())) {
+      const QRect deplacee(ecranLogique->topLeft() + QPoint(DECALAGE_FENETRE, DECALAGE_FENETRE), actuelles->size());
+      if (fenetre_.definirBornes(deplacee)) anciennesBornes = actuelles;
+    }
+  }
+  // Straight to full screen, then in front with the focus: a hidden window is mapped once,
+  // at its full-screen size, instead of painted at its own size first.
+  fenetre_.pleinEcran(ecranLogique);
+  _montrerFenetre();
+  return anciennesBornes;
+}
+
+void ServiceCapture::_quitterPleinEcran(const std::optional<QRect>& anciennesBornes) {
+  fenetre_.quitterPleinEcran();
+  if (anciennesBornes) fenetre_.definirBornes(*anciennesBornes);
+}
+
+Tache<std::optional<Fenetre>> ServiceCapture::_fenetreSurLeBureau() {
+  journal(QStringLiteral("capture fenêtre: choix sur le bureau"));
+  std::optional<InfosEcrans> infos;
+  if (ecranChoisi != 0) infos = co_await _lireEcrans();
+  OptionsCapture options;
+  options.ecran = _resoudreEcran(std::nullopt, infos);
+  options.ephemere = true;
+  const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
+  co_await _cacherEtAttendre();
+  Tache<std::vector<Fenetre>> liste = _listerFenetres();
+  const Capture saisie = co_await api_.capturer(QStringLiteral("plein"), 0, options);
+  std::optional<QRectF> cliquee;
+  std::vector<FenetreDansLImage> placees;
+  std::exception_ptr echec;
+  try {
+    const QByteArray image = co_await api_.imageBytes(saisie.id);
+    const std::optional<QRect> anciennesBornes = _pleinEcranSur(bornes);
+    if (Navigateur* navigateur = navigateurCle().navigateur()) {
+      QWidget* selecteur = ecrans_.selecteurZone(image, false, OptionsZone{.ajuster = false, .cliquerFenetre = true});
+      const QSize taille(saisie.largeur, saisie.hauteur);
+      Tache<std::vector<FenetreDansLImage>> fournies =
+          _fournirFenetres(selecteur, std::move(liste), bornes ? *bornes : QRect(QPoint(0, 0), taille), taille);
+      cliquee = co_await navigateur->empiler<QRectF>(selecteur);
+      // A click needs the outline, which came with the list.
+      if (cliquee) placees = co_await fournies;
+    }
+    _quitterPleinEcran(anciennesBornes);
+  } catch (...) {
+    echec = std::current_exception();
+  }
+  try {
+    co_await api_.supprimer(saisie.id);
+  } catch (...) {
+    // The engine's purge of temporary captures takes it at its next start.
+  }
+  if (echec) {
+    fenetre_.quitterPleinEcran();
+    std::rethrow_exception(echec);
+  }
+  if (!cliquee) co_return std::nullopt;
+  // The topmost window with these bounds is the one the selector outlined.
+  for (const FenetreDansLImage& f : placees)
+    if (QRectF(f.rectangle) == *cliquee) co_return f.fenetre;
+  co_return std::nullopt;
 }
 
 Tache<void> ServiceCapture::copierDerniere() {

@@ -54,7 +54,7 @@ struct EcransCapture {
   // Hands the windows over the picture (picture pixels, topmost first) to a shown area selector.
   std::function<void(QWidget* selecteur, std::vector<QRect> fenetres)> fenetresZone;
   // The window picker shown over `parent`.
-  std::function<Tache<std::optional<Fenetre>>(ApiQuillax& api, QWidget* parent)> choisirFenetre;
+  std::function<Tache<std::optional<ChoixFenetre>>(ApiQuillax& api, QWidget* parent)> choisirFenetre;
   std::function<QWidget*(const Capture& capture, ApiQuillax& api)> editeur;
 };
 
@@ -114,8 +114,14 @@ class ServiceCapture {
   Tache<OptionsZone> _lireOptionsZone();
   // The windows listed beside the grab, handed to the selector once it is shown: the first
   // frame does not wait for them. The picture shows the desktop's `bornes`, `image` pixels large.
-  Tache<void> _fournirFenetres(QPointer<QWidget> selecteur, Tache<std::vector<Fenetre>> liste, QRect bornes,
-                               QSize image);
+  Tache<std::vector<FenetreDansLImage>> _fournirFenetres(QPointer<QWidget> selecteur, Tache<std::vector<Fenetre>> liste,
+                                                         QRect bornes, QSize image);
+  // The window picker's step on the frozen desktop: the window clicked, or nothing on Escape.
+  Tache<std::optional<Fenetre>> _fenetreSurLeBureau();
+  // Full screen on the display at `bornes` (desktop units), the window moved there first if it
+  // lies elsewhere; gives the bounds to restore afterwards.
+  std::optional<QRect> _pleinEcranSur(const std::optional<QRect>& bornes);
+  void _quitterPleinEcran(const std::optional<QRect>& anciennesBornes);
   Tache<std::vector<Fenetre>> _listerFenetres();
   Tache<void> _apresCapture(Capture capture, bool visible, Occupation& occupation);
   Tache<void> _ouvrirEditeur(Capture capture);

@@ -57,8 +57,9 @@ class ServiceCaptureTest : public testing::Test {
             },
             [this](QWidget*, std::vector<QRect> fenetres) { fenetresZone_ = std::move(fenetres); },
             [this](ApiQuillax&, QWidget*) {
-              Promesse<std::optional<Fenetre>> choix;
+              Promesse<std::optional<ChoixFenetre>> choix;
               choixFenetre_ = choix;
+              ++listesFenetres_;
               return choix.tache();
             },
             [this](const Capture& c, ApiQuillax&) {
@@ -94,7 +95,8 @@ class ServiceCaptureTest : public testing::Test {
   bool selectionAuto_ = false;
   std::optional<OptionsZone> optionsZone_;
   std::optional<std::vector<QRect>> fenetresZone_;
-  std::optional<Promesse<std::optional<Fenetre>>> choixFenetre_;
+  std::optional<Promesse<std::optional<ChoixFenetre>>> choixFenetre_;
+  int listesFenetres_ = 0;
   std::vector<std::int64_t> editeurs_;
 };
 
@@ -187,7 +189,11 @@ TEST(FenetresDansLImage, PlaceesSurLImageDeLaPlusHaute) {
       fenetre(1, 1920, 0, 800, 600, 2),   fenetre(2, 2000, 100, 300, 200, 0), fenetre(3, 0, 0, 500, 500, 1),
       fenetre(4, 3700, 1000, 400, 300, std::nullopt), fenetre(5, 2500, 500, 100, 100, std::nullopt)};
   // The second display, from x 1920, shown by a picture at double density.
-  EXPECT_EQ(fenetresDansLImage(fenetres, QRect(1920, 0, 1920, 1080), QSize(3840, 2160)),
+  const std::vector<FenetreDansLImage> placees = fenetresDansLImage(fenetres, QRect(1920, 0, 1920, 1080), QSize(3840, 2160));
+  std::vector<std::int64_t> ids;
+  for (const FenetreDansLImage& f : placees) ids.push_back(f.fenetre.id);
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 1, 4, 5}));
+  EXPECT_EQ(rectangles(placees),
             (std::vector<QRect>{QRect(160, 200, 600, 400), QRect(0, 0, 1600, 1200), QRect(3560, 2000, 280, 160),
                                 QRect(1160, 1000, 200, 200)}))
       << "de la plus haute à la plus basse, les inconnues ensuite; hors de l'image laissées de côté, coupées au bord";
@@ -356,12 +362,58 @@ TEST_F(ServiceCaptureTest, FenetreChoisiePuisCapturee) {
   EXPECT_TRUE(fenetre_.visible()) << "le sélecteur s'ouvre sur la fenêtre";
   Fenetre choisie;
   choisie.id = 4242;
-  choixFenetre_->tenir(choisie);
+  choixFenetre_->tenir(ChoixFenetre{choisie});
   fermerPage();
   attendre(capture);
   EXPECT_EQ(corpsCapture()["mode"], "fenetre");
   EXPECT_EQ(corpsCapture()["fenetre"], 4242);
   EXPECT_EQ(editeurs_, std::vector<std::int64_t>{9});
+}
+
+// "Cliquer sur la fenêtre": the frozen desktop of the display under the pointer, the windows
+// over it; Escape goes back to the list, a click captures the window clicked by its id, and the
+// temporary grab is deleted either way.
+TEST_F(ServiceCaptureTest, FenetreCliqueeSurLeBureau) {
+  serveur_.repondre("POST", "/api/captures", 201,
+                    R"({"id":7,"uuid":"u7","mode":"plein","largeur":1920,"hauteur":1080,"ephemere":true})");
+  serveur_.repondre("GET", "/api/fenetres", 200,
+                    R"({"fenetres":[{"id":41,"gauche":1920,"haut":0,"largeur":1920,"hauteur":1080,"empilement":1},)"
+                    R"({"id":42,"gauche":2020,"haut":100,"largeur":300,"hauteur":200,"empilement":0}]})");
+  Tache<void> prise = service_.capturerFenetre();
+  for (const bool echap : {true, false}) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listesFenetres_ == (echap ? 1 : 2); }, 5000));
+    fenetresZone_.reset();
+    choixFenetre_->tenir(ChoixFenetre{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenetresZone_.has_value(); }, 5000));
+    ASSERT_TRUE(optionsZone_);
+    EXPECT_TRUE(optionsZone_->cliquerFenetre);
+    EXPECT_EQ(fenetresZone_, (std::vector<QRect>{QRect(100, 100, 300, 200), QRect(0, 0, 1920, 1080)}));
+    EXPECT_TRUE(fenetre_.actions.contains("plein écran"));
+    if (echap) {
+      fermerPage();
+      continue;
+    }
+    serveur_.repondre("POST", "/api/captures", 201, capture(9, "fenetre"));
+    fermerPage(QRectF(100, 100, 300, 200));
+  }
+  fermerPage();  // the editor
+  attendre(prise);
+  EXPECT_EQ(listesFenetres_, 2) << "Échap revient à la liste";
+  EXPECT_EQ(corpsCapture()["mode"], "plein");
+  const auto posts = [&] {
+    std::vector<Json> corps;
+    for (const auto& r : serveur_.requetes())
+      if (r.methode == "POST" && r.chemin == "/api/captures") corps.push_back(Json::parse(r.corps));
+    return corps;
+  }();
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts[0]["ephemere"], true);
+  EXPECT_EQ(posts[0]["ecran"], 2) << "l'écran sous le pointeur";
+  EXPECT_EQ(posts[2]["mode"], "fenetre");
+  EXPECT_EQ(posts[2]["fenetre"], 42) << "la plus haute sous le clic";
+  EXPECT_EQ(chemins("DELETE"), (std::vector<std::string>{"/api/captures/7", "/api/captures/7"}));
+  EXPECT_EQ(editeurs_, std::vector<std::int64_t>{9});
+  EXPECT_FALSE(service_.occupe());
 }
 
 TEST_F(ServiceCaptureTest, FenetreAnnuleeNeCaptureRien) {

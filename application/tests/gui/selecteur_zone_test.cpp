@@ -1006,5 +1006,33 @@ TEST_F(SelecteurZone, RepeintesPartiellesDuContourDeFenetre) {
     ++i;
   }
 }
+
+// The window picker's step: no area is drawn; a click on a window answers its bounds.
+TEST_F(SelecteurZone, ChoixDeFenetreParUnClic) {
+  const OptionsZone cliquer{.ajuster = false, .cliquerFenetre = true};
+  const std::vector<QRect> fenetres{QRect(400, 200, 600, 400), QRect(100, 100, 800, 600)};
+  empiler(png(imageQuartiers(1600, 1200)), QSize(800, 600), false, cliquer);
+  ASSERT_TRUE(decodee());
+  ecran_->definirFenetres(fenetres);
+  survoler(QPoint(700, 550));  // over no window
+  EXPECT_EQ(ecran_->peintre().consigne(), TEXTE_CONSIGNE_FENETRE);
+  EXPECT_EQ(ecran_->peintre().pointeur, std::nullopt) << "ni viseur";
+  EXPECT_EQ(ecran_->peintre().loupe, std::nullopt) << "ni loupe";
+  EXPECT_EQ(ecran_->peintre().fenetre, std::nullopt);
+  tracer(QPoint(650, 500), QPoint(790, 590));
+  EXPECT_TRUE(ouvert()) << "un clic hors des fenêtres ne répond rien";
+  EXPECT_FALSE(ecran_->peintre().selection()) << "aucune zone tracée";
+  survoler(QPoint(100, 100));
+  EXPECT_EQ(ecran_->peintre().fenetre, QRectF(50, 50, 400, 300)) << "la fenêtre sous le pointeur soulignée";
+  presser(QPoint(300, 200));
+  relacher(QPoint(300, 200));
+  EXPECT_EQ(reponse(), QRectF(400, 200, 600, 400)) << "la plus haute sous le clic, en pixels de l'image";
+
+  empiler(png(imageQuartiers(800, 600)), QSize(800, 600), false, cliquer);
+  ASSERT_TRUE(decodee());
+  ecran_->definirFenetres(fenetres);
+  QTest::keyClick(ecran_, Qt::Key_Escape);
+  EXPECT_EQ(reponse(), std::nullopt);
+}
 }  // namespace
 }  // namespace quillax

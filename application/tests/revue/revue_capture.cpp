@@ -78,7 +78,7 @@ void selecteurZoneFenetre(Revue& revue, const QByteArray& bureau) {
 
 void selecteurFenetre(Revue& revue, int port, QSize taille, const QString& suffixe) {
   Galerie g(port, taille);
-  Tache<std::optional<Fenetre>> choix = choisirFenetre(g.api, g.galerie);
+  Tache<std::optional<ChoixFenetre>> choix = choisirFenetre(g.api, g.galerie);
   DialogueFenetres* dialogue = nullptr;
   (void)QTest::qWaitFor([&] {
     dialogue = g.galerie->findChild<DialogueFenetres*>();

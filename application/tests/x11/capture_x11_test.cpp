@@ -2,6 +2,7 @@
 // X server, the application's window under openbox, input through the X server (xdotool).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include "support/dossier_temporaire.hpp"
 #include "support/ecran_x11.hpp"
 #include "support/moteur.hpp"
+#include "support/widgets.hpp"
 
 namespace quillax {
 namespace {
@@ -292,5 +294,54 @@ TEST_F(CaptureX11, ClicSurUneFenetreSuperposeeCaptureSaPartieVisible) {
   test::fermer_fenetre(dessous);
 }
 
+
+// "Cliquer sur la fenêtre": the list gives way to the frozen desktop; Escape comes back to the
+// list, a click on the window captures it as a pick from the list does.
+TEST_F(CaptureX11, CliquerSurLaFenetrePuisLaCapturer) {
+  const test::FenetreTest xmessage = test::ouvrir_fenetre(test::xvfbCourant(), "A cliquer", "360x220+650+250");
+  const test::PlaceFenetre place = test::place_xwininfo(xmessage.id);
+  Tache<void> capture = service_.capturerFenetre();
+  for (const bool echap : {true, false}) {
+    DialogueFenetres* dialogue = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          dialogue = fenetre_.window()->findChild<DialogueFenetres*>();
+          return dialogue && dialogue->isVisible();
+        },
+        LIMITE_MS));
+    QAbstractButton* cliquer = test::bouton(dialogue, TEXTE_CLIQUER_FENETRE);
+    ASSERT_NE(cliquer, nullptr);
+    QTest::mouseClick(cliquer, Qt::LeftButton);
+    EcranSelecteurZone* selecteur = selecteurPret();
+    ASSERT_NE(selecteur, nullptr);
+    const QPoint dessus(place.gauche + 100, place.haut + 80);
+    int pas = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QPoint p = dessus + QPoint((++pas % 2) * 5, 0);
+          outil({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y())});
+          QTest::qWait(20);
+          return selecteur->peintre().fenetre.has_value();
+        },
+        LIMITE_MS));
+    EXPECT_EQ(selecteur->peintre().fenetre->toAlignedRect(), QRect(place.gauche, place.haut, 360, 220));
+    if (echap) {
+      outil({"xdotool", "key", "Escape"});
+      continue;
+    }
+    outil({"xdotool", "click", "1"});
+  }
+  EcranEditeur* editeur = editeurOuvert();
+  ASSERT_NE(editeur, nullptr);
+  const std::vector<Capture> captures = attendre(api_.lister());
+  ASSERT_EQ(captures.size(), 1u) << "les captures du bureau figé sont parties";
+  EXPECT_EQ(captures[0].mode, "fenetre");
+  EXPECT_EQ(captures[0].largeur, 360);
+  EXPECT_EQ(captures[0].hauteur, 220);
+  navigateur_->fermer(editeur);
+  attendre(capture);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fichiersCaptures() == 1; }, LIMITE_MS));
+  test::fermer_fenetre(xmessage);
+}
 }  // namespace
 }  // namespace quillax

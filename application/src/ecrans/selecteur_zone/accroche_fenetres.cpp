@@ -15,11 +15,17 @@ std::vector<FenetreVisible> _fenetresVisibles(const std::vector<QRect>& pile) {
   return fenetres;
 }
 
-std::optional<QRect> _fenetreSous(QPointF point, const std::vector<FenetreVisible>& fenetres) {
+std::optional<FenetreVisible> _fenetreVisibleSous(QPointF point, const std::vector<FenetreVisible>& fenetres) {
   // The topmost window whose bounds hold the point is the one seen there.
   for (const FenetreVisible& f : fenetres)
-    if (QRectF(f.brute).contains(point)) return f.visible;
+    if (QRectF(f.brute).contains(point)) return f;
   return std::nullopt;
+}
+
+std::optional<QRect> _fenetreSous(QPointF point, const std::vector<FenetreVisible>& fenetres) {
+  const std::optional<FenetreVisible> fenetre = _fenetreVisibleSous(point, fenetres);
+  if (!fenetre) return std::nullopt;
+  return fenetre->visible;
 }
 
 }  // namespace quillax

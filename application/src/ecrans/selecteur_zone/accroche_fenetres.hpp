@@ -17,7 +17,9 @@ struct FenetreVisible {
 
 // From the windows' bounds, topmost first; windows hidden entirely are left out.
 std::vector<FenetreVisible> _fenetresVisibles(const std::vector<QRect>& pile);
-// The visible rectangle of the topmost window under a picture point.
+// The topmost window under a picture point.
+std::optional<FenetreVisible> _fenetreVisibleSous(QPointF point, const std::vector<FenetreVisible>& fenetres);
+// Its visible rectangle.
 std::optional<QRect> _fenetreSous(QPointF point, const std::vector<FenetreVisible>& fenetres);
 
 }  // namespace quillax

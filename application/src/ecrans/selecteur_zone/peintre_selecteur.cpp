@@ -340,6 +340,7 @@ void PeintreSelecteur::_loupe(QPainter& canvas, QPointF pointeur, QSizeF surface
 
 std::optional<QString> PeintreSelecteur::consigne() const {
   if (!image) return std::nullopt;
+  if (choixFenetre) return TEXTE_CONSIGNE_FENETRE;
   if (!selection()) return TEXTE_CONSIGNE;
   if (poignees) return TEXTE_CONSIGNE_AJUSTEMENT;
   return std::nullopt;

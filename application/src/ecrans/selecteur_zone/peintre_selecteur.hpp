@@ -56,6 +56,8 @@ QRectF _boiteLoupe(QPointF pointeur, QSizeF surface);
 QPointF versVue(QPointF point, QSizeF surface, QSizeF image);
 
 inline const QString TEXTE_CONSIGNE = QStringLiteral("Tracez la zone à capturer · Échap pour annuler");
+inline const QString TEXTE_CONSIGNE_FENETRE =
+    QStringLiteral("Cliquez sur la fenêtre à capturer · Échap pour revenir à la liste");
 inline const QString TEXTE_CONSIGNE_AJUSTEMENT =
     QStringLiteral("Entrée ou double clic pour capturer · Échap pour annuler");
 inline const QColor COULEUR_OMBRE = QColor(0, 0, 0, 107);           // black, 42 %
@@ -112,6 +114,8 @@ struct PeintreSelecteur {
   std::optional<QPointF> loupe;
   // The window under the pointer, outlined while nothing is selected (surface coordinates).
   std::optional<QRectF> fenetre;
+  // The window picker's step: a window is clicked rather than an area drawn.
+  bool choixFenetre = false;
 
   // Paints the frame; with `region` (surface coordinates, the canvas clipped to it as in a
   // paint event), the copies are blitted only there.

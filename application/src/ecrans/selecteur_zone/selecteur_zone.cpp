@@ -136,13 +136,15 @@ PeintreSelecteur EcranSelecteurZone::peintre() const {
     } else {
       peintre.zone = _zoneImage(surface, _tailleImage(), debut_, fin_);
     }
-    if (!ferme_) peintre.loupe = pointeur_;
+    peintre.choixFenetre = options_.cliquerFenetre;
+    if (!ferme_ && !options_.cliquerFenetre) peintre.loupe = pointeur_;
     if (survolee_ && !ajustee_ && !debut_)
       peintre.fenetre = QRectF(versVue(QPointF(survolee_->topLeft()), surface, _tailleImage()),
                                versVue(QPointF(survolee_->topLeft() + QPoint(survolee_->width(), survolee_->height())),
                                        surface, _tailleImage()));
   }
-  peintre.pointeur = pointeur_;
+  // Picking a window needs no crosshair.
+  if (!options_.cliquerFenetre) peintre.pointeur = pointeur_;
   peintre.apercu = &apercu_;
   return peintre;
 }
@@ -212,6 +214,7 @@ void EcranSelecteurZone::showEvent(QShowEvent* evenement) {
 void EcranSelecteurZone::mousePressEvent(QMouseEvent* evenement) {
   if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton) return QWidget::mousePressEvent(evenement);
   const QPointF position = evenement->position();
+  if (options_.cliquerFenetre) return;
   if (ajustee_) {
     const std::optional<QRectF> vue = peintre().selection();
     prise_ = vue ? _priseSous(position, *vue) : Prise::Aucune;
@@ -258,6 +261,13 @@ void EcranSelecteurZone::mouseMoveEvent(QMouseEvent* evenement) {
 void EcranSelecteurZone::mouseReleaseEvent(QMouseEvent* evenement) {
   if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(evenement);
   const QPointF position = evenement->position();
+  if (options_.cliquerFenetre) {
+    const std::optional<FenetreVisible> fenetre =
+        fenetres_.empty() ? std::nullopt
+                          : _fenetreVisibleSous(versImage(position, size(), _tailleImage()), fenetres_);
+    if (fenetre) _fermer(QRectF(fenetre->brute));
+    return;
+  }
   if (prise_ != Prise::Aucune) {
     prise_ = Prise::Aucune;
     return;
@@ -305,7 +315,7 @@ void EcranSelecteurZone::keyPressEvent(QKeyEvent* evenement) {
       _fleche(*evenement);
       return;
     case Qt::Key_C:
-      if (!pointeur_ || (evenement->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) break;
+      if (!pointeur_ || options_.cliquerFenetre || (evenement->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) break;
       evenement->accept();
       _copierCouleur();
       return;
@@ -336,7 +346,7 @@ void EcranSelecteurZone::definirFenetres(const std::vector<QRect>& fenetres) {
 }
 
 std::optional<QRect> EcranSelecteurZone::_fenetreSous(QPointF position) const {
-  if (!options_.ajuster || fenetres_.empty() || image_.isNull()) return std::nullopt;
+  if ((!options_.ajuster && !options_.cliquerFenetre) || fenetres_.empty() || image_.isNull()) return std::nullopt;
   return quillax::_fenetreSous(versImage(position, size(), _tailleImage()), fenetres_);
 }
 
