@@ -179,6 +179,8 @@ Tache<void> ServiceCapture::capturerZone() {
     _quitterPleinEcran(anciennesBornes);
     journal(zone ? ligneZone(*zone) : QStringLiteral("capture zone: annulée"));
     if (!zone) {
+      // Cancelled: the window goes back to how the user left it, in the tray included.
+      if (!visible) fenetre_.cacher();
       co_await api_.supprimer(*temporaire);
       co_return;
     }

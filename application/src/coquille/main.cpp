@@ -71,6 +71,13 @@ void ecrire(std::FILE* flux, const QString& texte) {
   std::fflush(flux);
 }
 
+// The status of a launch that another instance took or refused.
+int finDeLancement(const Lancement& lancement) {
+  if (!lancement.refus) return 0;
+  ecrire(stderr, QStringLiteral("quillax: action non exécutée: ") + *lancement.refus + '\n');
+  return STATUT_ACTION_REFUSEE;
+}
+
 }  // namespace
 
 int lancer(int argc, char** argv) {
@@ -84,6 +91,9 @@ int lancer(int argc, char** argv) {
     ecrire(stderr, QStringLiteral("quillax: ") + ligne.message + QStringLiteral("\nquillax --help liste les actions.\n"));
     return STATUT_LIGNE_INVALIDE;
   }
+  // A running instance takes the action before anything else starts: passing one word on
+  // needs no toolkit, no display and no window.
+  if (const std::optional<Lancement> autre = transmettre(nomInstance(), ligne.cle)) return finDeLancement(*autre);
   // Pictures of several megabytes come and go with every capture.
   rendre_grands_blocs();
   ApplicationQuillax application(argc, argv);
@@ -91,11 +101,7 @@ int lancer(int argc, char** argv) {
   try {
     InstanceUnique instance(nomInstance());
     const Lancement lancement = instance.devenirPremiere(ligne.cle);
-    if (lancement.refus) {
-      ecrire(stderr, QStringLiteral("quillax: action non exécutée: ") + *lancement.refus + '\n');
-      return STATUT_ACTION_REFUSEE;
-    }
-    if (!lancement.premiere) return 0;
+    if (!lancement.premiere) return finDeLancement(lancement);
     AppQuillax* fenetre = ouvrirFenetre();
     QObject::connect(&instance, &InstanceUnique::reveil, fenetre, [fenetre] { montrer(*fenetre); });
     instance.definirJuge([fenetre](const QString& cle) { return fenetre->repartiteur().refus(lireCle(cle)); });

@@ -228,6 +228,20 @@ TEST_F(ServiceCaptureTest, ZoneAccrocheAuxFenetresAvecLAjustement) {
   }
 }
 
+// Escape leaves the window as the user had it: a capture started from the tray must not
+// bring the window up.
+TEST_F(ServiceCaptureTest, ZoneAnnuleeRendLaFenetreCommeElleEtait) {
+  for (const bool visible : {true, false}) {
+    fenetre_.visible_ = visible;
+    fenetre_.actions.clear();
+    Tache<void> zone = service_.capturerZone();
+    fermerPage();
+    attendre(zone);
+    EXPECT_EQ(fenetre_.visible(), visible) << "visible au début: " << visible << "; "
+                                           << fenetre_.actions.join(", ").toStdString();
+  }
+}
+
 TEST_F(ServiceCaptureTest, ZoneSurTousLesEcransNeDeplacePasLaFenetre) {
   service_.ecranChoisi = 0;
   fenetre_.cadre = QRect(5000, 5000, 800, 600);

@@ -9,7 +9,7 @@
 
 #include "base/temps.hpp"
 #include "bibliotheque/sqlite.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
 
 namespace quillax::db {
 
