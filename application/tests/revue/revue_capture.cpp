@@ -62,11 +62,12 @@ void selecteurZoneAjustee(Revue& revue, const QByteArray& bureau, QSize taille, 
 
 // Before any drag, with the adjustment on: the window under the pointer outlined. The rectangles
 // are those of the terminal and the document viewer drawn in the desktop picture.
-void selecteurZoneFenetre(Revue& revue, const QByteArray& bureau) {
-  const QString nom = QStringLiteral("selecteur-zone-fenetre");
+// With `cliquer`, the window picker's step on the desktop.
+void selecteurZoneFenetre(Revue& revue, const QByteArray& bureau, bool cliquer) {
+  const QString nom = cliquer ? QStringLiteral("selecteur-fenetre-bureau") : QStringLiteral("selecteur-zone-fenetre");
   Navigateur navigateur(new QWidget);
   navigateur.showFullScreen();
-  auto* ecran = new EcranSelecteurZone(bureau, false, OptionsZone{.ajuster = true});
+  auto* ecran = new EcranSelecteurZone(bureau, false, OptionsZone{.ajuster = !cliquer, .cliquerFenetre = cliquer});
   Tache<std::optional<QRectF>> reponse = navigateur.empiler<QRectF>(ecran);
   if (!QTest::qWaitFor([&] { return ecran->imagePrete() && ecran->isVisible(); }, 10000)) return revue.manquer(nom);
   ecran->definirFenetres({QRect(40, 60, 902, 642), QRect(1000, 71, 862, 900)});
@@ -120,7 +121,8 @@ void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
   for (const auto& [nom, theme] : THEMES) {
     revue.choisirTheme(nom, theme());
     selecteurZone(revue, bureau);
-    selecteurZoneFenetre(revue, bureau);
+    selecteurZoneFenetre(revue, bureau, false);
+    selecteurZoneFenetre(revue, bureau, true);
     for (const auto& [taille, suffixe] : TAILLES) {
       selecteurZoneAjustee(revue, bureau, taille, suffixe);
       selecteurFenetre(revue, port, taille, suffixe);
