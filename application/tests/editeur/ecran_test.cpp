@@ -21,6 +21,7 @@
 #include "ecrans/contexte.hpp"
 #include "ecrans/editeur/barre_options.hpp"
 #include "ecrans/editeur/barre_outils.hpp"
+#include "ecrans/editeur/clavier_editeur.hpp"
 #include "moteur_editeur.hpp"
 #include "support/widgets.hpp"
 
@@ -172,6 +173,22 @@ TEST_F(Editeur, Clavier) {
   EXPECT_EQ(modele.annotations().size(), 1u);
   touche(ouvert, Qt::Key_Z, Qt::MetaModifier | Qt::ShiftModifier);
   EXPECT_EQ(modele.annotations().size(), 2u);
+  touche(ouvert, Qt::Key_Z, Qt::ControlModifier);
+  touche(ouvert, Qt::Key_Y);
+  EXPECT_EQ(modele.annotations().size(), 1u) << "Y seul ne fait rien";
+  touche(ouvert, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(modele.annotations().size(), 2u) << "Ctrl+Y rétablit hors de macOS";
+  struct Bulles {
+    Bureau bureau;
+    const char* annuler;
+    const char* retablir;
+  };
+  for (const Bulles& b : {Bulles{Bureau::MacOS, "Annuler (Cmd+Z)", "Rétablir (Maj+Cmd+Z)"},
+                          Bulles{Bureau::X11, "Annuler (Ctrl+Z)", "Rétablir (Ctrl+Maj+Z ou Ctrl+Y)"},
+                          Bulles{Bureau::Windows, "Annuler (Ctrl+Z)", "Rétablir (Ctrl+Maj+Z ou Ctrl+Y)"}}) {
+    EXPECT_EQ(_bulleAnnuler(b.bureau), QString::fromUtf8(b.annuler));
+    EXPECT_EQ(_bulleRetablir(b.bureau), QString::fromUtf8(b.retablir));
+  }
 
   const QString avant = modele.serialiser();
   QKeyEvent suppression(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
