@@ -340,6 +340,43 @@ TEST_F(Editeur, CouleurEtEpaisseurDeLaSelection) {
   EXPECT_EQ(modele.annotations()[0]->couleur, ModeleEditeur::couleurDepart);
 }
 
+// The width slider: a click on its track moves by one pixel, an arrow key by a tenth; its value
+// is shown, and with an object selected it is that object's.
+TEST_F(Editeur, CurseurDEpaisseurParPasEtValeurAffichee) {
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  ModeleEditeur& modele = ouvert.editeur()->modele();
+  BarreOptions* barre = ouvert.editeur()->barreOptions();
+  QSlider* curseur = barre->curseurEpaisseur();
+  modele.choisirEpaisseur(4);
+  struct Pas {
+    QAbstractSlider::SliderAction action;
+    double attendue;
+    const char* texte;
+  };
+  const Pas pas[] = {
+      {QAbstractSlider::SliderPageStepAdd, 5, "5 px"},   {QAbstractSlider::SliderPageStepAdd, 6, "6 px"},
+      {QAbstractSlider::SliderSingleStepSub, 5.9, "5,9 px"}, {QAbstractSlider::SliderPageStepSub, 4.9, "4,9 px"},
+      {QAbstractSlider::SliderToMinimum, 1, "1 px"},      {QAbstractSlider::SliderPageStepSub, 1, "1 px"},
+  };
+  for (const Pas& p : pas) {
+    curseur->triggerAction(p.action);
+    EXPECT_NEAR(modele.epaisseur(), p.attendue, 1e-9) << p.texte;
+    EXPECT_EQ(barre->valeurEpaisseur()->text(), QString::fromUtf8(p.texte));
+  }
+  EXPECT_EQ(_texteEpaisseur(2.54), QStringLiteral("2,5 px"));
+  EXPECT_EQ(_texteEpaisseur(30), QStringLiteral("30 px")) << "une largeur lue d'objets enregistrés";
+
+  modele.choisirEpaisseur(4);
+  ouvert.glisser({100, 100}, {400, 300});
+  choisir(ouvert, Outil::selection);
+  ASSERT_EQ(modele.selection(), nullptr);
+  modele.choisirEpaisseur(9);
+  ouvert.toucher({250, 200});
+  ASSERT_NE(modele.selection(), nullptr);
+  EXPECT_EQ(barre->valeurEpaisseur()->text(), QStringLiteral("4 px")) << "celle de l'objet choisi";
+  EXPECT_EQ(curseur->value(), 400);
+}
+
 TEST_F(Editeur, EnregistrerPuisRouvrirMontreLesMemesObjetsSurLImageBrute) {
   const QImage brute = test::imageEssai(1000, 600);
   QString objets;

@@ -1,5 +1,6 @@
 #include "ecrans/editeur/barre_options.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -35,6 +36,9 @@ QSlider* _curseur(double minimum, double maximum) {
   auto* curseur = new QSlider(Qt::Horizontal);
   curseur->setFixedWidth(130);
   curseur->setRange(int(minimum * pas), int(maximum * pas));
+  // A click on the track moves by one whole unit, an arrow key by a tenth; a drag stays continuous.
+  curseur->setPageStep(pas);
+  curseur->setSingleStep(pas / 10);
   curseur->setCursor(Qt::PointingHandCursor);
   return curseur;
 }
@@ -43,6 +47,17 @@ void _montrer(QSlider* curseur, double valeur) {
   const QSignalBlocker bloque(curseur);
   curseur->setValue(int(std::lround(valeur * pas)));
 }
+
+}  // namespace
+
+QString _texteEpaisseur(double epaisseur) {
+  const double dixiemes = std::round(epaisseur * 10) / 10;
+  QString texte = QString::number(dixiemes, 'f', 1);
+  if (texte.endsWith(QLatin1String(".0"))) texte.chop(2);
+  return texte.replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" px");
+}
+
+namespace {
 
 QWidget* _rangee(std::initializer_list<QWidget*> elements) {
   auto* page = new QWidget;
@@ -78,6 +93,7 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
     : QWidget(parent),
       modele_(modele),
       epaisseur_(_curseur(1, 24)),
+      valeurEpaisseur_(new QLabel),
       blocTaille_(new QWidget),
       taille_(_curseur(12, 96)),
       bout_(new QStackedWidget),
@@ -98,6 +114,11 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
   rangee->addWidget(_etiquette(QStringLiteral("Épaisseur")), 0, Qt::AlignVCenter);
   rangee->addSpacing(8);
   rangee->addWidget(epaisseur_, 0, Qt::AlignVCenter);
+  rangee->addSpacing(6);
+  valeurEpaisseur_->setFont(policeMono(11));
+  // Room for the widest value, so that the bar does not shift as it changes.
+  valeurEpaisseur_->setMinimumWidth(QFontMetrics(valeurEpaisseur_->font()).horizontalAdvance(_texteEpaisseur(23.5)));
+  rangee->addWidget(valeurEpaisseur_, 0, Qt::AlignVCenter);
   connect(epaisseur_, &QSlider::valueChanged, this,
           [this](int valeur) { modele_.choisirEpaisseur(double(valeur) / pas); });
 
@@ -131,7 +152,10 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
 
 void BarreOptions::_suivre() {
   for (DisqueCouleur* disque : disques_) disque->setChecked(disque->couleur() == modele_.couleur());
-  _montrer(epaisseur_, std::clamp(modele_.epaisseur(), 1.0, 24.0));
+  // The selected object's own width, else the one new objects get.
+  const double epaisseur = modele_.selection() ? modele_.selection()->epaisseur : modele_.epaisseur();
+  _montrer(epaisseur_, std::clamp(epaisseur, 1.0, 24.0));
+  valeurEpaisseur_->setText(_texteEpaisseur(epaisseur));
   _montrer(taille_, std::clamp(modele_.taille(), 12.0, 96.0));
   blocTaille_->setVisible(modele_.outil() == Outil::texte || modele_.outil() == Outil::numero);
 

@@ -37,6 +37,9 @@ class DisqueCouleur : public QAbstractButton {
 // The row above the canvas: the palette, the width and (for texts and markers) the size
 // sliders, and at its right end the crop controls, the tool's label or the selected
 // object's controls.
+// A stroke width as the options bar shows it: to a tenth, "4 px", "2,5 px".
+QString _texteEpaisseur(double epaisseur);
+
 class BarreOptions : public QWidget {
   Q_OBJECT
 
@@ -45,6 +48,8 @@ class BarreOptions : public QWidget {
   BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer, QWidget* parent = nullptr);
 
   QSlider* curseurEpaisseur() const { return epaisseur_; }
+  // The width shown beside its slider.
+  QLabel* valeurEpaisseur() const { return valeurEpaisseur_; }
   QSlider* curseurTaille() const { return taille_; }
   const std::vector<DisqueCouleur*>& disques() const { return disques_; }
 
@@ -54,6 +59,7 @@ class BarreOptions : public QWidget {
   ModeleEditeur& modele_;
   std::vector<DisqueCouleur*> disques_;
   QSlider* epaisseur_;
+  QLabel* valeurEpaisseur_;
   QWidget* blocTaille_;
   QSlider* taille_;
   QStackedWidget* bout_;
