@@ -78,8 +78,10 @@ QString fragmentBoutonsIcones(const Theme& t) {
 QToolButton[variante="icone"] { background-color: transparent; color: @texte; border: none; border-radius: 6px; padding: 0; }
 QToolButton[variante="icone"]:hover { background-color: @survol; }
 QToolButton[variante="icone"]:pressed { background-color: @presse; }
+QToolButton[variante="icone"]:disabled { color: @inactif; }
+QToolButton[variante="icone"]:disabled:hover { background-color: transparent; }
 )"),
-                 {{"texte", t.surSurface}, {"survol", survol(t)}, {"presse", presse(t)}});
+                 {{"texte", t.surSurface}, {"survol", survol(t)}, {"presse", presse(t)}, {"inactif", inactif(t)}});
 }
 
 QString fragmentChamps(const Theme& t) {
