@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -13,6 +15,8 @@
 #include "apparence/theme.hpp"
 #include "composants/boutons.hpp"
 #include "composants/chip_technique.hpp"
+#include "ecrans/editeur/canvas_editeur.hpp"
+#include "plateforme/raccourcis_affiches.hpp"
 
 namespace quillax {
 
@@ -130,6 +134,7 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
   rangee->addWidget(blocTaille_, 0, Qt::AlignVCenter);
   connect(taille_, &QSlider::valueChanged, this, [this](int valeur) { modele_.choisirTaille(double(valeur) / pas); });
 
+  indexZoom_ = rangee->count();
   rangee->addStretch(1);
   QPushButton* appliquer = bouton(Variante::plein, QStringLiteral("Recadrer"));
   QPushButton* annuler = bouton(Variante::contour, QStringLiteral("Annuler"));
@@ -148,6 +153,31 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
 
   connect(&modele_, &ModeleEditeur::change, this, &BarreOptions::_suivre);
   _suivre();
+}
+
+void BarreOptions::relierVue(CanvasEditeur* canvas) {
+  zoom_ = new QToolButton;
+  zoom_->setProperty("variante", QStringLiteral("icone"));
+  zoom_->setFont(policeMono(11));
+  zoom_->setPopupMode(QToolButton::InstantPopup);
+  zoom_->setCursor(Qt::PointingHandCursor);
+  const Bureau bureau = bureauCourant();
+  zoom_->setToolTip(QStringLiteral("Zoom: %1 ou molette avec %2, %3 ajuste, %4 à 100 %")
+                        .arg(raccourciCommande(bureau, QStringLiteral("+")),
+                             nomCommande(bureau),
+                             raccourciCommande(bureau, QStringLiteral("0")),
+                             raccourciCommande(bureau, QStringLiteral("1"))));
+  auto* menu = new QMenu(zoom_);
+  connect(menu->addAction(QStringLiteral("100 %")), &QAction::triggered, canvas, &CanvasEditeur::centPourCent);
+  connect(menu->addAction(QStringLiteral("Ajuster")), &QAction::triggered, canvas, &CanvasEditeur::ajusterVue);
+  zoom_->setMenu(menu);
+  const auto suivre = [this, canvas] { zoom_->setText(QStringLiteral("%1 %").arg(std::lround(canvas->pourcentage()))); };
+  connect(canvas, &CanvasEditeur::vueChangee, zoom_, suivre);
+  suivre();
+  if (auto* rangee = qobject_cast<QHBoxLayout*>(layout())) {
+    rangee->insertSpacing(indexZoom_, 16);
+    rangee->insertWidget(indexZoom_ + 1, zoom_, 0, Qt::AlignVCenter);
+  }
 }
 
 void BarreOptions::_suivre() {

@@ -10,9 +10,12 @@
 class QLabel;
 class QPushButton;
 class QSlider;
+class QToolButton;
 class QStackedWidget;
 
 namespace quillax {
+
+class CanvasEditeur;
 
 class ChipTechnique;
 
@@ -47,6 +50,10 @@ class BarreOptions : public QWidget {
   // `recadrer` runs the crop of the chosen rectangle.
   BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer, QWidget* parent = nullptr);
 
+  // Shows the canvas's zoom, with "100 %" and "Ajuster" in its menu.
+  void relierVue(CanvasEditeur* canvas);
+  QToolButton* boutonZoom() const { return zoom_; }
+
   QSlider* curseurEpaisseur() const { return epaisseur_; }
   // The width shown beside its slider.
   QLabel* valeurEpaisseur() const { return valeurEpaisseur_; }
@@ -59,6 +66,9 @@ class BarreOptions : public QWidget {
   ModeleEditeur& modele_;
   std::vector<DisqueCouleur*> disques_;
   QSlider* epaisseur_;
+  QToolButton* zoom_ = nullptr;
+  // Where the zoom control goes in the bar's row: after the sliders.
+  int indexZoom_ = 0;
   QLabel* valeurEpaisseur_;
   QWidget* blocTaille_;
   QSlider* taille_;

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 
 #include "annotations/crayon.hpp"
 #include "annotations/peintre_editeur.hpp"
@@ -34,16 +37,10 @@ void CanvasEditeur::definirImages(QImage image, QImage imagePixelisee, ApercuFlo
   imagePixelisee_ = std::move(imagePixelisee);
   apercu_ = std::move(apercu);
   imageEcran_ = std::move(vue);
-  _disposer();
-  update();
+  _appliquerVue();
 }
 
-double CanvasEditeur::_echelle(QSizeF zone, QSizeF image) {
-  if (image.isEmpty()) return 1;
-  double echelle = std::clamp(zone.width() / image.width(), 0.01, 4.0);
-  if (image.height() * echelle > zone.height()) echelle = zone.height() / image.height();
-  return echelle;
-}
+double CanvasEditeur::_echelle(QSizeF zone, QSizeF image) { return VueEditeur::_echelleAjustee(zone, image); }
 
 QPointF CanvasEditeur::_origine(QSizeF zone, QSizeF image, double echelle) {
   return {(zone.width() - image.width() * echelle) / 2, (zone.height() - image.height() * echelle) / 2};
@@ -60,18 +57,89 @@ QImage CanvasEditeur::imageVue(const QImage& image, QSize taille, qreal ratio, c
 }
 
 void CanvasEditeur::_disposer() {
-  const QSizeF zone = QSizeF(size()).shrunkBy(QMarginsF(marge, marge, marge, marge));
-  const QSizeF taille(image_.size());
-  echelle_ = _echelle(zone, taille);
-  origine_ = _origine(zone, taille, echelle_);
+  vue_.disposer(QSizeF(size()).shrunkBy(QMarginsF(marge, marge, marge, marge)), QSizeF(image_.size()));
+  echelle_ = vue_.echelle();
+  origine_ = vue_.origine();
   // Scaled once per layout, not at every frame; above natural size the image is drawn as is.
+  // Zoomed, the scale changes at every step: the image is drawn from its full size then.
   const qreal ratio = devicePixelRatioF();
-  const QSize ecran = (taille * echelle_ * ratio).toSize();
-  if (image_.isNull() || ecran.width() >= image_.width() || ecran.isEmpty()) {
+  const QSize ecran = (QSizeF(image_.size()) * echelle_ * ratio).toSize();
+  if (image_.isNull() || !vue_.ajustee() || ecran.width() >= image_.width() || ecran.isEmpty()) {
     imageEcran_ = QImage();
   } else if (imageEcran_.size() != ecran) {
     imageEcran_ = imageVue(image_, size(), ratio, &apercu_);
   }
+}
+
+void CanvasEditeur::_appliquerVue() {
+  _disposer();
+  update();
+  emit vueChangee();
+}
+
+void CanvasEditeur::ajusterVue() {
+  vue_.ajuster();
+  _appliquerVue();
+}
+
+void CanvasEditeur::centPourCent() {
+  vue_.zoomerA(1 / devicePixelRatioF(), QPointF(vue_.zone().width() / 2, vue_.zone().height() / 2));
+  _appliquerVue();
+}
+
+void CanvasEditeur::zoomerPas(double pas, std::optional<QPointF> autour) {
+  const QPointF centre = autour ? *autour - QPointF(marge, marge) : QPointF(vue_.zone().width() / 2, vue_.zone().height() / 2);
+  vue_.zoomer(std::pow(VueEditeur::PAS_ZOOM, pas), centre);
+  _appliquerVue();
+}
+
+bool CanvasEditeur::_toucheVue(const QKeyEvent* evenement) {
+  if (!(evenement->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+  switch (evenement->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      zoomerPas(1);
+      return true;
+    case Qt::Key_Minus:
+      zoomerPas(-1);
+      return true;
+    case Qt::Key_0:
+      ajusterVue();
+      return true;
+    case Qt::Key_1:
+      centPourCent();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CanvasEditeur::wheelEvent(QWheelEvent* evenement) {
+  if (image_.isNull()) return QWidget::wheelEvent(evenement);
+  if (evenement->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+    zoomerPas(evenement->angleDelta().y() / 120.0, evenement->position());
+  } else if (vue_.debordante()) {
+    // Scrolling pans, by the pixels the device gives or a line's worth per notch.
+    const QPointF ecart = !evenement->pixelDelta().isNull() ? QPointF(evenement->pixelDelta())
+                                                             : QPointF(evenement->angleDelta()) / 120.0 * 48;
+    vue_.deplacer(evenement->modifiers() & Qt::ShiftModifier ? QPointF(ecart.y(), ecart.x()) : ecart);
+    _appliquerVue();
+  } else {
+    return QWidget::wheelEvent(evenement);
+  }
+  evenement->accept();
+}
+
+bool CanvasEditeur::event(QEvent* evenement) {
+  if (evenement->type() == QEvent::NativeGesture && !image_.isNull()) {
+    const auto* geste = static_cast<QNativeGestureEvent*>(evenement);
+    if (geste->gestureType() == Qt::ZoomNativeGesture) {
+      vue_.zoomer(1 + geste->value(), geste->position() - QPointF(marge, marge));
+      _appliquerVue();
+      return true;
+    }
+  }
+  return QWidget::event(evenement);
 }
 
 QPointF CanvasEditeur::_versImage(QPointF p) const {
@@ -79,10 +147,13 @@ QPointF CanvasEditeur::_versImage(QPointF p) const {
   return {std::clamp(q.x(), 0.0, double(image_.width())), std::clamp(q.y(), 0.0, double(image_.height()))};
 }
 
-void CanvasEditeur::resizeEvent(QResizeEvent*) { _disposer(); }
+void CanvasEditeur::resizeEvent(QResizeEvent*) {
+  _disposer();
+  emit vueChangee();
+}
 
 const QImage& CanvasEditeur::_scene() {
-  const CleScene cle{modele_.revision(), size(), echelle_, flousFaits_, palette().color(QPalette::Window).rgba()};
+  const CleScene cle{modele_.revision(), size(), echelle_, origine_, flousFaits_, palette().color(QPalette::Window).rgba()};
   if (cleScene_ == cle && !scene_.isNull()) return scene_;
   const qreal ratio = devicePixelRatioF();
   scene_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -192,14 +263,32 @@ QPointF CanvasEditeur::_dansRegion(const QMouseEvent* evenement) const {
 }
 
 void CanvasEditeur::mousePressEvent(QMouseEvent* evenement) {
+  if (evenement->button() == Qt::MiddleButton || (evenement->button() == Qt::LeftButton && espace_)) {
+    panoramique_ = evenement->position();
+    setCursor(Qt::ClosedHandCursor);
+    return;
+  }
   if (evenement->button() != Qt::LeftButton) return;
   geste_ = Geste::appui;
   appui_ = _dansRegion(evenement);
 }
 
-void CanvasEditeur::mouseMoveEvent(QMouseEvent* evenement) { _suivre(_dansRegion(evenement)); }
+void CanvasEditeur::mouseMoveEvent(QMouseEvent* evenement) {
+  if (panoramique_) {
+    vue_.deplacer(evenement->position() - *panoramique_);
+    panoramique_ = evenement->position();
+    _appliquerVue();
+    return;
+  }
+  _suivre(_dansRegion(evenement));
+}
 
 void CanvasEditeur::mouseReleaseEvent(QMouseEvent* evenement) {
+  if (panoramique_ && (evenement->button() == Qt::MiddleButton || evenement->button() == Qt::LeftButton)) {
+    panoramique_.reset();
+    setCursor(espace_ ? Qt::OpenHandCursor : modele_.outil() == Outil::selection ? Qt::ArrowCursor : Qt::CrossCursor);
+    return;
+  }
   if (evenement->button() != Qt::LeftButton) return;
   // The release's own position counts: a quick drag may bring few moves, or none, before it.
   const QPointF p = _dansRegion(evenement);
@@ -232,11 +321,30 @@ void CanvasEditeur::mouseDoubleClickEvent(QMouseEvent* evenement) {
 }
 
 void CanvasEditeur::keyPressEvent(QKeyEvent* evenement) {
-  if (clavier_ && clavier_(evenement)) {
+  if (evenement->key() == Qt::Key_Space && evenement->modifiers() == Qt::NoModifier && !image_.isNull()) {
+    // Held, it turns a drag into a pan.
+    if (!evenement->isAutoRepeat() && geste_ == Geste::aucun) {
+      espace_ = true;
+      if (!panoramique_) setCursor(Qt::OpenHandCursor);
+    }
+    evenement->accept();
+    return;
+  }
+  if ((!image_.isNull() && _toucheVue(evenement)) || (clavier_ && clavier_(evenement))) {
     evenement->accept();
     return;
   }
   QWidget::keyPressEvent(evenement);
+}
+
+void CanvasEditeur::keyReleaseEvent(QKeyEvent* evenement) {
+  if (evenement->key() == Qt::Key_Space && !evenement->isAutoRepeat() && espace_) {
+    espace_ = false;
+    if (!panoramique_) setCursor(modele_.outil() == Outil::selection ? Qt::ArrowCursor : Qt::CrossCursor);
+    evenement->accept();
+    return;
+  }
+  QWidget::keyReleaseEvent(evenement);
 }
 
 void CanvasEditeur::_surPanDebut(QPointF p) {

@@ -143,6 +143,7 @@ QWidget* EcranEditeur::_pageEdition() {
   pile->setContentsMargins(0, 0, 0, 0);
   pile->setSpacing(0);
   pile->addWidget(new Separateur);
+  barreOptions_->relierVue(canvas_);
   pile->addWidget(barreOptions_);
   pile->addWidget(new Separateur);
   auto* rangee = new QHBoxLayout;
