@@ -44,6 +44,9 @@ TEST(VueEditeur, EchelleEtCoinSelonLeZoomEtLeDeplacement) {
       {"déplacée au-delà du bord", [](VueEditeur& v) { v.zoomerA(2, {0, 0}); v.deplacer({500, 500}); }, 2, {0, 0}},
       {"jamais plus petite que l'ajustement", [](VueEditeur& v) { v.zoomer(0.01, {500, 300}); }, 0.5, {0, 0}},
       {"au plus 32", [](VueEditeur& v) { v.zoomerA(100, {0, 0}); }, VueEditeur::ECHELLE_MAX, {0, 0}},
+      {"centrée sur un point à 200 %", [](VueEditeur& v) { v.zoomerA(1, {0, 0}); v.centrerSur({1000, 600}); }, 1,
+       {-500, -300}},
+      {"centrée près du bord", [](VueEditeur& v) { v.zoomerA(1, {0, 0}); v.centrerSur({100, 100}); }, 1, {0, 0}},
       {"ajustée de nouveau", [](VueEditeur& v) { v.zoomerA(3, {10, 10}); v.ajuster(); }, 0.5, {0, 0}},
   };
   for (const Cas& c : cas) {

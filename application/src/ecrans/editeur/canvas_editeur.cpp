@@ -93,6 +93,11 @@ void CanvasEditeur::zoomerPas(double pas, std::optional<QPointF> autour) {
   _appliquerVue();
 }
 
+void CanvasEditeur::centrerSur(QPointF pointImage) {
+  vue_.centrerSur(pointImage);
+  _appliquerVue();
+}
+
 bool CanvasEditeur::_toucheVue(const QKeyEvent* evenement) {
   if (!(evenement->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
   switch (evenement->key()) {
@@ -174,6 +179,7 @@ const QImage& CanvasEditeur::_scene() {
     if (!apercu_.vide()) peintre.apercu = &apercu_;
     peintre.flousManquants = &flousManquants_;
     peintre.sansCopie = modele_.selection();
+    peintre.sansOmbre = vue_.debordante();
     peintre.paint(canvas);
   }
   cleScene_ = cle;

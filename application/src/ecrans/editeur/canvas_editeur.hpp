@@ -55,6 +55,8 @@ class CanvasEditeur : public QWidget {
   void centPourCent();
   // Zooms by `pas` steps about the region's centre, or about `autour` (widget coordinates).
   void zoomerPas(double pas, std::optional<QPointF> autour = std::nullopt);
+  // Brings an image point to the middle of the view.
+  void centrerSur(QPointF pointImage);
   // A point of the drawing region (inside the margin) to the image, clamped to it.
   QPointF _versImage(QPointF p) const;
 

@@ -53,6 +53,11 @@ void VueEditeur::deplacer(QPointF ecart) {
   _borner();
 }
 
+void VueEditeur::centrerSur(QPointF point) {
+  origine_ = QPointF(zone_.width() / 2, zone_.height() / 2) - point * echelle_;
+  _borner();
+}
+
 bool VueEditeur::debordante() const {
   return image_.width() * echelle_ > zone_.width() + 1e-6 || image_.height() * echelle_ > zone_.height() + 1e-6;
 }

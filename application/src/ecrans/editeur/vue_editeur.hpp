@@ -28,6 +28,8 @@ class VueEditeur {
   void zoomer(double facteur, QPointF autour) { zoomerA(echelle_ * facteur, autour); }
   // Moves the image by `ecart` screen pixels, as far as it still covers the region.
   void deplacer(QPointF ecart);
+  // Brings the image point `point` to the region's centre, as far as the image still covers it.
+  void centrerSur(QPointF point);
 
   double echelle() const { return echelle_; }
   QPointF origine() const { return origine_; }
