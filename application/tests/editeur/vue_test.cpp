@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -196,6 +197,31 @@ TEST_F(CanvasZoom, LeControleMontreLePourcentageEtOffre100EtAjuster) {
   canvas_.resize(500 + 2 * CanvasEditeur::marge, 300 + 2 * CanvasEditeur::marge);
   EXPECT_DOUBLE_EQ(canvas_.echelle(), 0.25);
   EXPECT_EQ(zoom->text(), QStringLiteral("%1 %").arg(std::lround(25 * canvas_.devicePixelRatioF())));
+}
+
+TEST_F(CanvasZoom, BarresDeDefilementUneFoisLImagePlusGrandeQueLaVue) {
+  QScrollBar* h = canvas_.barreHorizontale();
+  QScrollBar* v = canvas_.barreVerticale();
+  EXPECT_FALSE(h->isVisibleTo(&canvas_));
+  EXPECT_FALSE(v->isVisibleTo(&canvas_));
+  canvas_.centPourCent();  // 2000 × 1200 in 1000 × 600, centred
+  ASSERT_TRUE(h->isVisibleTo(&canvas_));
+  ASSERT_TRUE(v->isVisibleTo(&canvas_));
+  EXPECT_EQ(h->maximum(), 1000);
+  EXPECT_EQ(v->maximum(), 600);
+  EXPECT_EQ(h->value(), 500);
+  EXPECT_EQ(v->value(), 300);
+  EXPECT_EQ(h->pageStep(), 1000);
+  h->setValue(800);
+  prochePoint(canvas_.origine(), QPointF(-800, -300), "la barre déplace l'image");
+  v->setValue(0);
+  prochePoint(canvas_.origine(), QPointF(-800, 0), "la barre verticale aussi");
+  canvas_.zoomerPas(-10);
+  EXPECT_FALSE(h->isVisibleTo(&canvas_)) << "ajustée, plus rien à faire défiler";
+  // Inside the margin, clear of the drawing region.
+  canvas_.centPourCent();
+  EXPECT_GE(h->geometry().top(), canvas_.height() - CanvasEditeur::marge);
+  EXPECT_GE(v->geometry().left(), canvas_.width() - CanvasEditeur::marge);
 }
 
 }  // namespace

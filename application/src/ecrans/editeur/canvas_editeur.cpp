@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +32,19 @@ CanvasEditeur::CanvasEditeur(ModeleEditeur& modele, DemandeTexte demandeTexte, Q
   };
   connect(&modele_, &ModeleEditeur::change, this, suivre);
   suivre();
+  for (int axe = 0; axe < 2; ++axe) {
+    auto* barre = new QScrollBar(axe == 0 ? Qt::Horizontal : Qt::Vertical, this);
+    barre->hide();
+    barre->setCursor(Qt::ArrowCursor);
+    connect(barre, &QScrollBar::valueChanged, this, [this, axe](int valeur) {
+      // The bar's value is how far the image's corner lies before the region's.
+      const double actuelle = axe == 0 ? -vue_.origine().x() : -vue_.origine().y();
+      if (std::abs(valeur - actuelle) < 1) return;
+      vue_.deplacer(axe == 0 ? QPointF(actuelle - valeur, 0) : QPointF(0, actuelle - valeur));
+      _appliquerVue();
+    });
+    barres_[axe] = barre;
+  }
 }
 
 void CanvasEditeur::definirImages(QImage image, QImage imagePixelisee, ApercuFlou apercu, QImage vue) {
@@ -62,6 +77,7 @@ void CanvasEditeur::_disposer() {
   origine_ = vue_.origine();
   // Scaled once per layout, not at every frame; above natural size the image is drawn as is.
   // Zoomed, the scale changes at every step: the image is drawn from its full size then.
+  _suivreBarres();
   const qreal ratio = devicePixelRatioF();
   const QSize ecran = (QSizeF(image_.size()) * echelle_ * ratio).toSize();
   if (image_.isNull() || !vue_.ajustee() || ecran.width() >= image_.width() || ecran.isEmpty()) {
@@ -75,6 +91,30 @@ void CanvasEditeur::_appliquerVue() {
   _disposer();
   update();
   emit vueChangee();
+}
+
+void CanvasEditeur::_suivreBarres() {
+  if (!barres_[0]) return;
+  const QSizeF zone = vue_.zone();
+  const QSizeF image = QSizeF(image_.size()) * vue_.echelle();
+  const int epaisseur = marge - 4;
+  const QRect places[2] = {QRect(marge, height() - marge + 2, width() - 2 * marge, epaisseur),
+                           QRect(width() - marge + 2, marge, epaisseur, height() - 2 * marge)};
+  const double debords[2] = {image.width() - zone.width(), image.height() - zone.height()};
+  const double positions[2] = {-vue_.origine().x(), -vue_.origine().y()};
+  const double pages[2] = {zone.width(), zone.height()};
+  for (int axe = 0; axe < 2; ++axe) {
+    QScrollBar* barre = barres_[axe];
+    const bool utile = !image_.isNull() && debords[axe] > 0.5;
+    barre->setVisible(utile);
+    if (!utile) continue;
+    const QSignalBlocker bloque(barre);
+    barre->setGeometry(places[axe]);
+    barre->setRange(0, static_cast<int>(std::ceil(debords[axe])));
+    barre->setPageStep(static_cast<int>(pages[axe]));
+    barre->setSingleStep(48);
+    barre->setValue(static_cast<int>(std::lround(positions[axe])));
+  }
 }
 
 void CanvasEditeur::ajusterVue() {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "noyau/tache.hpp"
 
 class QKeyEvent;
+class QScrollBar;
 class QWheelEvent;
 
 namespace quillax {
@@ -49,6 +51,9 @@ class CanvasEditeur : public QWidget {
   // Zoom and pan: Ctrl+wheel and pinch about the pointer, Ctrl+plus and Ctrl+minus, Ctrl+0 fits,
   // Ctrl+1 shows one image pixel per device pixel; the middle button, Space+drag or the wheel pan.
   const VueEditeur& vue() const { return vue_; }
+  // Shown on an axis where the image passes the view, in the margin.
+  QScrollBar* barreHorizontale() const { return barres_[0]; }
+  QScrollBar* barreVerticale() const { return barres_[1]; }
   // The zoom in percent: image pixels per device pixel.
   double pourcentage() const { return echelle_ * devicePixelRatioF() * 100; }
   void ajusterVue();
@@ -88,6 +93,8 @@ class CanvasEditeur : public QWidget {
   void _disposer();
   // Takes the view's scale and corner, and shows them.
   void _appliquerVue();
+  // The scroll bars' place, range and value from the view.
+  void _suivreBarres();
   // The zoom keys; whether the key was one.
   bool _toucheVue(const QKeyEvent* evenement);
   // The background, the image and the saved objects for this view, remade only when one of
@@ -115,6 +122,7 @@ class CanvasEditeur : public QWidget {
   QImage imageEcran_;
   annotations::ApercuFlou apercu_;
   VueEditeur vue_;
+  std::array<QScrollBar*, 2> barres_{};
   double echelle_ = 1;
   QPointF origine_;
   // Panning with the middle button or Space+drag, from the last position seen.
