@@ -15,6 +15,7 @@
 #include "apparence/theme.hpp"
 #include "composants/boutons.hpp"
 #include "composants/chip_technique.hpp"
+#include "composants/texte_limite.hpp"
 #include "ecrans/editeur/canvas_editeur.hpp"
 #include "plateforme/raccourcis_affiches.hpp"
 
@@ -146,7 +147,16 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
   connect(supprimer, &QPushButton::clicked, this, [this] { modele_.supprimerSelection(); });
   pageRecadrage_ = _rangee({dimensions_, appliquer, annuler});
   pageOutil_ = _rangee({libelleOutil_});
-  pageSelection_ = _rangee({_etiquette(QStringLiteral("1 élément sélectionné")), supprimer});
+  // Cut with an ellipsis rather than widening the window at its smallest size.
+  auto* compte = new TexteLimite(1);
+  compte->setFont(policeInterface(12));
+  QPalette paletteCompte = compte->palette();
+  paletteCompte.setColor(QPalette::WindowText, attenuee(paletteCompte.color(QPalette::WindowText), 0.7));
+  compte->setPalette(paletteCompte);
+  compte->definirTexte(QStringLiteral("1 élément sélectionné"));
+  compte->setMinimumWidth(0);
+  compte->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  pageSelection_ = _rangee({compte, supprimer});
   for (QWidget* page : {pageRecadrage_, pageOutil_, pageSelection_}) bout_->addWidget(page);
   bout_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   rangee->addWidget(bout_, 0, Qt::AlignVCenter);
@@ -157,7 +167,7 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
 
 void BarreOptions::relierVue(CanvasEditeur* canvas) {
   zoom_ = new QToolButton;
-  zoom_->setProperty("variante", QStringLiteral("icone"));
+  zoom_->setProperty("variante", QStringLiteral("zoom"));
   zoom_->setFont(policeMono(11));
   zoom_->setPopupMode(QToolButton::InstantPopup);
   zoom_->setCursor(Qt::PointingHandCursor);
@@ -175,7 +185,7 @@ void BarreOptions::relierVue(CanvasEditeur* canvas) {
   connect(canvas, &CanvasEditeur::vueChangee, zoom_, suivre);
   suivre();
   if (auto* rangee = qobject_cast<QHBoxLayout*>(layout())) {
-    rangee->insertSpacing(indexZoom_, 16);
+    rangee->insertSpacing(indexZoom_, 8);
     rangee->insertWidget(indexZoom_ + 1, zoom_, 0, Qt::AlignVCenter);
   }
 }
