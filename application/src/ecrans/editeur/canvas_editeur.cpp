@@ -212,6 +212,8 @@ const QImage& CanvasEditeur::_scene() {
                                  melange(fond.blue(), texte.blue())));
   if (!image_.isNull()) {
     canvas.translate(marge, marge);
+    // Zoomed in, the image stops at the drawing region, clear of the margin and its scroll bars.
+    if (vue_.debordante()) canvas.setClipRect(QRectF(QPointF(), vue_.zone()));
     flousManquants_.clear();
     _PeintreEditeur peintre{image_, imagePixelisee_, modele_.annotations(), nullptr, nullptr, std::nullopt,
                             echelle_, origine_, QColor()};
@@ -268,6 +270,7 @@ void CanvasEditeur::paintEvent(QPaintEvent*) {
   if (image_.isNull()) return;
   const bool trait = _peindreTrait(canvas);
   canvas.translate(marge, marge);
+  if (vue_.debordante()) canvas.setClipRect(QRectF(QPointF(), vue_.zone()));
   _PeintreEditeur peintre{image_,
                           imagePixelisee_,
                           modele_.annotations(),
