@@ -11,6 +11,11 @@
 //   masks among them) until the engine's answer is in, with a real engine; "pire_arret_ms" is
 //   the longest the event loop went without turning during the save, "pire_arret_cpu_ms" the
 //   most processor time the interface thread spent in one turn.
+// - Cadre400 (on a 3840 × 2160 capture): a frame at 400 % that draws the image and the objects
+//   again (two 400 × 300 blur masks, one pixelation mask, a 2,000-point pen stroke, three texts
+//   and thirteen other objects), the view centred on the masks (target: 8 ms).
+// - PasDeZoom: one wheel notch with Ctrl, from the event to the painted frame, between 400 %
+//   and 500 % over the same objects (target: 16 ms).
 //   bench-editeur --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cmath>
 #include <ctime>
 
@@ -206,6 +212,85 @@ void vingtObjets(ModeleEditeur& modele) {
   modele.toucher({2700, 200}, 8);
 }
 
+QImage capture4K() {
+  const QImage bureau(QStringLiteral(QUILLAX_FIXTURE_4K));
+  if (bureau.isNull()) return test::imageEssai(3840, 2160);
+  return bureau.convertToFormat(QImage::Format_RGB32);
+}
+
+// The objects of the 400 % frame, the masks side by side around (1900, 1000).
+void objetsZoom(ModeleEditeur& modele) {
+  const auto poser = [&](Outil outil, QPointF de, QPointF a) {
+    modele.choisirOutil(outil);
+    modele.debutGlisser(de, 8);
+    modele.majGlisser(a, a - de);
+    modele.finGlisser();
+  };
+  poser(Outil::flou, {1500, 850}, {1900, 1150});
+  poser(Outil::flou, {1910, 850}, {2310, 1150});
+  poser(Outil::pixel, {1700, 1160}, {2100, 1460});
+  modele.choisirOutil(Outil::crayon);
+  modele.debutGlisser({200, 1700}, 8);
+  for (int i = 1; i < 2000; ++i) modele.majGlisser({200 + i * 1.7, 1700 + 200 * std::sin(i / 40.0)}, {});
+  modele.finGlisser();
+  modele.ajouterTexte({1600, 700}, QStringLiteral("Cliquez ici"));
+  modele.ajouterTexte({2000, 700}, QStringLiteral("Deux lignes\nde texte"));
+  modele.ajouterTexte({1750, 1300}, QStringLiteral("Flou"));
+  for (int i = 0; i < 3; ++i) {
+    poser(Outil::rectangle, {1450.0 + i * 300, 800}, {1700.0 + i * 300, 1000});
+    poser(Outil::ellipse, {1450.0 + i * 300, 1050}, {1700.0 + i * 300, 1250});
+    poser(Outil::fleche, {1400.0 + i * 350, 1300}, {1650.0 + i * 350, 1100});
+  }
+  poser(Outil::ligne, {1500, 1200}, {2300, 1220});
+  poser(Outil::surligneur, {1550, 900}, {2250, 940});
+  modele.choisirOutil(Outil::numero);
+  modele.toucher({1880, 1000}, 8);
+  modele.toucher({1950, 1000}, 8);
+}
+
+// A canvas at 400 % centred on the masks, their exact blurs made.
+struct CanvasZoome {
+  Canvas c{capture4K()};
+  bool pret = false;
+  CanvasZoome() {
+    objetsZoom(c.modele);
+    c.canvas.centPourCent();
+    c.canvas.zoomerPas(std::log(4.0) / std::log(VueEditeur::PAS_ZOOM));
+    c.canvas.centrerSur({1905, 1000});
+    for (int i = 0; i < 200; ++i) {
+      c.peindre();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    pret = c.modele.annotations().size() == 20 && std::abs(c.canvas.echelle() - 4) < 1e-9;
+  }
+};
+
+void BM_Cadre400(benchmark::State& etat) {
+  CanvasZoome z;
+  if (!z.pret) etat.SkipWithError("20 objets à 400 % attendus");
+  const QString objets = z.c.modele.serialiser();
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    z.c.modele.restaurer(objets);
+    etat.ResumeTiming();
+    z.c.peindre();
+  }
+}
+
+void BM_PasDeZoom(benchmark::State& etat) {
+  CanvasZoome z;
+  if (!z.pret) etat.SkipWithError("20 objets à 400 % attendus");
+  const QPointF centre(tailleCanvas.width() / 2.0, tailleCanvas.height() / 2.0);
+  int cran = 1;
+  for (auto _ : etat) {
+    QWheelEvent molette(centre, centre, QPoint(), QPoint(0, 120 * cran), Qt::NoButton, Qt::ControlModifier,
+                        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&z.c.canvas, &molette);
+    z.c.peindre();
+    cran = -cran;
+  }
+}
+
 void BM_Enregistrer(benchmark::State& etat) {
   test::EnvironnementIsole isolement;
   test::MoteurEditeur moteur;
@@ -257,6 +342,8 @@ BENCHMARK(BM_GlisserFlou)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlisserFlouExact)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CadreCrayon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CadreToutRedessine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cadre400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasDeZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Enregistrer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

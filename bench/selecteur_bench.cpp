@@ -11,6 +11,9 @@
 //   X11Mouvement  the move event to the frame on the X server (paint, flush, then a round trip);
 //                 the counter "peinture_ms" is the painting of the frame alone;
 //   X11CadreEntier the same for a repaint of the whole surface.
+//   X11Loupe4K    the move to the frame on the X server for a 3840 × 2160 picture on a window of
+//                 1920 × 1080 at ratio 2 (a 4K display at double density), the magnifier shown:
+//                 /0 a drag's end moving, /1 the pointer moving before any drag (target: 8 ms).
 // "Time" is the wall clock, "CPU" the whole process's (Qt's raster engine hands large fills and
 // blits to its own threads), so a loaded machine shows in the gap between them.
 // QUILLAX_BENCH_SANS_X=1 skips the X server (the X11 runs are then left out).
@@ -256,6 +259,63 @@ void BM_X11CadreEntier(benchmark::State& etat) {
       (ecran.peintureMs - peintureAvant) / std::max(1, ecran.peintures - peinturesAvant);
 }
 
+constexpr QSize SURFACE_4K(1920, 1080);
+
+// A 4K desktop at double density: the shared surface goes to this screen, which is left for the
+// last of the runs.
+EcranMesure& ecranX11_4K() {
+  static EcranMesure* ecran = [] {
+    QImage image = leBureau().copy(QRect(QPoint(), SURFACE_4K * RATIO));
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG", 90);
+    auto* e = new EcranMesure(octets);
+    e->setGeometry(QRect(QPoint(0, 0), SURFACE_4K));
+    e->show();
+    QElapsedTimer limite;
+    limite.start();
+    while ((!e->imagePrete() || e->peintures == 0 || !e->windowHandle()->isExposed() || !e->copiesPretes()) &&
+           limite.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    e->activateWindow();
+    return e;
+  }();
+  return *ecran;
+}
+
+void BM_X11Loupe4K(benchmark::State& etat) {
+  EcranMesure& ecran = ecranX11_4K();
+  if (ecran.size() != SURFACE_4K || ecran.devicePixelRatioF() != RATIO || !ecran.copiesPretes()) {
+    etat.SkipWithError("la fenêtre n'a pas la taille attendue, ou pas ses copies");
+    return;
+  }
+  const bool survol = etat.range(0) == 1;
+  const QPointF depart(500, 300);
+  if (!survol) {
+    envoyer(&ecran, QEvent::MouseButtonPress, depart, Qt::LeftButton, Qt::LeftButton);
+    jusquALaPeinture(ecran, ecran.peintures);
+  }
+  int pas = 0;
+  const double peintureAvant = ecran.peintureMs;
+  const int peinturesAvant = ecran.peintures;
+  for (auto _ : etat) {
+    const int avant = ecran.peintures;
+    ++pas;
+    const QPointF fin(1400 + (pas % 2) * 3, 800 + (pas % 2) * 2);
+    envoyer(&ecran, QEvent::MouseMove, fin, Qt::NoButton, survol ? Qt::NoButton : Qt::LeftButton);
+    jusquALaPeinture(ecran, avant);
+  }
+  if (!survol) {
+    // Released over a zone of under four pixels, nothing is chosen and the next run starts afresh.
+    envoyer(&ecran, QEvent::MouseMove, depart + QPointF(1, 1), Qt::NoButton, Qt::LeftButton);
+    envoyer(&ecran, QEvent::MouseButtonRelease, depart + QPointF(1, 1), Qt::LeftButton, Qt::NoButton);
+  }
+  if (!ecran.peintre().loupe) etat.SkipWithError("la loupe n'est pas montrée");
+  etat.counters["peinture_ms"] =
+      (ecran.peintureMs - peintureAvant) / std::max(1, ecran.peintures - peinturesAvant);
+}
+
 }  // namespace
 
 #include <X11/Xlib.h>
@@ -284,6 +344,7 @@ int main(int argc, char** argv) {
   if (avecX) {
     benchmark::RegisterBenchmark("BM_X11Mouvement", BM_X11Mouvement)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark("BM_X11CadreEntier", BM_X11CadreEntier)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("BM_X11Loupe4K", BM_X11Loupe4K)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -61,9 +61,9 @@ TEST(NormaliserReglage, TableDansLOrdreAvecSesQuatorzeCles) {
   std::vector<std::string> cles;
   for (const auto& r : config::REGLAGES_DEFAUT()) cles.emplace_back(r.cle);
   EXPECT_EQ(cles, (std::vector<std::string>{"theme", "format_defaut", "qualite", "dossier_export", "copie_auto",
-                                            "apres_capture", "limite_historique", "ocr_langues", "ollama_url",
-                                            "ollama_modele", "cirrano_url", "cirrano_route", "cirrano_jeton",
-                                            "hauteur_defilement"}));
+                                            "apres_capture", "ajuster_selection", "limite_historique", "ocr_langues",
+                                            "ollama_url", "ollama_modele", "cirrano_url", "cirrano_route",
+                                            "cirrano_jeton", "hauteur_defilement"}));
   // Every default lies in its own domain.
   for (const auto& r : config::REGLAGES_DEFAUT())
     EXPECT_EQ(config::normaliser_reglage(r.cle, std::string(r.defaut)), r.defaut) << r.cle;

@@ -85,7 +85,7 @@ void _PeintreEditeur::paint(QPainter& canvas) const {
     canvas.scale(echelle, echelle);
   } else {
     canvas.translate(origine);
-    _peindreOmbreImage(canvas, cadre.size() * echelle);
+    if (!sansOmbre) _peindreOmbreImage(canvas, cadre.size() * echelle);
     if (!imageEcran.isNull()) {
       canvas.drawImage(QRectF(QPointF(), cadre.size() * echelle), imageEcran);
       canvas.scale(echelle, echelle);

@@ -34,6 +34,9 @@ struct _PeintreEditeur {
   // When set: the image's shadow, the image and `annotations` are already on the surface
   // (kept from an earlier frame); only the rest is drawn.
   bool sansFond = false;
+  // When set: no shadow under the image, which passes the view's edges (zoomed in, the shadow
+  // would be blurred at the image's whole enlarged size).
+  bool sansOmbre = false;
   // When set: blur masks whose exact blur is not made yet are drawn from it, and their zones
   // are noted in `flousManquants` for the caller to have them made.
   const ApercuFlou* apercu = nullptr;

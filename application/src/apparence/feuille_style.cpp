@@ -78,8 +78,13 @@ QString fragmentBoutonsIcones(const Theme& t) {
 QToolButton[variante="icone"] { background-color: transparent; color: @texte; border: none; border-radius: 6px; padding: 0; }
 QToolButton[variante="icone"]:hover { background-color: @survol; }
 QToolButton[variante="icone"]:pressed { background-color: @presse; }
+QToolButton[variante="icone"]:disabled { color: @inactif; }
+QToolButton[variante="icone"]:disabled:hover { background-color: transparent; }
+QToolButton[variante="zoom"] { background-color: transparent; color: @texte; border: none; border-radius: 6px; padding: 4px 6px; }
+QToolButton[variante="zoom"]:hover { background-color: @survol; }
+QToolButton[variante="zoom"]::menu-indicator { image: none; width: 0px; }
 )"),
-                 {{"texte", t.surSurface}, {"survol", survol(t)}, {"presse", presse(t)}});
+                 {{"texte", t.surSurface}, {"survol", survol(t)}, {"presse", presse(t)}, {"inactif", inactif(t)}});
 }
 
 QString fragmentChamps(const Theme& t) {

@@ -1,5 +1,6 @@
 #include "capture/service_capture.hpp"
 
+#include <QGuiApplication>
 #include <cmath>
 #include <utility>
 
@@ -49,7 +50,11 @@ void Occupation::liberer() {
 }
 
 ServiceCapture::ServiceCapture(ApiQuillax& api, ControleFenetre& fenetre, Horloge& horloge, EcransCapture ecrans)
-    : api_(api), fenetre_(fenetre), horloge_(horloge), ecrans_(std::move(ecrans)) {}
+    : accrocherAuxFenetres(QGuiApplication::platformName() == QLatin1String("xcb")),
+      api_(api),
+      fenetre_(fenetre),
+      horloge_(horloge),
+      ecrans_(std::move(ecrans)) {}
 
 Tache<std::optional<InfosEcrans>> ServiceCapture::_lireEcrans() {
   try {
@@ -115,8 +120,15 @@ Tache<void> ServiceCapture::capturerFenetre() {
     _montrerFenetre();
     Navigateur* navigateur = navigateurCle().navigateur();
     if (!navigateur) co_return;
-    const std::optional<Fenetre> choisie = co_await ecrans_.choisirFenetre(api_, navigateur->window());
-    if (!choisie) co_return;
+    std::optional<Fenetre> choisie;
+    // From the list, or clicked on the desktop; Escape there goes back to the list.
+    while (!choisie) {
+      const std::optional<ChoixFenetre> choix = co_await ecrans_.choisirFenetre(api_, navigateur->window());
+      if (!choix) co_return;
+      choisie = choix->fenetre;
+      if (!choisie) choisie = co_await _fenetreSurLeBureau();
+      if (!choisie) _montrerFenetre();
+    }
     co_await _cacherEtAttendre();
     OptionsCapture options;
     options.fenetre = choisie->id;
@@ -142,33 +154,34 @@ Tache<void> ServiceCapture::capturerZone() {
     options.ecran = _resoudreEcran(std::nullopt, infos);
     options.ephemere = true;
     const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
+    // The selector's settings are read while the window hides and the engine grabs, off the
+    // road to the selector's first frame.
+    Tache<OptionsZone> lectureOptions = _lireOptionsZone();
     const bool visible = co_await _cacherEtAttendre();
+    // Read during the wait for the window to hide.
+    const OptionsZone optionsZone = co_await lectureOptions;
+    // Listed with the window hidden, beside the grab.
+    std::optional<Tache<std::vector<Fenetre>>> listeFenetres;
+    if (optionsZone.ajuster && accrocherAuxFenetres) listeFenetres.emplace(_listerFenetres());
     std::optional<AttenteBureau> question;
     question.emplace(horloge_, retard, [this](const QString& message) { _informer(message); });
-    temporaire = (co_await api_.capturer(QStringLiteral("plein"), retard, options)).id;
+    const Capture saisie = co_await api_.capturer(QStringLiteral("plein"), retard, options);
     question.reset();
+    temporaire = saisie.id;
     const QByteArray image = co_await api_.imageBytes(*temporaire);
 
-    std::optional<QRect> ecranLogique;
-    std::optional<QRect> anciennesBornes;
-    if (bornes) {
-      ecranLogique = fenetre_.versLogique(*bornes);
-      const std::optional<QRect> actuelles = fenetre_.bornes();
-      if (actuelles && !ecranLogique->contains(actuelles->center())) {
-        const QRect deplacee(ecranLogique->topLeft() + QPoint(DECALAGE_FENETRE, DECALAGE_FENETRE), actuelles->size());
-        if (fenetre_.definirBornes(deplacee)) anciennesBornes = actuelles;
-      }
-    }
-    // Straight to full screen, then in front with the focus: a hidden window is mapped once,
-    // at its full-screen size, instead of painted at its own size first.
-    fenetre_.pleinEcran(ecranLogique);
-    _montrerFenetre();
+    const std::optional<QRect> anciennesBornes = _pleinEcranSur(bornes);
 
     std::optional<QRectF> zone;
-    if (Navigateur* navigateur = navigateurCle().navigateur())
-      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image));
-    fenetre_.quitterPleinEcran();
-    if (anciennesBornes) fenetre_.definirBornes(*anciennesBornes);
+    if (Navigateur* navigateur = navigateurCle().navigateur()) {
+      QWidget* selecteur = ecrans_.selecteurZone(image, optionsZone);
+      // The whole desktop's picture starts at the desktop's origin.
+      const QRect montree = bornes ? *bornes : QRect(QPoint(0, 0), QSize(saisie.largeur, saisie.hauteur));
+      if (listeFenetres && (bornes || options.ecran == 0))
+        _fournirFenetres(selecteur, std::move(*listeFenetres), montree, QSize(saisie.largeur, saisie.hauteur));
+      zone = co_await navigateur->empiler<QRectF>(selecteur);
+    }
+    _quitterPleinEcran(anciennesBornes);
     journal(zone ? ligneZone(*zone) : QStringLiteral("capture zone: annulée"));
     if (!zone) {
       // Cancelled: the window goes back to how the user left it, in the tray included.
@@ -196,6 +209,107 @@ Tache<void> ServiceCapture::capturerZone() {
     } catch (...) {
     }
   }
+}
+
+Tache<OptionsZone> ServiceCapture::_lireOptionsZone() {
+  OptionsZone options;
+  try {
+    const Reglages reglages = co_await api_.lireReglages();
+    options.ajuster = reglages.value(QStringLiteral("ajuster_selection")) == QStringLiteral("1");
+  } catch (...) {
+    // The selection then ends with its drag, as it does by default.
+    journal(QStringLiteral("capture zone: réglages illisibles, sélection sans ajustement: ") +
+            texteErreur(std::current_exception()));
+  }
+  co_return options;
+}
+
+Tache<std::vector<Fenetre>> ServiceCapture::_listerFenetres() {
+  try {
+    co_return co_await api_.fenetres();
+  } catch (...) {
+    // The selection works without them.
+    journal(QStringLiteral("capture zone: fenêtres illisibles, sélection sans accroche: ") +
+            texteErreur(std::current_exception()));
+  }
+  co_return std::vector<Fenetre>{};
+}
+
+Tache<std::vector<FenetreDansLImage>> ServiceCapture::_fournirFenetres(QPointer<QWidget> selecteur,
+                                                                       Tache<std::vector<Fenetre>> liste, QRect bornes,
+                                                                       QSize image) {
+  std::vector<FenetreDansLImage> placees = fenetresDansLImage(co_await liste, bornes, image);
+  if (selecteur && ecrans_.fenetresZone) ecrans_.fenetresZone(selecteur, rectangles(placees));
+  co_return placees;
+}
+
+std::optional<QRect> ServiceCapture::_pleinEcranSur(const std::optional<QRect>& bornes) {
+  std::optional<QRect> ecranLogique;
+  std::optional<QRect> anciennesBornes;
+  if (bornes) {
+    ecranLogique = fenetre_.versLogique(*bornes);
+    const std::optional<QRect> actuelles = fenetre_.bornes();
+    if (actuelles && !ecranLogique->contains(actuelles->center())) {
+      const QRect deplacee(ecranLogique->topLeft() + QPoint(DECALAGE_FENETRE, DECALAGE_FENETRE), actuelles->size());
+      if (fenetre_.definirBornes(deplacee)) anciennesBornes = actuelles;
+    }
+  }
+  // Straight to full screen, then in front with the focus: a hidden window is mapped once,
+  // at its full-screen size, instead of painted at its own size first.
+  fenetre_.pleinEcran(ecranLogique);
+  _montrerFenetre();
+  return anciennesBornes;
+}
+
+void ServiceCapture::_quitterPleinEcran(const std::optional<QRect>& anciennesBornes) {
+  fenetre_.quitterPleinEcran();
+  if (anciennesBornes) fenetre_.definirBornes(*anciennesBornes);
+}
+
+Tache<std::optional<Fenetre>> ServiceCapture::_fenetreSurLeBureau() {
+  journal(QStringLiteral("capture fenêtre: choix sur le bureau"));
+  std::optional<InfosEcrans> infos;
+  if (ecranChoisi != 0) infos = co_await _lireEcrans();
+  OptionsCapture options;
+  options.ecran = _resoudreEcran(std::nullopt, infos);
+  options.ephemere = true;
+  const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
+  co_await _cacherEtAttendre();
+  Tache<std::vector<Fenetre>> liste = _listerFenetres();
+  const Capture saisie = co_await api_.capturer(QStringLiteral("plein"), 0, options);
+  std::optional<QRectF> cliquee;
+  std::vector<FenetreDansLImage> placees;
+  std::exception_ptr echec;
+  try {
+    const QByteArray image = co_await api_.imageBytes(saisie.id);
+    const std::optional<QRect> anciennesBornes = _pleinEcranSur(bornes);
+    if (Navigateur* navigateur = navigateurCle().navigateur()) {
+      QWidget* selecteur = ecrans_.selecteurZone(image, OptionsZone{.ajuster = false, .cliquerFenetre = true});
+      const QSize taille(saisie.largeur, saisie.hauteur);
+      Tache<std::vector<FenetreDansLImage>> fournies =
+          _fournirFenetres(selecteur, std::move(liste), bornes ? *bornes : QRect(QPoint(0, 0), taille), taille);
+      cliquee = co_await navigateur->empiler<QRectF>(selecteur);
+      // A click needs the outline, which came with the list.
+      if (cliquee) placees = co_await fournies;
+    }
+    _quitterPleinEcran(anciennesBornes);
+  } catch (...) {
+    echec = std::current_exception();
+  }
+  try {
+    co_await api_.supprimer(saisie.id);
+  } catch (...) {
+    // The engine's purge of temporary captures takes it at its next start.
+  }
+  if (echec) {
+    fenetre_.quitterPleinEcran();
+    std::rethrow_exception(echec);
+  }
+  if (!cliquee) co_return std::nullopt;
+  // The topmost window with these bounds is the one the selector outlined.
+  for (const FenetreDansLImage& f : placees)
+    if (QRectF(f.rectangle) == *cliquee) co_return f.fenetre;
+  co_return std::nullopt;
 }
 
 Tache<void> ServiceCapture::copierDerniere() {

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
 #include <QRectF>
 #include <QString>
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <optional>
 
 #include "capture/barre_defilement.hpp"
+#include "capture/options_zone.hpp"
 #include "moteur/api.hpp"
 #include "moteur/modeles.hpp"
 #include "noyau/horloge.hpp"
@@ -48,9 +52,11 @@ CompteurCaptures& captureAjoutee();
 // The screens the workflows open, each given what it shows; tests put their own in place.
 struct EcransCapture {
   // The area selector over the picture bytes; answers a rectangle in picture pixels.
-  std::function<QWidget*(QByteArray png)> selecteurZone;
+  std::function<QWidget*(QByteArray png, OptionsZone options)> selecteurZone;
+  // Hands the windows over the picture (picture pixels, topmost first) to a shown area selector.
+  std::function<void(QWidget* selecteur, std::vector<QRect> fenetres)> fenetresZone;
   // The window picker shown over `parent`.
-  std::function<Tache<std::optional<Fenetre>>(ApiQuillax& api, QWidget* parent)> choisirFenetre;
+  std::function<Tache<std::optional<ChoixFenetre>>(ApiQuillax& api, QWidget* parent)> choisirFenetre;
   std::function<QWidget*(const Capture& capture, ApiQuillax& api)> editeur;
   // The scrolling capture's control bar.
   std::function<std::unique_ptr<BarreDefilement>()> barreDefilement;
@@ -88,6 +94,9 @@ class ServiceCapture {
   int ecranChoisi = -1;
   // Seconds the engine waits before grabbing.
   int retard = 0;
+  // The area selector snaps to the windows that the engine lists (X11 only: elsewhere their
+  // bounds are not those of the picture).
+  bool accrocherAuxFenetres = false;
 
   // A grab or a selection runs: a capture asked now would be dropped.
   bool occupe() const { return occupe_; }
@@ -108,6 +117,19 @@ class ServiceCapture {
   void _montrerFenetre();
   // Logs the drop of a request that meets a running workflow; yes when it must be dropped.
   bool _refuserSiOccupe() const;
+  // The area selector's settings; the defaults when they cannot be read.
+  Tache<OptionsZone> _lireOptionsZone();
+  // The windows listed beside the grab, handed to the selector once it is shown: the first
+  // frame does not wait for them. The picture shows the desktop's `bornes`, `image` pixels large.
+  Tache<std::vector<FenetreDansLImage>> _fournirFenetres(QPointer<QWidget> selecteur, Tache<std::vector<Fenetre>> liste,
+                                                         QRect bornes, QSize image);
+  // The window picker's step on the frozen desktop: the window clicked, or nothing on Escape.
+  Tache<std::optional<Fenetre>> _fenetreSurLeBureau();
+  // Full screen on the display at `bornes` (desktop units), the window moved there first if it
+  // lies elsewhere; gives the bounds to restore afterwards.
+  std::optional<QRect> _pleinEcranSur(const std::optional<QRect>& bornes);
+  void _quitterPleinEcran(const std::optional<QRect>& anciennesBornes);
+  Tache<std::vector<Fenetre>> _listerFenetres();
   Tache<void> _apresCapture(Capture capture, bool visible, Occupation& occupation);
   Tache<void> _ouvrirEditeur(Capture capture);
   void _informer(const QString& message);

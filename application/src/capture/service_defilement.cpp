@@ -56,7 +56,10 @@ Tache<void> ServiceCapture::capturerDefilement() {
     options.ecran = _resoudreEcran(std::nullopt, infos);
     options.ephemere = true;
     const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
+    // Read while the window hides, as for an area capture.
+    Tache<OptionsZone> lectureOptions = _lireOptionsZone();
     visible = co_await _cacherEtAttendre();
+    const OptionsZone optionsZone = co_await lectureOptions;
     const Capture fond = co_await api_.capturer(QStringLiteral("plein"), retard, options);
     temporaire = fond.id;
     const QByteArray image = co_await api_.imageBytes(*temporaire);
@@ -64,7 +67,7 @@ Tache<void> ServiceCapture::capturerDefilement() {
     _montrerFenetre();
     std::optional<QRectF> zone;
     if (Navigateur* navigateur = navigateurCle().navigateur())
-      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image));
+      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image, optionsZone));
     fenetre_.quitterPleinEcran();
     co_await api_.supprimer(*temporaire);
     temporaire.reset();

@@ -30,9 +30,13 @@ void BoutonIcone::definirIcone(FabriqueIcone icone) {
 
 void BoutonIcone::changeEvent(QEvent* evenement) {
   QToolButton::changeEvent(evenement);
-  if (evenement->type() == QEvent::PaletteChange) redessinerIcone();
+  if (evenement->type() == QEvent::PaletteChange || evenement->type() == QEvent::EnabledChange) redessinerIcone();
 }
 
-void BoutonIcone::redessinerIcone() { setIcon(icone_(palette().color(QPalette::ButtonText))); }
+// Drawn in the theme's disabled text colour while disabled: the drawn icons have no disabled
+// look of their own, and the style's generated one barely differs in a dark theme.
+void BoutonIcone::redessinerIcone() {
+  setIcon(icone_(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText)));
+}
 
 }  // namespace quillax

@@ -10,7 +10,12 @@
 namespace quillax {
 
 EcransCapture ecransCaptureReels() {
-  return {[](QByteArray image) -> QWidget* { return new EcranSelecteurZone(std::move(image)); },
+  return {[](QByteArray image, OptionsZone options) -> QWidget* {
+            return new EcranSelecteurZone(std::move(image), options);
+          },
+          [](QWidget* selecteur, std::vector<QRect> fenetres) {
+            if (auto* ecran = qobject_cast<EcranSelecteurZone*>(selecteur)) ecran->definirFenetres(std::move(fenetres));
+          },
           [](ApiQuillax& client, QWidget* parent) { return choisirFenetre(client, parent); },
           [](const Capture& capture, ApiQuillax& client) -> QWidget* { return new EcranEditeur(capture, client); },
           []() -> std::unique_ptr<BarreDefilement> { return std::make_unique<FenetreDefilement>(); }};

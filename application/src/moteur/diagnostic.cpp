@@ -19,6 +19,7 @@ const ReglageNomme REGLAGES_NOMMES[] = {
     {"theme", "thème"},
     {"apres_capture", "après capture"},
     {"copie_auto", "copie automatique"},
+    {"ajuster_selection", "ajustement de la zone"},
     {"limite_historique", "historique"},
     {"format_defaut", "format"},
     {"qualite", "qualité"},
@@ -67,9 +68,10 @@ QString ligneReglages(const Reglages& r) {
   for (const auto& [cle, libelle] : REGLAGES_NOMMES) {
     auto valeur = r.constFind(QString::fromLatin1(cle));
     if (valeur == r.constEnd()) continue;
-    const QString texte = QLatin1String(cle) == QLatin1String("copie_auto")
-                              ? (*valeur == QLatin1String("1") ? QStringLiteral("oui") : QStringLiteral("non"))
-                              : *valeur;
+    const bool binaire = QLatin1String(cle) == QLatin1String("copie_auto") ||
+                         QLatin1String(cle) == QLatin1String("ajuster_selection");
+    const QString texte =
+        binaire ? (*valeur == QLatin1String("1") ? QStringLiteral("oui") : QStringLiteral("non")) : *valeur;
     entrees << QString::fromUtf8(libelle) + "=" + texte;
   }
   const bool exportChoisi = !r.value(QStringLiteral("dossier_export")).isEmpty();

@@ -125,6 +125,9 @@ Fenetre Fenetre::fromJson(const Json& objet) {
   f.application = texteOuAbsent(objet, "application").value_or(QString());
   f.largeur = dimension(objet, "largeur");
   f.hauteur = dimension(objet, "hauteur");
+  f.gauche = dimension(objet, "gauche");
+  f.haut = dimension(objet, "haut");
+  if (membre(objet, "empilement")) f.empilement = dimension(objet, "empilement");
   return f;
 }
 

@@ -68,6 +68,11 @@ struct Fenetre {
   QString application;
   int largeur = 0;
   int hauteur = 0;
+  // Top-left corner on the desktop, and the place in the stacking order (0 on top) where the
+  // engine knows it.
+  int gauche = 0;
+  int haut = 0;
+  std::optional<int> empilement = std::nullopt;
 
   static Fenetre fromJson(const Json& objet);
   bool operator==(const Fenetre&) const = default;

@@ -52,6 +52,15 @@ RaccourcisAffiches raccourcisAffiches(Bureau bureau) {
   };
 }
 
+QString nomCommande(Bureau bureau) { return bureau == Bureau::MacOS ? QStringLiteral("Cmd") : QStringLiteral("Ctrl"); }
+
+QString raccourciCommande(Bureau bureau, const QString& touche, bool majuscule) {
+  if (bureau == Bureau::MacOS) return (majuscule ? QStringLiteral("Maj+Cmd+") : QStringLiteral("Cmd+")) + touche;
+  return (majuscule ? QStringLiteral("Ctrl+Maj+") : QStringLiteral("Ctrl+")) + touche;
+}
+
+bool retablirParCtrlY(Bureau bureau) { return bureau != Bureau::MacOS; }
+
 QString commandeInstallationTesseract(Bureau bureau) {
   switch (bureau) {
     case Bureau::MacOS:

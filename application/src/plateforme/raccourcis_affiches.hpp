@@ -25,6 +25,15 @@ struct RaccourcisAffiches {
 
 RaccourcisAffiches raccourcisAffiches(Bureau bureau);
 
+// An application shortcut with the command key as this desktop names it: "Cmd+Z" and
+// "Maj+Cmd+Z" on macOS, "Ctrl+Z" and "Ctrl+Maj+Z" elsewhere.
+QString raccourciCommande(Bureau bureau, const QString& touche, bool majuscule = false);
+// The command key's name alone: "Cmd" on macOS, "Ctrl" elsewhere.
+QString nomCommande(Bureau bureau);
+
+// Whether Ctrl+Y redoes, as it does on Windows and Linux desktops.
+bool retablirParCtrlY(Bureau bureau);
+
 // The system's own command that installs Tesseract with its language data.
 QString commandeInstallationTesseract(Bureau bureau);
 

@@ -49,13 +49,16 @@ class ServiceCaptureTest : public testing::Test {
   void TearDown() override { navigateurCle().attacher(nullptr); }
 
   EcransCapture ecrans() {
-    return {[this](QByteArray image) {
+    return {[this](QByteArray image, OptionsZone options) {
               imageRecue_ = image;
+              optionsZone_ = options;
               return new QLabel(QStringLiteral("sélecteur"));
             },
+            [this](QWidget*, std::vector<QRect> fenetres) { fenetresZone_ = std::move(fenetres); },
             [this](ApiQuillax&, QWidget*) {
-              Promesse<std::optional<Fenetre>> choix;
+              Promesse<std::optional<ChoixFenetre>> choix;
               choixFenetre_ = choix;
+              ++listesFenetres_;
               return choix.tache();
             },
             [this](const Capture& c, ApiQuillax&) {
@@ -89,7 +92,10 @@ class ServiceCaptureTest : public testing::Test {
   Navigateur navigateur_{new QLabel(QStringLiteral("racine"))};
   ServiceCapture service_{api_, fenetre_, horloge_, ecrans()};
   QByteArray imageRecue_;
-  std::optional<Promesse<std::optional<Fenetre>>> choixFenetre_;
+  std::optional<OptionsZone> optionsZone_;
+  std::optional<std::vector<QRect>> fenetresZone_;
+  std::optional<Promesse<std::optional<ChoixFenetre>>> choixFenetre_;
+  int listesFenetres_ = 0;
   std::vector<std::int64_t> editeurs_;
 };
 
@@ -119,8 +125,11 @@ TEST_F(ServiceCaptureTest, ZoneDeplaceLaFenetreRecadreEtOuvreLEditeur) {
   EXPECT_EQ(editeurs_, std::vector<std::int64_t>{8});
   EXPECT_EQ(captureAjoutee().valeur(), avant + 2) << "à l'ouverture de l'éditeur puis à sa fermeture";
   EXPECT_TRUE(chemins("DELETE").empty());
-  EXPECT_EQ(chemins("GET"), (std::vector<std::string>{"/api/ecrans", "/api/captures/7/image", "/api/reglages"}))
-      << "une seule liste des écrans pour le choix et les bornes";
+  EXPECT_EQ(chemins("GET"),
+            (std::vector<std::string>{"/api/ecrans", "/api/reglages", "/api/captures/7/image", "/api/reglages"}))
+      << "une seule liste des écrans pour le choix et les bornes; les réglages du sélecteur lus avant la saisie";
+  ASSERT_TRUE(optionsZone_);
+  EXPECT_FALSE(optionsZone_->ajuster) << "sans le réglage, la sélection finit avec son tracé";
   EXPECT_FALSE(service_.occupe());
 }
 
@@ -137,6 +146,84 @@ TEST_F(ServiceCaptureTest, ZoneAnnuleeSupprimeLaCaptureTemporaire) {
   const QString lignes = QString::fromUtf8(journalApp.readAll());
   EXPECT_TRUE(lignes.contains("capture zone: début"));
   EXPECT_TRUE(lignes.contains("capture zone: annulée"));
+}
+
+// The selector's setting in both values, and unreadable settings: the selection then ends with
+// its drag, and the capture goes on.
+TEST_F(ServiceCaptureTest, ZoneLitLAjustementDeLaSelection) {
+  struct Cas {
+    int statut;
+    const char* corps;
+    bool ajuster;
+  };
+  const Cas cas[] = {
+      {200, R"({"ajuster_selection":"1","apres_capture":"editeur"})", true},
+      {200, R"({"ajuster_selection":"0","apres_capture":"editeur"})", false},
+      {500, R"({"erreur":"base illisible"})", false},
+  };
+  for (const Cas& c : cas) {
+    serveur_.repondre("GET", "/api/reglages", c.statut, c.corps);
+    optionsZone_.reset();
+    Tache<void> zone = service_.capturerZone();
+    fermerPage();
+    attendre(zone);
+    ASSERT_TRUE(optionsZone_) << c.corps;
+    EXPECT_EQ(optionsZone_->ajuster, c.ajuster) << c.corps;
+  }
+}
+
+TEST(FenetresDansLImage, PlaceesSurLImageDeLaPlusHaute) {
+  const auto fenetre = [](std::int64_t id, int gauche, int haut, int largeur, int hauteur, std::optional<int> rang) {
+    Fenetre f;
+    f.id = id;
+    f.gauche = gauche;
+    f.haut = haut;
+    f.largeur = largeur;
+    f.hauteur = hauteur;
+    f.empilement = rang;
+    return f;
+  };
+  const std::vector<Fenetre> fenetres{
+      fenetre(1, 1920, 0, 800, 600, 2),   fenetre(2, 2000, 100, 300, 200, 0), fenetre(3, 0, 0, 500, 500, 1),
+      fenetre(4, 3700, 1000, 400, 300, std::nullopt), fenetre(5, 2500, 500, 100, 100, std::nullopt)};
+  // The second display, from x 1920, shown by a picture at double density.
+  const std::vector<FenetreDansLImage> placees = fenetresDansLImage(fenetres, QRect(1920, 0, 1920, 1080), QSize(3840, 2160));
+  std::vector<std::int64_t> ids;
+  for (const FenetreDansLImage& f : placees) ids.push_back(f.fenetre.id);
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 1, 4, 5}));
+  EXPECT_EQ(rectangles(placees),
+            (std::vector<QRect>{QRect(160, 200, 600, 400), QRect(0, 0, 1600, 1200), QRect(3560, 2000, 280, 160),
+                                QRect(1160, 1000, 200, 200)}))
+      << "de la plus haute à la plus basse, les inconnues ensuite; hors de l'image laissées de côté, coupées au bord";
+  EXPECT_TRUE(fenetresDansLImage(fenetres, QRect(), QSize(100, 100)).empty());
+}
+
+TEST_F(ServiceCaptureTest, ZoneAccrocheAuxFenetresAvecLAjustement) {
+  serveur_.repondre("GET", "/api/fenetres", 200,
+                    R"({"fenetres":[{"id":5,"gauche":2020,"haut":10,"largeur":300,"hauteur":200,"empilement":0}]})");
+  service_.accrocherAuxFenetres = true;
+  for (const char* ajuster : {"0", "1"}) {
+    serveur_.repondre("GET", "/api/reglages", 200, std::string(R"({"ajuster_selection":")") + ajuster + R"("})");
+    serveur_.repondre("POST", "/api/captures", 201,
+                      R"({"id":7,"uuid":"u7","mode":"plein","largeur":1920,"hauteur":1080,"ephemere":true})");
+    fenetresZone_.reset();
+    Tache<void> zone = service_.capturerZone();
+    if (std::string(ajuster) == "1") {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return fenetresZone_.has_value(); }, 5000)) << "les fenêtres arrivent";
+    }
+    fermerPage();
+    attendre(zone);
+    const std::vector<std::string> lus = chemins("GET");
+    const bool listees = std::find(lus.begin(), lus.end(), "/api/fenetres") != lus.end();
+    if (std::string(ajuster) == "0") {
+      EXPECT_FALSE(listees) << "sans ajustement, aucune liste des fenêtres";
+      EXPECT_FALSE(fenetresZone_);
+    } else {
+      EXPECT_TRUE(listees);
+      // Display 2 starts at x 1920; the capture's picture is as large as its bounds.
+      EXPECT_EQ(fenetresZone_, (std::vector<QRect>{QRect(100, 10, 300, 200)}));
+    }
+  }
 }
 
 // Escape leaves the window as the user had it: a capture started from the tray must not
@@ -285,12 +372,58 @@ TEST_F(ServiceCaptureTest, FenetreChoisiePuisCapturee) {
   EXPECT_TRUE(fenetre_.visible()) << "le sélecteur s'ouvre sur la fenêtre";
   Fenetre choisie;
   choisie.id = 4242;
-  choixFenetre_->tenir(choisie);
+  choixFenetre_->tenir(ChoixFenetre{choisie});
   fermerPage();
   attendre(capture);
   EXPECT_EQ(corpsCapture()["mode"], "fenetre");
   EXPECT_EQ(corpsCapture()["fenetre"], 4242);
   EXPECT_EQ(editeurs_, std::vector<std::int64_t>{9});
+}
+
+// "Cliquer sur la fenêtre": the frozen desktop of the display under the pointer, the windows
+// over it; Escape goes back to the list, a click captures the window clicked by its id, and the
+// temporary grab is deleted either way.
+TEST_F(ServiceCaptureTest, FenetreCliqueeSurLeBureau) {
+  serveur_.repondre("POST", "/api/captures", 201,
+                    R"({"id":7,"uuid":"u7","mode":"plein","largeur":1920,"hauteur":1080,"ephemere":true})");
+  serveur_.repondre("GET", "/api/fenetres", 200,
+                    R"({"fenetres":[{"id":41,"gauche":1920,"haut":0,"largeur":1920,"hauteur":1080,"empilement":1},)"
+                    R"({"id":42,"gauche":2020,"haut":100,"largeur":300,"hauteur":200,"empilement":0}]})");
+  Tache<void> prise = service_.capturerFenetre();
+  for (const bool echap : {true, false}) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listesFenetres_ == (echap ? 1 : 2); }, 5000));
+    fenetresZone_.reset();
+    choixFenetre_->tenir(ChoixFenetre{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenetresZone_.has_value(); }, 5000));
+    ASSERT_TRUE(optionsZone_);
+    EXPECT_TRUE(optionsZone_->cliquerFenetre);
+    EXPECT_EQ(fenetresZone_, (std::vector<QRect>{QRect(100, 100, 300, 200), QRect(0, 0, 1920, 1080)}));
+    EXPECT_TRUE(fenetre_.actions.contains("plein écran"));
+    if (echap) {
+      fermerPage();
+      continue;
+    }
+    serveur_.repondre("POST", "/api/captures", 201, capture(9, "fenetre"));
+    fermerPage(QRectF(100, 100, 300, 200));
+  }
+  fermerPage();  // the editor
+  attendre(prise);
+  EXPECT_EQ(listesFenetres_, 2) << "Échap revient à la liste";
+  EXPECT_EQ(corpsCapture()["mode"], "plein");
+  const auto posts = [&] {
+    std::vector<Json> corps;
+    for (const auto& r : serveur_.requetes())
+      if (r.methode == "POST" && r.chemin == "/api/captures") corps.push_back(Json::parse(r.corps));
+    return corps;
+  }();
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts[0]["ephemere"], true);
+  EXPECT_EQ(posts[0]["ecran"], 2) << "l'écran sous le pointeur";
+  EXPECT_EQ(posts[2]["mode"], "fenetre");
+  EXPECT_EQ(posts[2]["fenetre"], 42) << "la plus haute sous le clic";
+  EXPECT_EQ(chemins("DELETE"), (std::vector<std::string>{"/api/captures/7", "/api/captures/7"}));
+  EXPECT_EQ(editeurs_, std::vector<std::int64_t>{9});
+  EXPECT_FALSE(service_.occupe());
 }
 
 TEST_F(ServiceCaptureTest, FenetreAnnuleeNeCaptureRien) {

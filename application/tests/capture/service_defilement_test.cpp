@@ -77,8 +77,9 @@ class ServiceDefilementTest : public testing::Test {
   void TearDown() override { navigateurCle().attacher(nullptr); }
 
   EcransCapture ecrans() {
-    return {[](QByteArray) { return new QLabel(QStringLiteral("sélecteur")); },
-            [](ApiQuillax&, QWidget*) -> Tache<std::optional<Fenetre>> { co_return std::nullopt; },
+    return {[](QByteArray, OptionsZone) { return new QLabel(QStringLiteral("sélecteur")); },
+            [](QWidget*, std::vector<QRect>) {},
+            [](ApiQuillax&, QWidget*) -> Tache<std::optional<ChoixFenetre>> { co_return std::nullopt; },
             [this](const Capture& c, ApiQuillax&) {
               editeurs_.push_back(c.id);
               return new QLabel(QStringLiteral("éditeur"));
@@ -120,8 +121,10 @@ TEST_F(ServiceDefilementTest, ZoneChoisieDefileeJusquAuBoutPuisEditee) {
   // The area in the desktop's pixels: display 2 starts at x 1920.
   EXPECT_EQ(corps("/api/defilement"), (Json{{"gauche", 2020}, {"haut", 50}, {"largeur", 500}, {"hauteur", 400}}));
   EXPECT_EQ(corps("/api/captures")["ephemere"], true);
-  EXPECT_EQ(chemins(), (std::vector<std::string>{"GET /api/ecrans", "POST /api/captures", "GET /api/captures/7/image",
-                                                 "DELETE /api/captures/7", "POST /api/defilement",
+  // The settings are read for the selector while the window hides.
+  EXPECT_EQ(chemins(), (std::vector<std::string>{"GET /api/ecrans", "GET /api/reglages", "POST /api/captures",
+                                                 "GET /api/captures/7/image", "DELETE /api/captures/7",
+                                                 "POST /api/defilement",
                                                  "POST /api/defilement/etape", "POST /api/defilement/apercu",
                                                  "POST /api/defilement/terminer", "GET /api/reglages"}));
   EXPECT_EQ(barre_.zone, QRect(2020, 50, 500, 400)) << "la barre se place à côté de la zone";

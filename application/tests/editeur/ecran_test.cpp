@@ -20,6 +20,7 @@
 #include "ecrans/contexte.hpp"
 #include "ecrans/editeur/barre_options.hpp"
 #include "ecrans/editeur/barre_outils.hpp"
+#include "ecrans/editeur/clavier_editeur.hpp"
 #include "moteur_editeur.hpp"
 #include "support/widgets.hpp"
 
@@ -171,6 +172,22 @@ TEST_F(Editeur, Clavier) {
   EXPECT_EQ(modele.annotations().size(), 1u);
   touche(ouvert, Qt::Key_Z, Qt::MetaModifier | Qt::ShiftModifier);
   EXPECT_EQ(modele.annotations().size(), 2u);
+  touche(ouvert, Qt::Key_Z, Qt::ControlModifier);
+  touche(ouvert, Qt::Key_Y);
+  EXPECT_EQ(modele.annotations().size(), 1u) << "Y seul ne fait rien";
+  touche(ouvert, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(modele.annotations().size(), 2u) << "Ctrl+Y rétablit hors de macOS";
+  struct Bulles {
+    Bureau bureau;
+    const char* annuler;
+    const char* retablir;
+  };
+  for (const Bulles& b : {Bulles{Bureau::MacOS, "Annuler (Cmd+Z)", "Rétablir (Maj+Cmd+Z)"},
+                          Bulles{Bureau::X11, "Annuler (Ctrl+Z)", "Rétablir (Ctrl+Maj+Z ou Ctrl+Y)"},
+                          Bulles{Bureau::Windows, "Annuler (Ctrl+Z)", "Rétablir (Ctrl+Maj+Z ou Ctrl+Y)"}}) {
+    EXPECT_EQ(_bulleAnnuler(b.bureau), QString::fromUtf8(b.annuler));
+    EXPECT_EQ(_bulleRetablir(b.bureau), QString::fromUtf8(b.retablir));
+  }
 
   const QString avant = modele.serialiser();
   QKeyEvent suppression(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
@@ -320,6 +337,43 @@ TEST_F(Editeur, CouleurEtEpaisseurDeLaSelection) {
   EXPECT_TRUE(vert->isChecked());
   touche(ouvert, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(modele.annotations()[0]->couleur, ModeleEditeur::couleurDepart);
+}
+
+// The width slider: a click on its track moves by one pixel, an arrow key by a tenth; its value
+// is shown, and with an object selected it is that object's.
+TEST_F(Editeur, CurseurDEpaisseurParPasEtValeurAffichee) {
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  ModeleEditeur& modele = ouvert.editeur()->modele();
+  BarreOptions* barre = ouvert.editeur()->barreOptions();
+  QSlider* curseur = barre->curseurEpaisseur();
+  modele.choisirEpaisseur(4);
+  struct Pas {
+    QAbstractSlider::SliderAction action;
+    double attendue;
+    const char* texte;
+  };
+  const Pas pas[] = {
+      {QAbstractSlider::SliderPageStepAdd, 5, "5 px"},   {QAbstractSlider::SliderPageStepAdd, 6, "6 px"},
+      {QAbstractSlider::SliderSingleStepSub, 5.9, "5,9 px"}, {QAbstractSlider::SliderPageStepSub, 4.9, "4,9 px"},
+      {QAbstractSlider::SliderToMinimum, 1, "1 px"},      {QAbstractSlider::SliderPageStepSub, 1, "1 px"},
+  };
+  for (const Pas& p : pas) {
+    curseur->triggerAction(p.action);
+    EXPECT_NEAR(modele.epaisseur(), p.attendue, 1e-9) << p.texte;
+    EXPECT_EQ(barre->valeurEpaisseur()->text(), QString::fromUtf8(p.texte));
+  }
+  EXPECT_EQ(_texteEpaisseur(2.54), QStringLiteral("2,5 px"));
+  EXPECT_EQ(_texteEpaisseur(30), QStringLiteral("30 px")) << "une largeur lue d'objets enregistrés";
+
+  modele.choisirEpaisseur(4);
+  ouvert.glisser({100, 100}, {400, 300});
+  choisir(ouvert, Outil::selection);
+  ASSERT_EQ(modele.selection(), nullptr);
+  modele.choisirEpaisseur(9);
+  ouvert.toucher({250, 200});
+  ASSERT_NE(modele.selection(), nullptr);
+  EXPECT_EQ(barre->valeurEpaisseur()->text(), QStringLiteral("4 px")) << "celle de l'objet choisi";
+  EXPECT_EQ(curseur->value(), 400);
 }
 
 TEST_F(Editeur, EnregistrerPuisRouvrirMontreLesMemesObjetsSurLImageBrute) {

@@ -156,6 +156,33 @@ TEST(BoutonIcone, PlatAvecInfobulleEtCouleurDuTheme) {
   }
 }
 
+// Disabled, the icon takes the theme's disabled text colour, and its own colour back once enabled.
+TEST(BoutonIcone, InactifDansLesDeuxThemes) {
+  BoutonIcone bouton(iconeAnnuler, QStringLiteral("Annuler"));
+  const auto plusOpaque = [&] {
+    const QImage icone = bouton.icon().pixmap(24, 24).toImage();
+    QColor couleur(Qt::transparent);
+    for (int y = 0; y < icone.height(); ++y)
+      for (int x = 0; x < icone.width(); ++x)
+        if (icone.pixelColor(x, y).alpha() > couleur.alpha()) couleur = icone.pixelColor(x, y);
+    return couleur;
+  };
+  for (const Theme& theme : {themeSombre(), themeClair()}) {
+    SCOPED_TRACE(theme.sombre ? "sombre" : "clair");
+    appliquerTheme(theme);
+    QCoreApplication::processEvents();
+    bouton.setEnabled(false);
+    const QColor inactive = plusOpaque();
+    EXPECT_EQ(bouton.palette().color(QPalette::Disabled, QPalette::ButtonText).rgba(), attenuee(theme.surSurface, 0.38).rgba());
+    EXPECT_NEAR(inactive.red(), theme.surSurface.red(), 3);
+    EXPECT_NEAR(inactive.blue(), theme.surSurface.blue(), 3);
+    // Strokes at 38 % that cross add up, yet stay well short of the enabled icon's.
+    EXPECT_LT(inactive.alphaF(), 0.8);
+    bouton.setEnabled(true);
+    EXPECT_GT(plusOpaque().alphaF(), 0.95);
+  }
+}
+
 // Every icon draws something of its own colour, and no two look the same.
 TEST(Icones, ToutesDistinctesEtDeLeurCouleur) {
   const FabriqueIcone fabriques[] = {

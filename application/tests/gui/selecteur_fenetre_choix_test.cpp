@@ -83,7 +83,7 @@ TEST_F(SelecteurFenetre, ReponseDuChoix) {
     lister(3);
     auto parent = std::make_unique<QWidget>();
     parent->show();
-    Tache<std::optional<Fenetre>> tache = choisirFenetre(api_, parent.get());
+    Tache<std::optional<ChoixFenetre>> tache = choisirFenetre(api_, parent.get());
     DialogueFenetres* dialogue = parent->findChild<DialogueFenetres*>();
     ASSERT_NE(dialogue, nullptr);
     ASSERT_TRUE(grilleMontree(*dialogue));
@@ -93,7 +93,9 @@ TEST_F(SelecteurFenetre, ReponseDuChoix) {
       case Geste::echap: QTest::keyClick(dialogue, Qt::Key_Escape); break;
       case Geste::parentSupprime: parent.reset(); break;
     }
-    const std::optional<Fenetre> choix = test::attendre(tache);
+    const std::optional<ChoixFenetre> reponse = test::attendre(tache);
+    const std::optional<Fenetre> choix = reponse ? reponse->fenetre : std::nullopt;
+    EXPECT_EQ(reponse.has_value(), c.choix.has_value());
     EXPECT_EQ(choix.has_value(), c.choix.has_value());
     if (choix && c.choix) {
       EXPECT_EQ(choix->id, *c.choix);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -412,12 +415,12 @@ TEST(PeintreSelecteur, RepeindreEnPartieDonneLeCadreEntier) {
 class SelecteurZone : public testing::Test {
  protected:
   // Pushes a selector of `octets` on a stack of `taille` logical pixels.
-  void empiler(QByteArray octets, QSize taille = QSize(800, 600)) {
+  void empiler(QByteArray octets, QSize taille = QSize(800, 600), OptionsZone options = {}) {
     navigateur_.resize(taille);
     navigateur_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigateur_));
     // From here no event loop runs until the test lets it: the decoding cannot have come back.
-    ecran_ = new EcranSelecteurZone(std::move(octets));
+    ecran_ = new EcranSelecteurZone(std::move(octets), options);
     reponse_.emplace(navigateur_.empiler<QRectF>(ecran_));
     navigateur_.layout()->activate();
     ASSERT_EQ(ecran_->size(), taille);
@@ -690,5 +693,335 @@ TEST_F(SelecteurZone, HorsDUnePileNeFaitRien) {
   navigateurCle().attacher(nullptr);
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Adjusting the selection
+
+TEST(AjustementZone, PriseSousLePointeur) {
+  const QRectF s(100, 100, 200, 100);
+  struct Cas {
+    QPointF point;
+    Prise attendue;
+  };
+  const Cas cas[] = {
+      {{100, 100}, Prise::HautGauche}, {{200, 96}, Prise::Haut},      {{308, 92}, Prise::HautDroite},
+      {{300, 150}, Prise::Droite},     {{305, 205}, Prise::BasDroite}, {{200, 200}, Prise::Bas},
+      {{100, 200}, Prise::BasGauche},  {{94, 150}, Prise::Gauche},     {{150, 130}, Prise::Dedans},
+      {{320, 150}, Prise::Aucune},     {{50, 50}, Prise::Aucune},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EQ(_priseSous(c.point, s), c.attendue) << c.point.x() << "," << c.point.y();
+  // A selection smaller than the handles' reach: the nearest handle wins.
+  EXPECT_EQ(_priseSous(QPointF(101, 101), QRectF(100, 100, 6, 6)), Prise::HautGauche);
+  EXPECT_EQ(_priseSous(QPointF(105, 105), QRectF(100, 100, 6, 6)), Prise::BasDroite);
+}
+
+TEST(AjustementZone, ResultatsEntiersDansLImage) {
+  const QSizeF image(400, 300);
+  struct Cas {
+    const char* nom;
+    QRectF obtenue;
+    QRectF attendue;
+  };
+  const QRectF z(100, 100, 50, 40);
+  const Cas cas[] = {
+      {"arrondie", _zoneEntiere(QRectF(QPointF(10.4, 10.6), QPointF(50.5, 40.2)), image), QRectF(10, 11, 41, 29)},
+      {"trop petite, agrandie", _zoneEntiere(QRectF(20, 20, 1, 2), image), QRectF(20, 20, 4, 4)},
+      {"trop petite au bord", _zoneEntiere(QRectF(399, 299, 1, 1), image), QRectF(396, 296, 4, 4)},
+      {"déplacée", _deplacer(z, {1, -1}, image), QRectF(101, 99, 50, 40)},
+      {"arrêtée au bord gauche", _deplacer(z, {-500, 0}, image), QRectF(0, 100, 50, 40)},
+      {"arrêtée au bord bas", _deplacer(z, {0, 500}, image), QRectF(100, 260, 50, 40)},
+      {"agrandie", _redimensionner(z, {10, 1}, image), QRectF(100, 100, 60, 41)},
+      {"réduite jusqu'au minimum", _redimensionner(z, {-100, -100}, image), QRectF(100, 100, 4, 4)},
+      {"agrandie jusqu'au bord", _redimensionner(z, {1000, 1000}, image), QRectF(100, 100, 300, 200)},
+      {"coin haut gauche", _tirer(Prise::HautGauche, z, {-10, -20}, image), QRectF(90, 80, 60, 60)},
+      {"bord haut passé le bas", _tirer(Prise::Haut, z, {0, 100}, image), QRectF(100, 136, 50, 4)},
+      {"bord gauche hors de l'image", _tirer(Prise::Gauche, z, {-300, 0}, image), QRectF(0, 100, 150, 40)},
+      {"coin bas droite", _tirer(Prise::BasDroite, z, {5.4, 7.6}, image), QRectF(100, 100, 55, 48)},
+      {"bord droit passé la gauche", _tirer(Prise::Droite, z, {-80, 0}, image), QRectF(100, 100, 4, 40)},
+      {"dedans", _tirer(Prise::Dedans, z, {-20, 30}, image), QRectF(80, 130, 50, 40)},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(c.obtenue, c.attendue) << c.nom;
+  EXPECT_EQ(_pasFleche(Qt::Key_Left, false), QPointF(-1, 0));
+  EXPECT_EQ(_pasFleche(Qt::Key_Down, true), QPointF(0, 10));
+}
+
+TEST(PeintreSelecteur, LoupeMontreLePixelSousLePointeur) {
+  const QImage image = imageQuartiers(400, 300);
+  PeintreSelecteur p;
+  p.image = &image;
+  // Surface 200 × 150: two picture pixels per logical pixel, as on a double-density display.
+  const QSize surface(200, 150);
+  p.loupe = QPointF(99.6, 74.6);  // picture pixel (199, 149): the top-left quarter's corner
+  EXPECT_EQ(_pixelSous(*p.loupe, QSizeF(surface), QSizeF(image.size())), QPoint(199, 149));
+  const QImage vue = rendu(p, surface, 2);
+  const QRectF boite = _boiteLoupe(*p.loupe, QSizeF(surface));
+  // The cells right of and below the centre are those of the other quarters, eight logical
+  // pixels each: read in the middle of each cell, in device pixels.
+  const auto cellule = [&](int dx, int dy) {
+    const QPointF centre = boite.topLeft() + QPointF((CELLULES_LOUPE / 2 + dx + 0.5) * GROSSISSEMENT_LOUPE,
+                                                     (CELLULES_LOUPE / 2 + dy + 0.5) * GROSSISSEMENT_LOUPE);
+    return vue.pixel((centre * 2).toPoint());
+  };
+  EXPECT_TRUE(proche(cellule(-3, -3), qRgb(220, 220, 220)));
+  EXPECT_TRUE(proche(cellule(3, -3), qRgb(40, 200, 40)));
+  EXPECT_TRUE(proche(cellule(-3, 3), qRgb(40, 40, 200)));
+  EXPECT_TRUE(proche(cellule(3, 3), qRgb(200, 40, 40)));
+  EXPECT_EQ(_texteCouleur(image.pixel(199, 149)), QStringLiteral("#DCDCDC"));
+  // Beside the pointer, on the other side near the surface's edges, always inside it.
+  for (const QPointF pointeur : {QPointF(10, 10), QPointF(195, 145), QPointF(195, 10), QPointF(10, 145)}) {
+    const QRectF b = _boiteLoupe(pointeur, QSizeF(800, 600));
+    EXPECT_FALSE(b.contains(pointeur));
+    const QRectF petite = _boiteLoupe(pointeur * 4, QSizeF(800, 600));
+    EXPECT_TRUE(QRectF(0, 0, 800, 600).contains(petite)) << pointeur.x() << "," << pointeur.y();
+    EXPECT_FALSE(petite.contains(pointeur * 4));
+  }
+}
+
+// Keys and handles on an adjusted selection, on a picture as large as the surface (ratio 1)
+// and on one twice its size (ratio 2): the resulting rectangle in picture pixels.
+TEST_F(SelecteurZone, AjustementParTouchesEtPoignees) {
+  struct Geste {
+    std::function<void()> faire;
+    const char* nom;
+    QRectF attendue;  // at ratio 1; twice it at ratio 2, save where a key counts picture pixels
+    QRectF attendue2;
+  };
+  const auto touche = [this](Qt::Key t, Qt::KeyboardModifiers m = {}) {
+    return [this, t, m] { QTest::keyClick(ecran_, t, m); };
+  };
+  const auto tirer = [this](QPoint de, QPoint a) {
+    return [this, de, a] {
+      presser(de);
+      glisser((de + a) / 2);
+      glisser(a);
+      relacher(a);
+    };
+  };
+  const Geste gestes[] = {
+      {touche(Qt::Key_Right), "flèche droite", {101, 100, 200, 150}, {201, 200, 400, 300}},
+      {touche(Qt::Key_Up, Qt::ControlModifier), "Ctrl+haut", {100, 90, 200, 150}, {200, 190, 400, 300}},
+      {touche(Qt::Key_Right, Qt::ShiftModifier), "Maj+droite", {100, 100, 201, 150}, {200, 200, 401, 300}},
+      {touche(Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier), "Ctrl+Maj+bas", {100, 100, 200, 160},
+       {200, 200, 400, 310}},
+      {touche(Qt::Key_Left, Qt::ShiftModifier), "Maj+gauche", {100, 100, 199, 150}, {200, 200, 399, 300}},
+      {tirer({300, 250}, {320, 260}), "coin bas droite", {100, 100, 220, 160}, {200, 200, 440, 320}},
+      {tirer({100, 175}, {90, 175}), "bord gauche", {90, 100, 210, 150}, {180, 200, 420, 300}},
+      {tirer({200, 100}, {200, 260}), "bord haut passé le bas", {100, 246, 200, 4}, {200, 496, 400, 4}},
+      {tirer({200, 175}, {210, 185}), "dedans", {110, 110, 200, 150}, {220, 220, 400, 300}},
+      {tirer({200, 175}, {-100, 175}), "dedans jusqu'au bord", {0, 100, 200, 150}, {0, 200, 400, 300}},
+  };
+  for (const int ratio : {1, 2}) {
+    for (const Geste& g : gestes) {
+      empiler(png(imageQuartiers(800 * ratio, 600 * ratio)), QSize(800, 600), OptionsZone{.ajuster = true});
+      ASSERT_TRUE(decodee());
+      tracer(QPoint(100, 100), QPoint(300, 250));
+      ASSERT_TRUE(ouvert()) << "la sélection reste après le relâchement";
+      ASSERT_EQ(ecran_->zoneAjustee(), QRectF(100 * ratio, 100 * ratio, 200 * ratio, 150 * ratio));
+      g.faire();
+      const QRectF attendue = ratio == 1 ? g.attendue : g.attendue2;
+      EXPECT_EQ(ecran_->zoneAjustee(), attendue) << g.nom << ", ratio " << ratio;
+      EXPECT_EQ(ecran_->peintre().zone, attendue) << "l'étiquette suit: " << g.nom;
+      QTest::keyClick(ecran_, Qt::Key_Return);
+      EXPECT_EQ(reponse(), attendue) << "Entrée confirme: " << g.nom << ", ratio " << ratio;
+    }
+  }
+}
+
+TEST_F(SelecteurZone, AjustementConfirmeAnnuleOuRecommence) {
+  const OptionsZone ajuster{.ajuster = true};
+  // A double click inside confirms.
+  empiler(png(imageQuartiers(800, 600)), QSize(800, 600), ajuster);
+  ASSERT_TRUE(decodee());
+  tracer(QPoint(100, 100), QPoint(300, 250));
+  ASSERT_TRUE(ouvert());
+  EXPECT_TRUE(ecran_->peintre().poignees);
+  QTest::mouseDClick(ecran_, Qt::LeftButton, {}, QPoint(200, 170));
+  EXPECT_EQ(reponse(), QRectF(100, 100, 200, 150));
+
+  // Escape cancels an adjusted selection.
+  empiler(png(imageQuartiers(800, 600)), QSize(800, 600), ajuster);
+  ASSERT_TRUE(decodee());
+  tracer(QPoint(100, 100), QPoint(300, 250));
+  QTest::keyClick(ecran_, Qt::Key_Escape);
+  EXPECT_EQ(reponse(), std::nullopt);
+
+  // A drag outside starts over; a too small one leaves nothing selected, and Enter then does nothing.
+  empiler(png(imageQuartiers(800, 600)), QSize(800, 600), ajuster);
+  ASSERT_TRUE(decodee());
+  tracer(QPoint(100, 100), QPoint(300, 250));
+  tracer(QPoint(500, 400), QPoint(600, 450));
+  EXPECT_EQ(ecran_->zoneAjustee(), QRectF(500, 400, 100, 50));
+  tracer(QPoint(700, 50), QPoint(701, 51));
+  EXPECT_EQ(ecran_->zoneAjustee(), std::nullopt);
+  EXPECT_FALSE(ecran_->peintre().selection());
+  QTest::keyClick(ecran_, Qt::Key_Return);
+  QTest::keyClick(ecran_, Qt::Key_Left);
+  EXPECT_TRUE(ouvert());
+  tracer(QPoint(10, 10), QPoint(60, 40));
+  QTest::keyClick(ecran_, Qt::Key_Enter);
+  EXPECT_EQ(reponse(), QRectF(10, 10, 50, 30));
+}
+
+TEST_F(SelecteurZone, SansAjustementLesFlechesSontLaisseesAuReste) {
+  empiler(png(imageQuartiers(800, 600)));
+  ASSERT_TRUE(decodee());
+  QKeyEvent fleche(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QCoreApplication::sendEvent(ecran_, &fleche);
+  EXPECT_FALSE(fleche.isAccepted());
+  EXPECT_FALSE(ecran_->peintre().poignees);
+}
+
+TEST_F(SelecteurZone, LoupeSuitLePointeurEtCCopieSaCouleur) {
+  for (const OptionsZone options : {OptionsZone{}, OptionsZone{.ajuster = true}}) {
+    empiler(png(imageQuartiers(1600, 1200)), QSize(800, 600), options);
+    ASSERT_TRUE(decodee());
+    EXPECT_EQ(ecran_->peintre().loupe, std::nullopt) << "avant que le pointeur ne bouge";
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(ecran_, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString()) << "sans pointeur, rien à copier";
+    survoler(QPoint(600, 100));  // the top-right quarter
+    EXPECT_EQ(ecran_->peintre().loupe, QPointF(600, 100));
+    QTest::keyClick(ecran_, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("#28C828"));
+    presser(QPoint(100, 400));
+    glisser(QPoint(150, 450));
+    EXPECT_EQ(ecran_->peintre().loupe, QPointF(150, 450)) << "pendant le tracé aussi";
+    QTest::keyClick(ecran_, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("#2828C8"));
+    QTest::keyClick(ecran_, Qt::Key_Escape);
+    EXPECT_EQ(reponse(), std::nullopt);
+  }
+}
+
+// Partial repaints of an adjusted selection with its handles, the magnifier and the
+// instruction give the frame of the final state.
+TEST_F(SelecteurZone, RepeintesPartiellesPendantLAjustement) {
+  empiler(png(imageQuartiers(800, 600)), QSize(800, 600), OptionsZone{.ajuster = true});
+  ASSERT_TRUE(decodee());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ecran_->copiesPretes(); }, 5000));
+  QScreen* ecranSysteme = navigateur_.windowHandle()->screen();
+  const auto fenetre = [&] { return ecranSysteme->grabWindow(navigateur_.winId()).toImage(); };
+  const auto cadreEntier = [&] { return rendu(ecran_->peintre(), ecran_->size(), 1); };
+  const std::function<void()> etapes[] = {
+      [&] { survoler(QPoint(200, 200)); },
+      [&] { tracer(QPoint(200, 200), QPoint(500, 400)); },
+      [&] { survoler(QPoint(780, 590)); },
+      [&] { QTest::keyClick(ecran_, Qt::Key_Right, Qt::ControlModifier); },
+      [&] { QTest::keyClick(ecran_, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier); },
+      [&] {
+        presser(QPoint(510, 410));
+        glisser(QPoint(300, 250));
+      },
+      [&] { relacher(QPoint(300, 250)); },
+  };
+  int i = 0;
+  for (const auto& etape : etapes) {
+    etape();
+    QTest::qWait(30);  // the posted repaint
+    QPoint ou;
+    EXPECT_LE(ecartMax(fenetre().copy(ecran_->geometry()), cadreEntier(), &ou), 2)
+        << "étape " << i << ", en " << ou.x() << "," << ou.y();
+    ++i;
+  }
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Snapping to windows
+
+TEST(AccrocheFenetres, RectanglesVisiblesDeLaPlusHaute) {
+  // Topmost first: a covers b's left half and c's left part from top to bottom, d lies under a.
+  const QRect a(0, 0, 200, 300), b(100, 50, 200, 100), c(50, 0, 400, 300), d(10, 10, 50, 50);
+  const std::vector<FenetreVisible> visibles = _fenetresVisibles({a, b, c, d});
+  ASSERT_EQ(visibles.size(), 3u) << "une fenêtre entièrement cachée est laissée de côté";
+  EXPECT_EQ(visibles[0], (FenetreVisible{a, a}));
+  EXPECT_EQ(visibles[1], (FenetreVisible{b, QRect(200, 50, 100, 100)})) << "sa moitié gauche est sous a";
+  EXPECT_EQ(visibles[2], (FenetreVisible{c, QRect(200, 0, 250, 300)}));
+  EXPECT_EQ(_fenetreSous(QPointF(150, 100), visibles), a) << "la plus haute sous le point";
+  EXPECT_EQ(_fenetreSous(QPointF(250, 100), visibles), QRect(200, 50, 100, 100));
+  EXPECT_EQ(_fenetreSous(QPointF(400, 250), visibles), QRect(200, 0, 250, 300));
+  EXPECT_EQ(_fenetreSous(QPointF(500, 300), visibles), std::nullopt);
+}
+
+TEST_F(SelecteurZone, ClicSansTraceChoisitLaFenetreSousLePointeur) {
+  const std::vector<QRect> fenetres{QRect(400, 200, 600, 400), QRect(100, 100, 800, 600)};
+  for (const bool ajuster : {false, true}) {
+    // Ratio 2: the picture is twice the surface.
+    empiler(png(imageQuartiers(1600, 1200)), QSize(800, 600), OptionsZone{.ajuster = ajuster});
+    ASSERT_TRUE(decodee());
+    ecran_->definirFenetres(fenetres);
+    survoler(QPoint(300, 200));  // picture (600, 400): over both, the first on top
+    if (!ajuster) {
+      EXPECT_EQ(ecran_->peintre().fenetre, std::nullopt) << "sans ajustement, pas d'accroche";
+      presser(QPoint(300, 200));
+      relacher(QPoint(300, 200));
+      EXPECT_TRUE(ouvert());
+      EXPECT_FALSE(ecran_->peintre().selection());
+      QTest::keyClick(ecran_, Qt::Key_Escape);
+      EXPECT_EQ(reponse(), std::nullopt);
+      continue;
+    }
+    EXPECT_EQ(ecran_->peintre().fenetre, QRectF(200, 100, 300, 200)) << "soulignée, en coordonnées de la vue";
+    survoler(QPoint(100, 100));  // picture (200, 200): only the second
+    EXPECT_EQ(ecran_->peintre().fenetre, QRectF(50, 50, 400, 300));
+    survoler(QPoint(300, 200));
+    presser(QPoint(300, 200));
+    EXPECT_EQ(ecran_->peintre().fenetre, std::nullopt) << "plus de contour une fois le bouton pressé";
+    relacher(QPoint(300, 200));
+    EXPECT_TRUE(ouvert());
+    EXPECT_EQ(ecran_->zoneAjustee(), QRectF(400, 200, 600, 400));
+    QTest::keyClick(ecran_, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(ecran_, Qt::Key_Return);
+    EXPECT_EQ(reponse(), QRectF(400, 200, 601, 400)) << "toujours ajustable";
+  }
+}
+
+// Partial repaints while the outline of the window under the pointer moves.
+TEST_F(SelecteurZone, RepeintesPartiellesDuContourDeFenetre) {
+  empiler(png(imageQuartiers(800, 600)), QSize(800, 600), OptionsZone{.ajuster = true});
+  ASSERT_TRUE(decodee());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ecran_->copiesPretes(); }, 5000));
+  ecran_->definirFenetres({QRect(300, 200, 300, 200), QRect(0, 0, 800, 600), QRect(50, 50, 400, 300)});
+  QScreen* ecranSysteme = navigateur_.windowHandle()->screen();
+  const auto fenetre = [&] { return ecranSysteme->grabWindow(navigateur_.winId()).toImage(); };
+  int i = 0;
+  for (const QPoint p : {QPoint(400, 300), QPoint(100, 100), QPoint(790, 590), QPoint(350, 250)}) {
+    survoler(p);
+    QTest::qWait(30);  // the posted repaint
+    QPoint ou;
+    EXPECT_LE(ecartMax(fenetre().copy(ecran_->geometry()), rendu(ecran_->peintre(), ecran_->size(), 1), &ou), 2)
+        << "étape " << i << ", en " << ou.x() << "," << ou.y();
+    ++i;
+  }
+}
+
+// The window picker's step: no area is drawn; a click on a window answers its bounds.
+TEST_F(SelecteurZone, ChoixDeFenetreParUnClic) {
+  const OptionsZone cliquer{.ajuster = false, .cliquerFenetre = true};
+  const std::vector<QRect> fenetres{QRect(400, 200, 600, 400), QRect(100, 100, 800, 600)};
+  empiler(png(imageQuartiers(1600, 1200)), QSize(800, 600), cliquer);
+  ASSERT_TRUE(decodee());
+  ecran_->definirFenetres(fenetres);
+  survoler(QPoint(700, 550));  // over no window
+  EXPECT_EQ(ecran_->peintre().consigne(), TEXTE_CONSIGNE_FENETRE);
+  EXPECT_EQ(ecran_->peintre().pointeur, std::nullopt) << "ni viseur";
+  EXPECT_EQ(ecran_->peintre().loupe, std::nullopt) << "ni loupe";
+  EXPECT_EQ(ecran_->peintre().fenetre, std::nullopt);
+  tracer(QPoint(650, 500), QPoint(790, 590));
+  EXPECT_TRUE(ouvert()) << "un clic hors des fenêtres ne répond rien";
+  EXPECT_FALSE(ecran_->peintre().selection()) << "aucune zone tracée";
+  survoler(QPoint(100, 100));
+  EXPECT_EQ(ecran_->peintre().fenetre, QRectF(50, 50, 400, 300)) << "la fenêtre sous le pointeur soulignée";
+  presser(QPoint(300, 200));
+  relacher(QPoint(300, 200));
+  EXPECT_EQ(reponse(), QRectF(400, 200, 600, 400)) << "la plus haute sous le clic, en pixels de l'image";
+
+  empiler(png(imageQuartiers(800, 600)), QSize(800, 600), cliquer);
+  ASSERT_TRUE(decodee());
+  ecran_->definirFenetres(fenetres);
+  QTest::keyClick(ecran_, Qt::Key_Escape);
+  EXPECT_EQ(reponse(), std::nullopt);
+}
 }  // namespace
 }  // namespace quillax

@@ -49,9 +49,47 @@ void barreDefilement(Revue& revue, const QByteArray& bureau) {
   revue.photographier(barre, QStringLiteral("barre-defilement"));
 }
 
+// The selection kept for adjusting, its handles and the magnifier, on a window of `taille`.
+void selecteurZoneAjustee(Revue& revue, const QByteArray& bureau, QSize taille, const QString& suffixe) {
+  const QString nom = QStringLiteral("selecteur-zone-ajustement") + suffixe;
+  Navigateur navigateur(new QWidget);
+  navigateur.resize(taille);
+  navigateur.show();
+  auto* ecran = new EcranSelecteurZone(bureau, OptionsZone{.ajuster = true});
+  Tache<std::optional<QRectF>> reponse = navigateur.empiler<QRectF>(ecran);
+  if (!QTest::qWaitFor([&] { return ecran->imagePrete() && ecran->isVisible(); }, 10000)) return revue.manquer(nom);
+  const QPoint debut(taille.width() / 4, taille.height() / 4);
+  const QPoint fin(taille.width() * 3 / 5, taille.height() * 3 / 5);
+  QTest::mousePress(ecran, Qt::LeftButton, {}, debut);
+  for (int i = 1; i <= 10; ++i) deplacer(ecran, debut + (fin - debut) * i / 10, Qt::LeftButton);
+  QTest::mouseRelease(ecran, Qt::LeftButton, {}, fin);
+  // The pointer near the bottom-right corner: the magnifier turns to stay in the window.
+  deplacer(ecran, QPoint(taille.width() - 30, taille.height() - 30), Qt::NoButton);
+  revue.photographierEcran(navigateur, nom);
+  QTest::keyClick(ecran, Qt::Key_Escape);
+  (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
+}
+
+// Before any drag, with the adjustment on: the window under the pointer outlined. The rectangles
+// are those of the terminal and the document viewer drawn in the desktop picture.
+// With `cliquer`, the window picker's step on the desktop.
+void selecteurZoneFenetre(Revue& revue, const QByteArray& bureau, bool cliquer) {
+  const QString nom = cliquer ? QStringLiteral("selecteur-fenetre-bureau") : QStringLiteral("selecteur-zone-fenetre");
+  Navigateur navigateur(new QWidget);
+  navigateur.showFullScreen();
+  auto* ecran = new EcranSelecteurZone(bureau, OptionsZone{.ajuster = !cliquer, .cliquerFenetre = cliquer});
+  Tache<std::optional<QRectF>> reponse = navigateur.empiler<QRectF>(ecran);
+  if (!QTest::qWaitFor([&] { return ecran->imagePrete() && ecran->isVisible(); }, 10000)) return revue.manquer(nom);
+  ecran->definirFenetres({QRect(40, 60, 902, 642), QRect(1000, 71, 862, 900)});
+  deplacer(ecran, {420, 380}, Qt::NoButton);
+  revue.photographierEcran(navigateur, nom);
+  QTest::keyClick(ecran, Qt::Key_Escape);
+  (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
+}
+
 void selecteurFenetre(Revue& revue, int port, QSize taille, const QString& suffixe) {
   Galerie g(port, taille);
-  Tache<std::optional<Fenetre>> choix = choisirFenetre(g.api, g.galerie);
+  Tache<std::optional<ChoixFenetre>> choix = choisirFenetre(g.api, g.galerie);
   DialogueFenetres* dialogue = nullptr;
   (void)QTest::qWaitFor([&] {
     dialogue = g.galerie->findChild<DialogueFenetres*>();
@@ -94,8 +132,12 @@ void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
     revue.choisirTheme(nom, theme());
     selecteurZone(revue, bureau);
     barreDefilement(revue, bureau);
-    for (const auto& [taille, suffixe] : TAILLES)
+    selecteurZoneFenetre(revue, bureau, false);
+    selecteurZoneFenetre(revue, bureau, true);
+    for (const auto& [taille, suffixe] : TAILLES) {
+      selecteurZoneAjustee(revue, bureau, taille, suffixe);
       selecteurFenetre(revue, port, taille, suffixe);
+    }
   }
 }
 

@@ -88,6 +88,20 @@ void objets(Revue& revue, const Capture& capture, ApiQuillax& api) {
   }
 }
 
+// Zoomed to 400 % on the drawn objects: the zoom control, the scroll bars, the pixels enlarged.
+void zoom(Revue& revue, const Capture& capture, ApiQuillax& api) {
+  for (const auto& [taille, suffixe] : TAILLES) {
+    test::EditeurOuvert ouvert(capture, api, taille);
+    dessiner(ouvert.editeur()->modele());
+    CanvasEditeur* canvas = ouvert.editeur()->canvas();
+    canvas->centPourCent();
+    canvas->zoomerPas(std::log(4.0) / std::log(VueEditeur::PAS_ZOOM));
+    canvas->centrerSur(QPointF(300, 250));
+    patienter(1500);
+    revue.photographier(ouvert.navigateur(), QStringLiteral("editeur-zoom") + suffixe);
+  }
+}
+
 void quitter(Revue& revue, const Capture& capture, ApiQuillax& api) {
   test::EditeurOuvert ouvert(capture, api, GRANDE);
   dessiner(ouvert.editeur()->modele());
@@ -156,6 +170,7 @@ void revueEditeur(Revue& revue, int port) {
   for (const auto& [nom, theme] : THEMES) {
     revue.choisirTheme(nom, theme());
     objets(revue, capture, api);
+    zoom(revue, capture, api);
     quitter(revue, capture, api);
     ocr(revue, capture, api);
     analyse(revue, capture, api);

@@ -135,20 +135,25 @@ TEST_F(Rediger, EcransCapturesEtReglages) {
                         {"limite_historique", "200"}, {"format_defaut", "png"},   {"qualite", "92"},
                         {"ocr_langues", "fra+eng"},   {"ollama_modele", "llava"}, {"dossier_export", ""},
                         {"cirrano_url", ""},          {"ollama_url", "http://127.0.0.1:11434"},
-                        {"cirrano_route", "/api/fichiers"}, {"cirrano_jeton", "secret-cirrano"}};
+                        {"cirrano_route", "/api/fichiers"}, {"cirrano_jeton", "secret-cirrano"},
+                        {"ajuster_selection", "1"}};
   const QStringList l = lignes(d);
   ASSERT_GE(l.size(), 8);
   EXPECT_EQ(l[5], QStringLiteral("Écrans: 2 · Écran 1 1920x1080, DP-2 1280x1024"));
   EXPECT_EQ(l[6], QStringLiteral("Captures dans l'historique: 12"));
-  EXPECT_EQ(l[7], QStringLiteral("Réglages: thème=sombre, après capture=copier, copie automatique=oui, historique=200, "
+  EXPECT_EQ(l[7], QStringLiteral("Réglages: thème=sombre, après capture=copier, copie automatique=oui, "
+                                 "ajustement de la zone=oui, historique=200, "
                                  "format=png, qualité=92, OCR=fra+eng, modèle Ollama=llava, dossier d'export=par "
                                  "défaut, Cirrano=désactivé"));
   const QString texte = rediger(d);
   for (const char* cache : {"secret-cirrano", "11434", "/api/fichiers"})
     EXPECT_FALSE(texte.contains(QString::fromUtf8(cache))) << cache;
 
-  d.reglages = Reglages{{"copie_auto", "0"}, {"dossier_export", "/srv/exports"}, {"cirrano_url", "https://c.example"}};
-  EXPECT_EQ(lignes(d)[7], QStringLiteral("Réglages: copie automatique=non, dossier d'export=personnalisé, Cirrano=activé"));
+  d.reglages = Reglages{{"copie_auto", "0"},
+                        {"ajuster_selection", "0"},
+                        {"dossier_export", "/srv/exports"},
+                        {"cirrano_url", "https://c.example"}};
+  EXPECT_EQ(lignes(d)[7], QStringLiteral("Réglages: copie automatique=non, ajustement de la zone=non, dossier d'export=personnalisé, Cirrano=activé"));
 }
 
 TEST_F(Rediger, JournalEtDernieresLignesMasques) {

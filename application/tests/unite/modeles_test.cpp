@@ -160,6 +160,10 @@ TEST(Fenetre, LitSesMembresEtSesDefauts) {
   EXPECT_EQ(Fenetre::fromJson({{"id", 4194305}, {"titre", "Éditeur"}, {"application", "gedit"}, {"largeur", 800}, {"hauteur", 600}}),
             (Fenetre{4194305, QStringLiteral("Éditeur"), QStringLiteral("gedit"), 800, 600}));
   EXPECT_EQ(Fenetre::fromJson({{"id", 9}}), (Fenetre{9, {}, {}, 0, 0}));
+  EXPECT_EQ(Fenetre::fromJson({{"id", 9}, {"gauche", -1920}, {"haut", 20}, {"empilement", 2}}),
+            (Fenetre{9, {}, {}, 0, 0, -1920, 20, 2}));
+  EXPECT_EQ(Fenetre::fromJson({{"id", 9}, {"empilement", nullptr}}).empilement, std::nullopt);
+  EXPECT_THROW(Fenetre::fromJson({{"id", 9}, {"empilement", "haut"}}), ErreurType);
   EXPECT_THROW(Fenetre::fromJson({{"titre", "x"}}), ErreurType);
 }
 

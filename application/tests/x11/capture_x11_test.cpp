@@ -2,6 +2,7 @@
 // X server, the application's window under openbox, input through the X server (xdotool).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include "support/dossier_temporaire.hpp"
 #include "support/ecran_x11.hpp"
 #include "support/moteur.hpp"
+#include "support/widgets.hpp"
 
 namespace quillax {
 namespace {
@@ -234,5 +236,112 @@ TEST_F(CaptureX11, LeSelecteurNeProposePasLesFenetresDeLApplication) {
   test::fermer_fenetre(xmessage);
 }
 
+// Two real windows, the second over the right part of the first from top to bottom. With the
+// adjustment on, the window under the pointer is outlined and a click selects the part of it
+// in sight, which Enter captures.
+TEST_F(CaptureX11, ClicSurUneFenetreSuperposeeCaptureSaPartieVisible) {
+  Reglages reglages;
+  reglages["ajuster_selection"] = "1";
+  attendre(api_.ecrireReglages(reglages));
+  const test::FenetreTest dessous = test::ouvrir_fenetre(test::xvfbCourant(), "Dessous", "400x200+300+250");
+  const test::FenetreTest dessus = test::ouvrir_fenetre(test::xvfbCourant(), "Dessus", "300x400+550+150");
+  outil({"wmctrl", "-i", "-a", std::to_string(dessus.id)});
+  const test::PlaceFenetre a = test::place_xwininfo(dessous.id);
+  const test::PlaceFenetre b = test::place_xwininfo(dessus.id);
+  ASSERT_LT(b.haut, a.haut);
+  ASSERT_GT(b.haut + 400, a.haut + 200) << "la fenêtre du dessus couvre la droite de l'autre de haut en bas";
+  struct Cas {
+    const char* nom;
+    QPoint clic;
+    QRect attendue;
+  };
+  const Cas cas[] = {
+      {"dessus, là où elles se couvrent", QPoint(b.gauche + 100, a.haut + 50), QRect(b.gauche, b.haut, 300, 400)},
+      {"dessous, sa partie visible", QPoint(a.gauche + 50, a.haut + 50),
+       QRect(a.gauche, a.haut, b.gauche - a.gauche, 200)},
+  };
+  for (const Cas& c : cas) {
+    Tache<void> zone = service_.capturerZone();
+    EcranSelecteurZone* selecteur = selecteurPret();
+    ASSERT_NE(selecteur, nullptr) << c.nom;
+    const QPoint ailleurs = c.clic + QPoint(5, 5);
+    // The list comes after the first frame: the pointer is moved until the outline shows.
+    int pas = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QPoint p = (++pas % 2) ? c.clic : ailleurs;
+          outil({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y())});
+          QTest::qWait(20);
+          return selecteur->peintre().fenetre.has_value();
+        },
+        LIMITE_MS))
+        << c.nom;
+    EXPECT_EQ(selecteur->peintre().fenetre->toAlignedRect(), c.attendue) << c.nom;
+    outil({"xdotool", "click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selecteur->zoneAjustee().has_value(); }, LIMITE_MS)) << c.nom;
+    EXPECT_EQ(selecteur->zoneAjustee(), QRectF(c.attendue)) << c.nom;
+    outil({"xdotool", "key", "Return"});
+    EcranEditeur* editeur = editeurOuvert();
+    ASSERT_NE(editeur, nullptr) << c.nom;
+    const std::vector<Capture> captures = attendre(api_.lister());
+    ASSERT_FALSE(captures.empty());
+    EXPECT_EQ(captures[0].largeur, c.attendue.width()) << c.nom;
+    EXPECT_EQ(captures[0].hauteur, c.attendue.height()) << c.nom;
+    navigateur_->fermer(editeur);
+    attendre(zone);
+  }
+  test::fermer_fenetre(dessus);
+  test::fermer_fenetre(dessous);
+}
+
+
+// "Cliquer sur la fenêtre": the list gives way to the frozen desktop; Escape comes back to the
+// list, a click on the window captures it as a pick from the list does.
+TEST_F(CaptureX11, CliquerSurLaFenetrePuisLaCapturer) {
+  const test::FenetreTest xmessage = test::ouvrir_fenetre(test::xvfbCourant(), "A cliquer", "360x220+650+250");
+  const test::PlaceFenetre place = test::place_xwininfo(xmessage.id);
+  Tache<void> capture = service_.capturerFenetre();
+  for (const bool echap : {true, false}) {
+    DialogueFenetres* dialogue = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          dialogue = fenetre_.window()->findChild<DialogueFenetres*>();
+          return dialogue && dialogue->isVisible();
+        },
+        LIMITE_MS));
+    QAbstractButton* cliquer = test::bouton(dialogue, TEXTE_CLIQUER_FENETRE);
+    ASSERT_NE(cliquer, nullptr);
+    QTest::mouseClick(cliquer, Qt::LeftButton);
+    EcranSelecteurZone* selecteur = selecteurPret();
+    ASSERT_NE(selecteur, nullptr);
+    const QPoint dessus(place.gauche + 100, place.haut + 80);
+    int pas = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QPoint p = dessus + QPoint((++pas % 2) * 5, 0);
+          outil({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y())});
+          QTest::qWait(20);
+          return selecteur->peintre().fenetre.has_value();
+        },
+        LIMITE_MS));
+    EXPECT_EQ(selecteur->peintre().fenetre->toAlignedRect(), QRect(place.gauche, place.haut, 360, 220));
+    if (echap) {
+      outil({"xdotool", "key", "Escape"});
+      continue;
+    }
+    outil({"xdotool", "click", "1"});
+  }
+  EcranEditeur* editeur = editeurOuvert();
+  ASSERT_NE(editeur, nullptr);
+  const std::vector<Capture> captures = attendre(api_.lister());
+  ASSERT_EQ(captures.size(), 1u) << "les captures du bureau figé sont parties";
+  EXPECT_EQ(captures[0].mode, "fenetre");
+  EXPECT_EQ(captures[0].largeur, 360);
+  EXPECT_EQ(captures[0].hauteur, 220);
+  navigateur_->fermer(editeur);
+  attendre(capture);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fichiersCaptures() == 1; }, LIMITE_MS));
+  test::fermer_fenetre(xmessage);
+}
 }  // namespace
 }  // namespace quillax

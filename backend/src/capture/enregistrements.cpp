@@ -10,9 +10,11 @@ Json en_json(const Ecran& ecran) {
 }
 
 Json en_json(const Fenetre& fenetre) {
-  return Json{{"id", fenetre.id},           {"titre", fenetre.titre},     {"application", fenetre.application},
-              {"gauche", fenetre.gauche},   {"haut", fenetre.haut},       {"largeur", fenetre.largeur},
-              {"hauteur", fenetre.hauteur}};
+  Json json{{"id", fenetre.id},         {"titre", fenetre.titre}, {"application", fenetre.application},
+            {"gauche", fenetre.gauche}, {"haut", fenetre.haut},   {"largeur", fenetre.largeur},
+            {"hauteur", fenetre.hauteur}};
+  if (fenetre.empilement) json["empilement"] = *fenetre.empilement;
+  return json;
 }
 
 Json en_json(const std::optional<Souris>& souris) {

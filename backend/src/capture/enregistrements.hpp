@@ -29,6 +29,9 @@ struct Fenetre {
   int haut = 0;
   int largeur = 0;
   int hauteur = 0;
+  // Place in the window manager's stacking order, 0 for the topmost window; unknown (and left
+  // out of the record) where the system does not tell.
+  std::optional<int> empilement = std::nullopt;
 };
 
 struct Souris {

@@ -21,6 +21,7 @@ const Reglage TABLE_REGLAGES[] = {
     {"dossier_export", "", {}, std::nullopt},
     {"copie_auto", "0", CHOIX_BINAIRE, std::nullopt},
     {"apres_capture", "editeur", CHOIX_APRES, std::nullopt},
+    {"ajuster_selection", "0", CHOIX_BINAIRE, std::nullopt},
     {"limite_historique", "200", {}, std::pair<std::int64_t, std::int64_t>{1, 5000}},
     {"ocr_langues", "fra+eng", {}, std::nullopt},
     {"ollama_url", "http://127.0.0.1:11434", {}, std::nullopt},

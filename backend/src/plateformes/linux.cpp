@@ -1,5 +1,6 @@
 #include "plateformes/linux.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -71,6 +72,16 @@ void AdaptateurLinux::completer_selon_le_serveur(std::vector<Fenetre>& fenetres)
     }
     if (auto titre = saisisseur->titre_fenetre(fenetre.id)) fenetre.titre = std::move(*titre);
   }
+  // Ranked from the top among the listed windows; the list keeps wmctrl's order.
+  const auto pile = saisisseur->empilement();
+  if (!pile) return;
+  std::vector<std::pair<std::ptrdiff_t, Fenetre*>> placees;
+  for (Fenetre& fenetre : fenetres) {
+    const auto place = std::find(pile->begin(), pile->end(), fenetre.id);
+    if (place != pile->end()) placees.emplace_back(place - pile->begin(), &fenetre);
+  }
+  std::sort(placees.begin(), placees.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t rang = 0; rang < placees.size(); ++rang) placees[rang].second->empilement = static_cast<int>(rang);
 }
 
 Image AdaptateurLinux::capturer_fenetre(const Fenetre& fenetre) {

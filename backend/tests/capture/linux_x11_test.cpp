@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "bureau_x11.hpp"
@@ -104,6 +105,36 @@ TEST_F(LinuxX11, FenetreListeeAvecSonTitreEtCapturee) {
   EXPECT_DOUBLE_EQ(capture->resultat.echelle, 1.0);
   EXPECT_EQ(capture->resultat.image.largeur, 300);
   EXPECT_EQ(capture->resultat.image.hauteur, 200);
+}
+
+// Three overlapping windows, the first raised over the others: ranked from the top as the
+// window manager stacks them, listed in their own order.
+TEST_F(LinuxX11, FenetresSuperposeesRangeesDeLaPlusHaute) {
+  const auto a = test::ouvrir_fenetre(xvfb_, "a", "300x200+50+50");
+  const auto b = test::ouvrir_fenetre(xvfb_, "b", "300x200+150+100");
+  const auto c = test::ouvrir_fenetre(xvfb_, "c", "300x200+250+150");
+  outil({"wmctrl", "-i", "-a", std::to_string(a.id)});
+  std::vector<std::int64_t> ordre;
+  std::map<std::int64_t, std::optional<int>> rangs;
+  // The window manager raises it on its own time: the stack is read until it shows.
+  const auto echeance = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    ordre.clear();
+    rangs.clear();
+    for (const Fenetre& f : noyau_du_systeme().lister_fenetres()) {
+      if (f.id != a.id && f.id != b.id && f.id != c.id) continue;
+      ordre.push_back(f.id);
+      rangs[f.id] = f.empilement;
+    }
+    if (rangs[a.id] == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < echeance);
+  EXPECT_EQ(ordre, (std::vector<std::int64_t>{a.id, b.id, c.id})) << "la liste garde son ordre";
+  EXPECT_EQ(rangs[a.id], 0);
+  EXPECT_EQ(rangs[c.id], 1);
+  EXPECT_EQ(rangs[b.id], 2);
+  const Json json = en_json(*trouver(b.id));
+  EXPECT_EQ(json["empilement"], 2);
 }
 
 TEST_F(LinuxX11, PetitesFenetresEtProcessusFinis) {

@@ -1,6 +1,9 @@
 #include "ecrans/editeur/barre_options.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -12,6 +15,9 @@
 #include "apparence/theme.hpp"
 #include "composants/boutons.hpp"
 #include "composants/chip_technique.hpp"
+#include "composants/texte_limite.hpp"
+#include "ecrans/editeur/canvas_editeur.hpp"
+#include "plateforme/raccourcis_affiches.hpp"
 
 namespace quillax {
 
@@ -35,6 +41,9 @@ QSlider* _curseur(double minimum, double maximum) {
   auto* curseur = new QSlider(Qt::Horizontal);
   curseur->setFixedWidth(130);
   curseur->setRange(int(minimum * pas), int(maximum * pas));
+  // A click on the track moves by one whole unit, an arrow key by a tenth; a drag stays continuous.
+  curseur->setPageStep(pas);
+  curseur->setSingleStep(pas / 10);
   curseur->setCursor(Qt::PointingHandCursor);
   return curseur;
 }
@@ -43,6 +52,17 @@ void _montrer(QSlider* curseur, double valeur) {
   const QSignalBlocker bloque(curseur);
   curseur->setValue(int(std::lround(valeur * pas)));
 }
+
+}  // namespace
+
+QString _texteEpaisseur(double epaisseur) {
+  const double dixiemes = std::round(epaisseur * 10) / 10;
+  QString texte = QString::number(dixiemes, 'f', 1);
+  if (texte.endsWith(QLatin1String(".0"))) texte.chop(2);
+  return texte.replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" px");
+}
+
+namespace {
 
 QWidget* _rangee(std::initializer_list<QWidget*> elements) {
   auto* page = new QWidget;
@@ -78,6 +98,7 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
     : QWidget(parent),
       modele_(modele),
       epaisseur_(_curseur(1, 24)),
+      valeurEpaisseur_(new QLabel),
       blocTaille_(new QWidget),
       taille_(_curseur(12, 96)),
       bout_(new QStackedWidget),
@@ -98,6 +119,11 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
   rangee->addWidget(_etiquette(QStringLiteral("Épaisseur")), 0, Qt::AlignVCenter);
   rangee->addSpacing(8);
   rangee->addWidget(epaisseur_, 0, Qt::AlignVCenter);
+  rangee->addSpacing(6);
+  valeurEpaisseur_->setFont(policeMono(11));
+  // Room for the widest value, so that the bar does not shift as it changes.
+  valeurEpaisseur_->setMinimumWidth(QFontMetrics(valeurEpaisseur_->font()).horizontalAdvance(_texteEpaisseur(23.5)));
+  rangee->addWidget(valeurEpaisseur_, 0, Qt::AlignVCenter);
   connect(epaisseur_, &QSlider::valueChanged, this,
           [this](int valeur) { modele_.choisirEpaisseur(double(valeur) / pas); });
 
@@ -109,6 +135,7 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
   rangee->addWidget(blocTaille_, 0, Qt::AlignVCenter);
   connect(taille_, &QSlider::valueChanged, this, [this](int valeur) { modele_.choisirTaille(double(valeur) / pas); });
 
+  indexZoom_ = rangee->count();
   rangee->addStretch(1);
   QPushButton* appliquer = bouton(Variante::plein, QStringLiteral("Recadrer"));
   QPushButton* annuler = bouton(Variante::contour, QStringLiteral("Annuler"));
@@ -120,7 +147,16 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
   connect(supprimer, &QPushButton::clicked, this, [this] { modele_.supprimerSelection(); });
   pageRecadrage_ = _rangee({dimensions_, appliquer, annuler});
   pageOutil_ = _rangee({libelleOutil_});
-  pageSelection_ = _rangee({_etiquette(QStringLiteral("1 élément sélectionné")), supprimer});
+  // Cut with an ellipsis rather than widening the window at its smallest size.
+  auto* compte = new TexteLimite(1);
+  compte->setFont(policeInterface(12));
+  QPalette paletteCompte = compte->palette();
+  paletteCompte.setColor(QPalette::WindowText, attenuee(paletteCompte.color(QPalette::WindowText), 0.7));
+  compte->setPalette(paletteCompte);
+  compte->definirTexte(QStringLiteral("1 élément sélectionné"));
+  compte->setMinimumWidth(0);
+  compte->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  pageSelection_ = _rangee({compte, supprimer});
   for (QWidget* page : {pageRecadrage_, pageOutil_, pageSelection_}) bout_->addWidget(page);
   bout_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   rangee->addWidget(bout_, 0, Qt::AlignVCenter);
@@ -129,9 +165,37 @@ BarreOptions::BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer
   _suivre();
 }
 
+void BarreOptions::relierVue(CanvasEditeur* canvas) {
+  zoom_ = new QToolButton;
+  zoom_->setProperty("variante", QStringLiteral("zoom"));
+  zoom_->setFont(policeMono(11));
+  zoom_->setPopupMode(QToolButton::InstantPopup);
+  zoom_->setCursor(Qt::PointingHandCursor);
+  const Bureau bureau = bureauCourant();
+  zoom_->setToolTip(QStringLiteral("Zoom: %1 ou molette avec %2, %3 ajuste, %4 à 100 %")
+                        .arg(raccourciCommande(bureau, QStringLiteral("+")),
+                             nomCommande(bureau),
+                             raccourciCommande(bureau, QStringLiteral("0")),
+                             raccourciCommande(bureau, QStringLiteral("1"))));
+  auto* menu = new QMenu(zoom_);
+  connect(menu->addAction(QStringLiteral("100 %")), &QAction::triggered, canvas, &CanvasEditeur::centPourCent);
+  connect(menu->addAction(QStringLiteral("Ajuster")), &QAction::triggered, canvas, &CanvasEditeur::ajusterVue);
+  zoom_->setMenu(menu);
+  const auto suivre = [this, canvas] { zoom_->setText(QStringLiteral("%1 %").arg(std::lround(canvas->pourcentage()))); };
+  connect(canvas, &CanvasEditeur::vueChangee, zoom_, suivre);
+  suivre();
+  if (auto* rangee = qobject_cast<QHBoxLayout*>(layout())) {
+    rangee->insertSpacing(indexZoom_, 8);
+    rangee->insertWidget(indexZoom_ + 1, zoom_, 0, Qt::AlignVCenter);
+  }
+}
+
 void BarreOptions::_suivre() {
   for (DisqueCouleur* disque : disques_) disque->setChecked(disque->couleur() == modele_.couleur());
-  _montrer(epaisseur_, std::clamp(modele_.epaisseur(), 1.0, 24.0));
+  // The selected object's own width, else the one new objects get.
+  const double epaisseur = modele_.selection() ? modele_.selection()->epaisseur : modele_.epaisseur();
+  _montrer(epaisseur_, std::clamp(epaisseur, 1.0, 24.0));
+  valeurEpaisseur_->setText(_texteEpaisseur(epaisseur));
   _montrer(taille_, std::clamp(modele_.taille(), 12.0, 96.0));
   blocTaille_->setVisible(modele_.outil() == Outil::texte || modele_.outil() == Outil::numero);
 

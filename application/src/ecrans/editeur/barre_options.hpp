@@ -10,9 +10,12 @@
 class QLabel;
 class QPushButton;
 class QSlider;
+class QToolButton;
 class QStackedWidget;
 
 namespace quillax {
+
+class CanvasEditeur;
 
 class ChipTechnique;
 
@@ -37,6 +40,9 @@ class DisqueCouleur : public QAbstractButton {
 // The row above the canvas: the palette, the width and (for texts and markers) the size
 // sliders, and at its right end the crop controls, the tool's label or the selected
 // object's controls.
+// A stroke width as the options bar shows it: to a tenth, "4 px", "2,5 px".
+QString _texteEpaisseur(double epaisseur);
+
 class BarreOptions : public QWidget {
   Q_OBJECT
 
@@ -44,7 +50,13 @@ class BarreOptions : public QWidget {
   // `recadrer` runs the crop of the chosen rectangle.
   BarreOptions(ModeleEditeur& modele, std::function<void()> recadrer, QWidget* parent = nullptr);
 
+  // Shows the canvas's zoom, with "100 %" and "Ajuster" in its menu.
+  void relierVue(CanvasEditeur* canvas);
+  QToolButton* boutonZoom() const { return zoom_; }
+
   QSlider* curseurEpaisseur() const { return epaisseur_; }
+  // The width shown beside its slider.
+  QLabel* valeurEpaisseur() const { return valeurEpaisseur_; }
   QSlider* curseurTaille() const { return taille_; }
   const std::vector<DisqueCouleur*>& disques() const { return disques_; }
 
@@ -54,6 +66,10 @@ class BarreOptions : public QWidget {
   ModeleEditeur& modele_;
   std::vector<DisqueCouleur*> disques_;
   QSlider* epaisseur_;
+  QToolButton* zoom_ = nullptr;
+  // Where the zoom control goes in the bar's row: after the sliders.
+  int indexZoom_ = 0;
+  QLabel* valeurEpaisseur_;
   QWidget* blocTaille_;
   QSlider* taille_;
   QStackedWidget* bout_;

@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
+#include <cmath>
 
 #include "annotations/peintre_editeur.hpp"
 #include "apparence/theme.hpp"
@@ -25,6 +30,19 @@ CanvasEditeur::CanvasEditeur(ModeleEditeur& modele, DemandeTexte demandeTexte, Q
   };
   connect(&modele_, &ModeleEditeur::change, this, suivre);
   suivre();
+  for (int axe = 0; axe < 2; ++axe) {
+    auto* barre = new QScrollBar(axe == 0 ? Qt::Horizontal : Qt::Vertical, this);
+    barre->hide();
+    barre->setCursor(Qt::ArrowCursor);
+    connect(barre, &QScrollBar::valueChanged, this, [this, axe](int valeur) {
+      // The bar's value is how far the image's corner lies before the region's.
+      const double actuelle = axe == 0 ? -vue_.origine().x() : -vue_.origine().y();
+      if (std::abs(valeur - actuelle) < 1) return;
+      vue_.deplacer(axe == 0 ? QPointF(actuelle - valeur, 0) : QPointF(0, actuelle - valeur));
+      _appliquerVue();
+    });
+    barres_[axe] = barre;
+  }
 }
 
 void CanvasEditeur::definirImages(QImage image, QImage imagePixelisee, ApercuFlou apercu, QImage vue) {
@@ -32,16 +50,10 @@ void CanvasEditeur::definirImages(QImage image, QImage imagePixelisee, ApercuFlo
   imagePixelisee_ = std::move(imagePixelisee);
   apercu_ = std::move(apercu);
   imageEcran_ = std::move(vue);
-  _disposer();
-  update();
+  _appliquerVue();
 }
 
-double CanvasEditeur::_echelle(QSizeF zone, QSizeF image) {
-  if (image.isEmpty()) return 1;
-  double echelle = std::clamp(zone.width() / image.width(), 0.01, 4.0);
-  if (image.height() * echelle > zone.height()) echelle = zone.height() / image.height();
-  return echelle;
-}
+double CanvasEditeur::_echelle(QSizeF zone, QSizeF image) { return VueEditeur::_echelleAjustee(zone, image); }
 
 QPointF CanvasEditeur::_origine(QSizeF zone, QSizeF image, double echelle) {
   return {(zone.width() - image.width() * echelle) / 2, (zone.height() - image.height() * echelle) / 2};
@@ -58,18 +70,119 @@ QImage CanvasEditeur::imageVue(const QImage& image, QSize taille, qreal ratio, c
 }
 
 void CanvasEditeur::_disposer() {
-  const QSizeF zone = QSizeF(size()).shrunkBy(QMarginsF(marge, marge, marge, marge));
-  const QSizeF taille(image_.size());
-  echelle_ = _echelle(zone, taille);
-  origine_ = _origine(zone, taille, echelle_);
+  vue_.disposer(QSizeF(size()).shrunkBy(QMarginsF(marge, marge, marge, marge)), QSizeF(image_.size()));
+  echelle_ = vue_.echelle();
+  origine_ = vue_.origine();
   // Scaled once per layout, not at every frame; above natural size the image is drawn as is.
+  // Zoomed, the scale changes at every step: the image is drawn from its full size then.
+  _suivreBarres();
   const qreal ratio = devicePixelRatioF();
-  const QSize ecran = (taille * echelle_ * ratio).toSize();
-  if (image_.isNull() || ecran.width() >= image_.width() || ecran.isEmpty()) {
+  const QSize ecran = (QSizeF(image_.size()) * echelle_ * ratio).toSize();
+  if (image_.isNull() || !vue_.ajustee() || ecran.width() >= image_.width() || ecran.isEmpty()) {
     imageEcran_ = QImage();
   } else if (imageEcran_.size() != ecran) {
     imageEcran_ = imageVue(image_, size(), ratio, &apercu_);
   }
+}
+
+void CanvasEditeur::_appliquerVue() {
+  _disposer();
+  update();
+  emit vueChangee();
+}
+
+void CanvasEditeur::_suivreBarres() {
+  if (!barres_[0]) return;
+  const QSizeF zone = vue_.zone();
+  const QSizeF image = QSizeF(image_.size()) * vue_.echelle();
+  const int epaisseur = marge - 4;
+  const QRect places[2] = {QRect(marge, height() - marge + 2, width() - 2 * marge, epaisseur),
+                           QRect(width() - marge + 2, marge, epaisseur, height() - 2 * marge)};
+  const double debords[2] = {image.width() - zone.width(), image.height() - zone.height()};
+  const double positions[2] = {-vue_.origine().x(), -vue_.origine().y()};
+  const double pages[2] = {zone.width(), zone.height()};
+  for (int axe = 0; axe < 2; ++axe) {
+    QScrollBar* barre = barres_[axe];
+    const bool utile = !image_.isNull() && debords[axe] > 0.5;
+    barre->setVisible(utile);
+    if (!utile) continue;
+    const QSignalBlocker bloque(barre);
+    barre->setGeometry(places[axe]);
+    barre->setRange(0, static_cast<int>(std::ceil(debords[axe])));
+    barre->setPageStep(static_cast<int>(pages[axe]));
+    barre->setSingleStep(48);
+    barre->setValue(static_cast<int>(std::lround(positions[axe])));
+  }
+}
+
+void CanvasEditeur::ajusterVue() {
+  vue_.ajuster();
+  _appliquerVue();
+}
+
+void CanvasEditeur::centPourCent() {
+  vue_.zoomerA(1 / devicePixelRatioF(), QPointF(vue_.zone().width() / 2, vue_.zone().height() / 2));
+  _appliquerVue();
+}
+
+void CanvasEditeur::zoomerPas(double pas, std::optional<QPointF> autour) {
+  const QPointF centre = autour ? *autour - QPointF(marge, marge) : QPointF(vue_.zone().width() / 2, vue_.zone().height() / 2);
+  vue_.zoomer(std::pow(VueEditeur::PAS_ZOOM, pas), centre);
+  _appliquerVue();
+}
+
+void CanvasEditeur::centrerSur(QPointF pointImage) {
+  vue_.centrerSur(pointImage);
+  _appliquerVue();
+}
+
+bool CanvasEditeur::_toucheVue(const QKeyEvent* evenement) {
+  if (!(evenement->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+  switch (evenement->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      zoomerPas(1);
+      return true;
+    case Qt::Key_Minus:
+      zoomerPas(-1);
+      return true;
+    case Qt::Key_0:
+      ajusterVue();
+      return true;
+    case Qt::Key_1:
+      centPourCent();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CanvasEditeur::wheelEvent(QWheelEvent* evenement) {
+  if (image_.isNull()) return QWidget::wheelEvent(evenement);
+  if (evenement->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+    zoomerPas(evenement->angleDelta().y() / 120.0, evenement->position());
+  } else if (vue_.debordante()) {
+    // Scrolling pans, by the pixels the device gives or a line's worth per notch.
+    const QPointF ecart = !evenement->pixelDelta().isNull() ? QPointF(evenement->pixelDelta())
+                                                             : QPointF(evenement->angleDelta()) / 120.0 * 48;
+    vue_.deplacer(evenement->modifiers() & Qt::ShiftModifier ? QPointF(ecart.y(), ecart.x()) : ecart);
+    _appliquerVue();
+  } else {
+    return QWidget::wheelEvent(evenement);
+  }
+  evenement->accept();
+}
+
+bool CanvasEditeur::event(QEvent* evenement) {
+  if (evenement->type() == QEvent::NativeGesture && !image_.isNull()) {
+    const auto* geste = static_cast<QNativeGestureEvent*>(evenement);
+    if (geste->gestureType() == Qt::ZoomNativeGesture) {
+      vue_.zoomer(1 + geste->value(), geste->position() - QPointF(marge, marge));
+      _appliquerVue();
+      return true;
+    }
+  }
+  return QWidget::event(evenement);
 }
 
 QPointF CanvasEditeur::_versImage(QPointF p) const {
@@ -77,10 +190,13 @@ QPointF CanvasEditeur::_versImage(QPointF p) const {
   return {std::clamp(q.x(), 0.0, double(image_.width())), std::clamp(q.y(), 0.0, double(image_.height()))};
 }
 
-void CanvasEditeur::resizeEvent(QResizeEvent*) { _disposer(); }
+void CanvasEditeur::resizeEvent(QResizeEvent*) {
+  _disposer();
+  emit vueChangee();
+}
 
 const QImage& CanvasEditeur::_scene() {
-  const CleScene cle{modele_.revision(), size(), echelle_, flousFaits_, palette().color(QPalette::Window).rgba()};
+  const CleScene cle{modele_.revision(), size(), echelle_, origine_, flousFaits_, palette().color(QPalette::Window).rgba()};
   if (cleScene_ == cle && !scene_.isNull()) return scene_;
   const qreal ratio = devicePixelRatioF();
   scene_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -94,6 +210,8 @@ const QImage& CanvasEditeur::_scene() {
                                  melange(fond.blue(), texte.blue())));
   if (!image_.isNull()) {
     canvas.translate(marge, marge);
+    // Zoomed in, the image stops at the drawing region, clear of the margin and its scroll bars.
+    if (vue_.debordante()) canvas.setClipRect(QRectF(QPointF(), vue_.zone()));
     flousManquants_.clear();
     _PeintreEditeur peintre{image_, imagePixelisee_, modele_.annotations(), nullptr, nullptr, std::nullopt,
                             echelle_, origine_, QColor()};
@@ -101,6 +219,7 @@ const QImage& CanvasEditeur::_scene() {
     if (!apercu_.vide()) peintre.apercu = &apercu_;
     peintre.flousManquants = &flousManquants_;
     peintre.sansCopie = modele_.selection();
+    peintre.sansOmbre = vue_.debordante();
     peintre.paint(canvas);
   }
   cleScene_ = cle;
@@ -145,6 +264,7 @@ void CanvasEditeur::paintEvent(QPaintEvent*) {
   if (image_.isNull()) return;
   const bool trait = _peindreTrait(canvas);
   canvas.translate(marge, marge);
+  if (vue_.debordante()) canvas.setClipRect(QRectF(QPointF(), vue_.zone()));
   _PeintreEditeur peintre{image_,
                           imagePixelisee_,
                           modele_.annotations(),
@@ -186,14 +306,32 @@ QPointF CanvasEditeur::_dansRegion(const QMouseEvent* evenement) const {
 }
 
 void CanvasEditeur::mousePressEvent(QMouseEvent* evenement) {
+  if (evenement->button() == Qt::MiddleButton || (evenement->button() == Qt::LeftButton && espace_)) {
+    panoramique_ = evenement->position();
+    setCursor(Qt::ClosedHandCursor);
+    return;
+  }
   if (evenement->button() != Qt::LeftButton) return;
   geste_ = Geste::appui;
   appui_ = _dansRegion(evenement);
 }
 
-void CanvasEditeur::mouseMoveEvent(QMouseEvent* evenement) { _suivre(_dansRegion(evenement)); }
+void CanvasEditeur::mouseMoveEvent(QMouseEvent* evenement) {
+  if (panoramique_) {
+    vue_.deplacer(evenement->position() - *panoramique_);
+    panoramique_ = evenement->position();
+    _appliquerVue();
+    return;
+  }
+  _suivre(_dansRegion(evenement));
+}
 
 void CanvasEditeur::mouseReleaseEvent(QMouseEvent* evenement) {
+  if (panoramique_ && (evenement->button() == Qt::MiddleButton || evenement->button() == Qt::LeftButton)) {
+    panoramique_.reset();
+    setCursor(espace_ ? Qt::OpenHandCursor : modele_.outil() == Outil::selection ? Qt::ArrowCursor : Qt::CrossCursor);
+    return;
+  }
   if (evenement->button() != Qt::LeftButton) return;
   // The release's own position counts: a quick drag may bring few moves, or none, before it.
   const QPointF p = _dansRegion(evenement);
@@ -226,11 +364,30 @@ void CanvasEditeur::mouseDoubleClickEvent(QMouseEvent* evenement) {
 }
 
 void CanvasEditeur::keyPressEvent(QKeyEvent* evenement) {
-  if (clavier_ && clavier_(evenement)) {
+  if (evenement->key() == Qt::Key_Space && evenement->modifiers() == Qt::NoModifier && !image_.isNull()) {
+    // Held, it turns a drag into a pan.
+    if (!evenement->isAutoRepeat() && geste_ == Geste::aucun) {
+      espace_ = true;
+      if (!panoramique_) setCursor(Qt::OpenHandCursor);
+    }
+    evenement->accept();
+    return;
+  }
+  if ((!image_.isNull() && _toucheVue(evenement)) || (clavier_ && clavier_(evenement))) {
     evenement->accept();
     return;
   }
   QWidget::keyPressEvent(evenement);
+}
+
+void CanvasEditeur::keyReleaseEvent(QKeyEvent* evenement) {
+  if (evenement->key() == Qt::Key_Space && !evenement->isAutoRepeat() && espace_) {
+    espace_ = false;
+    if (!panoramique_) setCursor(modele_.outil() == Outil::selection ? Qt::ArrowCursor : Qt::CrossCursor);
+    evenement->accept();
+    return;
+  }
+  QWidget::keyReleaseEvent(evenement);
 }
 
 void CanvasEditeur::_surPanDebut(QPointF p) {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -10,9 +11,12 @@
 #include "annotations/apercu_flou.hpp"
 #include "annotations/masque.hpp"
 #include "ecrans/editeur/modele_editeur.hpp"
+#include "ecrans/editeur/vue_editeur.hpp"
 #include "noyau/tache.hpp"
 
 class QKeyEvent;
+class QScrollBar;
+class QWheelEvent;
 
 namespace quillax {
 
@@ -44,6 +48,20 @@ class CanvasEditeur : public QWidget {
 
   double echelle() const { return echelle_; }
   QPointF origine() const { return origine_; }
+  // Zoom and pan: Ctrl+wheel and pinch about the pointer, Ctrl+plus and Ctrl+minus, Ctrl+0 fits,
+  // Ctrl+1 shows one image pixel per device pixel; the middle button, Space+drag or the wheel pan.
+  const VueEditeur& vue() const { return vue_; }
+  // Shown on an axis where the image passes the view, in the margin.
+  QScrollBar* barreHorizontale() const { return barres_[0]; }
+  QScrollBar* barreVerticale() const { return barres_[1]; }
+  // The zoom in percent: image pixels per device pixel.
+  double pourcentage() const { return echelle_ * devicePixelRatioF() * 100; }
+  void ajusterVue();
+  void centPourCent();
+  // Zooms by `pas` steps about the region's centre, or about `autour` (widget coordinates).
+  void zoomerPas(double pas, std::optional<QPointF> autour = std::nullopt);
+  // Brings an image point to the middle of the view.
+  void centrerSur(QPointF pointImage);
   // A point of the drawing region (inside the margin) to the image, clamped to it.
   QPointF _versImage(QPointF p) const;
 
@@ -54,6 +72,8 @@ class CanvasEditeur : public QWidget {
  signals:
   // After every frame painted with the image.
   void peint();
+  // The zoom or the pan changed.
+  void vueChangee();
 
  protected:
   void paintEvent(QPaintEvent* evenement) override;
@@ -63,11 +83,20 @@ class CanvasEditeur : public QWidget {
   void mouseReleaseEvent(QMouseEvent* evenement) override;
   void mouseDoubleClickEvent(QMouseEvent* evenement) override;
   void keyPressEvent(QKeyEvent* evenement) override;
+  void keyReleaseEvent(QKeyEvent* evenement) override;
+  void wheelEvent(QWheelEvent* evenement) override;
+  bool event(QEvent* evenement) override;
 
  private:
   enum class Geste { aucun, appui, glisse };
 
   void _disposer();
+  // Takes the view's scale and corner, and shows them.
+  void _appliquerVue();
+  // The scroll bars' place, range and value from the view.
+  void _suivreBarres();
+  // The zoom keys; whether the key was one.
+  bool _toucheVue(const QKeyEvent* evenement);
   // The background, the image and the saved objects for this view, remade only when one of
   // them changed.
   const QImage& _scene();
@@ -93,8 +122,13 @@ class CanvasEditeur : public QWidget {
   QImage imagePixelisee_;
   QImage imageEcran_;
   annotations::ApercuFlou apercu_;
+  VueEditeur vue_;
+  std::array<QScrollBar*, 2> barres_{};
   double echelle_ = 1;
   QPointF origine_;
+  // Panning with the middle button or Space+drag, from the last position seen.
+  std::optional<QPointF> panoramique_;
+  bool espace_ = false;
   Geste geste_ = Geste::aucun;
   QPointF appui_;
   QPointF dernier_;
@@ -108,6 +142,7 @@ class CanvasEditeur : public QWidget {
     quint64 revision = 0;
     QSize taille;
     double echelle = 0;
+    QPointF origine;
     int flousFaits = 0;
     QRgb fond = 0;
     bool operator==(const CleScene&) const = default;

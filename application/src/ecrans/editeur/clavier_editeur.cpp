@@ -24,6 +24,10 @@ bool _surTouche(ModeleEditeur& modele, const ActionsClavier& actions, const QKey
         modele.annuler();
       }
       return true;
+    case Qt::Key_Y:
+      if (!commande || !retablirParCtrlY(bureauCourant())) return false;
+      modele.retablir();
+      return true;
     case Qt::Key_C:
       if (!commande || modele.selection()) return false;
       if (actions.copier) actions.copier();
@@ -35,6 +39,16 @@ bool _surTouche(ModeleEditeur& modele, const ActionsClavier& actions, const QKey
     default:
       return false;
   }
+}
+
+QString _bulleAnnuler(Bureau bureau) {
+  return QStringLiteral("Annuler (") + raccourciCommande(bureau, QStringLiteral("Z")) + QStringLiteral(")");
+}
+
+QString _bulleRetablir(Bureau bureau) {
+  QString bulle = QStringLiteral("Rétablir (") + raccourciCommande(bureau, QStringLiteral("Z"), true);
+  if (retablirParCtrlY(bureau)) bulle += QStringLiteral(" ou ") + raccourciCommande(bureau, QStringLiteral("Y"));
+  return bulle + QStringLiteral(")");
 }
 
 }  // namespace quillax

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 #include "ecrans/editeur/modele_editeur.hpp"
+#include "plateforme/raccourcis_affiches.hpp"
 
 class QKeyEvent;
 
@@ -15,8 +17,12 @@ struct ActionsClavier {
 };
 
 // The editor's shortcuts, on key presses only: Delete or Backspace, Escape, and with Cmd or
-// Ctrl held Z (Shift: redo), C (when nothing is selected) and S. Whether the key was used;
-// an unused key goes on to the rest of the application.
+// Ctrl held Z (Shift: redo), Y (redo, off macOS), C (when nothing is selected) and S. Whether
+// the key was used; an unused key goes on to the rest of the application.
 bool _surTouche(ModeleEditeur& modele, const ActionsClavier& actions, const QKeyEvent* evenement);
+
+// The undo and redo buttons' tooltips, with this desktop's names of the keys.
+QString _bulleAnnuler(Bureau bureau);
+QString _bulleRetablir(Bureau bureau);
 
 }  // namespace quillax

@@ -78,8 +78,8 @@ EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
       dimensions_(new ChipTechnique({})),
       epingle_(new QLabel),
       progression_(new IndicateurProgression(16)),
-      annuler_(new BoutonIcone(iconeAnnuler, QStringLiteral("Annuler (Cmd+Z)"))),
-      retablir_(new BoutonIcone(iconeRetablir, QStringLiteral("Rétablir (Maj+Cmd+Z)"))),
+      annuler_(new BoutonIcone(iconeAnnuler, _bulleAnnuler(bureauCourant()))),
+      retablir_(new BoutonIcone(iconeRetablir, _bulleRetablir(bureauCourant()))),
       enregistrer_(bouton(Variante::plein, QStringLiteral("Enregistrer"))),
       copier_(boutonIcone(Variante::contour, QStringLiteral("Copier"), iconeCopier)),
       exporter_(boutonIcone(Variante::contour, QStringLiteral("Exporter"), iconeExporter)),
@@ -139,6 +139,7 @@ QWidget* EcranEditeur::_pageEdition() {
   pile->setContentsMargins(0, 0, 0, 0);
   pile->setSpacing(0);
   pile->addWidget(new Separateur);
+  barreOptions_->relierVue(canvas_);
   pile->addWidget(barreOptions_);
   pile->addWidget(new Separateur);
   auto* rangee = new QHBoxLayout;

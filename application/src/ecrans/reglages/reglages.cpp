@@ -181,6 +181,8 @@ QWidget* EcranReglages::_corps() {
                   QStringLiteral("« Copier » évite d'ouvrir la fenêtre: idéal avec les raccourcis et la barre de menus.")),
        ligneInterrupteur(QStringLiteral("Copier chaque capture au presse-papiers"), QStringLiteral("copie_auto"), copie,
                          QStringLiteral("La capture est copiée dès qu'elle est prise.")),
+       ligneInterrupteur(QStringLiteral("Ajuster la zone avant de capturer"), QStringLiteral("ajuster_selection"), copie,
+                         QStringLiteral("Poignées et flèches pour retoucher la zone; Entrée ou double clic pour capturer.")),
        historique_}));
   pile->addWidget(sectionReglages(
       QStringLiteral("Exports"),

@@ -63,6 +63,15 @@ DialogueFenetres::DialogueFenetres(ApiQuillax& api, QWidget* parent)
   barre->ajouterAction(actualiser);
   auto* annuler = bouton(Variante::contour, QStringLiteral("Annuler"));
   auto* actions = new QHBoxLayout;
+  // Only X11 gives the windows' places on the desktop's picture.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    auto* cliquer = bouton(Variante::contour, TEXTE_CLIQUER_FENETRE);
+    connect(cliquer, &QAbstractButton::clicked, this, [this] {
+      surLeBureau_ = true;
+      accept();
+    });
+    actions->addWidget(cliquer);
+  }
   actions->addStretch(1);
   actions->addWidget(annuler);
 

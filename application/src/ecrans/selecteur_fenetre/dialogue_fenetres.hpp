@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace quillax {
 
+inline const QString TEXTE_CLIQUER_FENETRE = QStringLiteral("Cliquer sur la fenêtre");
+
 class CarteFenetre;
 class GrilleTuiles;
 
@@ -29,6 +31,8 @@ class DialogueFenetres : public QDialog {
   explicit DialogueFenetres(ApiQuillax& api, QWidget* parent = nullptr);
 
   std::optional<Fenetre> choix() const { return choix_; }
+  // Accepted without a card: the user asked to click on the window on the desktop.
+  bool surLeBureau() const { return surLeBureau_; }
   const std::optional<std::vector<Fenetre>>& fenetres() const { return fenetres_; }
   const std::optional<QString>& erreurChargement() const { return erreur_; }
   const std::optional<QString>& texteRefus() const { return refus_; }
@@ -52,6 +56,7 @@ class DialogueFenetres : public QDialog {
   // Answers of a listing that a refresh has replaced are dropped.
   int generation_ = 0;
   std::optional<Fenetre> choix_;
+  bool surLeBureau_ = false;
 
   QVBoxLayout* contenu_;
   QWidget* bandeau_ = nullptr;

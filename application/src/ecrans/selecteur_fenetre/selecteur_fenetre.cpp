@@ -7,15 +7,16 @@
 
 namespace quillax {
 
-Tache<std::optional<Fenetre>> choisirFenetre(ApiQuillax& api, QWidget* parent) {
+Tache<std::optional<ChoixFenetre>> choisirFenetre(ApiQuillax& api, QWidget* parent) {
   QPointer<DialogueFenetres> dialogue(new DialogueFenetres(api, parent));
   const int code = co_await attendreDialogue(dialogue);
   // Gone with its parent: no choice was made.
   if (!dialogue) co_return std::nullopt;
   const std::optional<Fenetre> choix = dialogue->choix();
+  const bool surLeBureau = dialogue->surLeBureau();
   dialogue->deleteLater();
-  if (code != QDialog::Accepted) co_return std::nullopt;
-  co_return choix;
+  if (code != QDialog::Accepted || (!choix && !surLeBureau)) co_return std::nullopt;
+  co_return ChoixFenetre{choix};
 }
 
 }  // namespace quillax

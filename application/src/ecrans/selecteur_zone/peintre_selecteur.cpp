@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "apparence/theme.hpp"
+#include "ecrans/selecteur_zone/ajustement_zone.hpp"
 #include "noyau/image_fraiche.hpp"
 
 namespace quillax {
@@ -27,6 +28,22 @@ constexpr double TRAIT_BLEU = 1.2;
 constexpr double ECART_BLEU = 1.4;
 // Room left around what is drawn with anti-aliased edges when it is painted again.
 constexpr int MARGE_REPEINTE = 3;
+
+constexpr double TRAIT_FENETRE = 3;
+
+// The band of an outline `largeur` wide centred on `rect`'s edge, padded for repainting.
+QRegion bandeContour(QRectF rect, double largeur) {
+  const double d = largeur / 2 + MARGE_REPEINTE;
+  QRegion bande(rect.adjusted(-d, -d, d, d).toAlignedRect());
+  const QRectF dedans = rect.adjusted(d, d, -d, -d);
+  if (dedans.width() > 0 && dedans.height() > 0) bande -= QRegion(dedans.toRect());
+  return bande;
+}
+
+constexpr double COTE_LOUPE = CELLULES_LOUPE * GROSSISSEMENT_LOUPE;
+constexpr double ECART_LOUPE = 22;
+constexpr double HAUTEUR_TEXTE_LOUPE = 38;
+constexpr int TAILLE_TEXTE_LOUPE = 11;
 
 QFont policeConsigne() { return policeInterface(static_cast<int>(TAILLE_CONSIGNE)); }
 QFont policeEtiquette() { return policeMono(TAILLE_ETIQUETTE, QFont::DemiBold); }
@@ -70,6 +87,28 @@ QPointF versImage(QPointF point, QSizeF surface, QSizeF image) {
   const QPointF origine = _origine(surface, image, echelle);
   return {std::clamp((point.x() - origine.x()) / echelle, 0.0, image.width()),
           std::clamp((point.y() - origine.y()) / echelle, 0.0, image.height())};
+}
+
+QPointF versVue(QPointF point, QSizeF surface, QSizeF image) {
+  const double echelle = _echelle(surface, image);
+  return _origine(surface, image, echelle) + point * echelle;
+}
+
+QPoint _pixelSous(QPointF point, QSizeF surface, QSizeF image) {
+  const QPointF p = versImage(point, surface, image);
+  return {std::clamp(static_cast<int>(std::floor(p.x())), 0, std::max(0, static_cast<int>(image.width()) - 1)),
+          std::clamp(static_cast<int>(std::floor(p.y())), 0, std::max(0, static_cast<int>(image.height()) - 1))};
+}
+
+QString _texteCouleur(QRgb couleur) { return QColor(couleur).name(QColor::HexRgb).toUpper(); }
+
+QRectF _boiteLoupe(QPointF pointeur, QSizeF surface) {
+  const QSizeF taille(COTE_LOUPE, COTE_LOUPE + HAUTEUR_TEXTE_LOUPE);
+  double x = pointeur.x() + ECART_LOUPE;
+  double y = pointeur.y() + ECART_LOUPE;
+  if (x + taille.width() > surface.width() - 4) x = pointeur.x() - ECART_LOUPE - taille.width();
+  if (y + taille.height() > surface.height() - 4) y = pointeur.y() - ECART_LOUPE - taille.height();
+  return {QPointF(std::max(4.0, x), std::max(4.0, y)), taille};
 }
 
 std::optional<QRectF> _selection(std::optional<QPointF> debut, std::optional<QPointF> fin) {
@@ -221,25 +260,95 @@ void PeintreSelecteur::paint(QPainter& canvas, QSizeF surface, const QRegion& re
   }
 
   if (!choisie) {
+    if (fenetre) _fenetre(canvas, *fenetre);
     if (pointeur) {
       canvas.setPen(QPen(COULEUR_VISEE, 1));
       canvas.drawLine(QPointF(pointeur->x(), 0), QPointF(pointeur->x(), surface.height()));
       canvas.drawLine(QPointF(0, pointeur->y()), QPointF(surface.width(), pointeur->y()));
     }
-    _consigne(canvas, surface);
   } else {
     canvas.setRenderHint(QPainter::Antialiasing);
     _contour(canvas, *choisie, TRAIT_BLANC, Qt::white);
     _contour(canvas, choisie->adjusted(-ECART_BLEU, -ECART_BLEU, ECART_BLEU, ECART_BLEU), TRAIT_BLEU,
              COULEUR_CONTOUR_BLEU);
+    if (poignees) _poignees(canvas, *choisie);
     if (zone && zone->width() >= COTE_MIN_ZONE) _etiquette(canvas, *choisie, _texteEtiquette(*zone), surface);
   }
+  if (const std::optional<QString> texte = consigne()) _consigne(canvas, surface, *texte);
+  if (loupe) _loupe(canvas, *loupe, surface);
   canvas.restore();
 }
 
-void PeintreSelecteur::_consigne(QPainter& canvas, QSizeF surface) const {
+void PeintreSelecteur::_fenetre(QPainter& canvas, QRectF rect) const {
+  // Inside the window's edge, so that a window filling the surface still shows it.
+  const double d = TRAIT_FENETRE / 2;
+  _contour(canvas, rect.adjusted(d, d, -d, -d), TRAIT_FENETRE, COULEUR_CONTOUR_BLEU);
+  _contour(canvas, rect.adjusted(TRAIT_FENETRE + 0.5, TRAIT_FENETRE + 0.5, -TRAIT_FENETRE - 0.5, -TRAIT_FENETRE - 0.5), 1,
+           COULEUR_VISEE);
+}
+
+void PeintreSelecteur::_poignees(QPainter& canvas, QRectF selection) const {
+  canvas.save();
+  canvas.setRenderHint(QPainter::Antialiasing, false);
+  canvas.setPen(QPen(COULEUR_CONTOUR_BLEU, 1));
+  canvas.setBrush(Qt::white);
+  for (const QPointF& centre : _centresPoignees(selection))
+    canvas.drawRect(QRectF(centre - QPointF(COTE_POIGNEE / 2, COTE_POIGNEE / 2), QSizeF(COTE_POIGNEE, COTE_POIGNEE)));
+  canvas.restore();
+}
+
+void PeintreSelecteur::_loupe(QPainter& canvas, QPointF pointeur, QSizeF surface) const {
+  const QSizeF taille(image->size());
+  const QPoint pixel = _pixelSous(pointeur, surface, taille);
+  const QRectF boite = _boiteLoupe(pointeur, surface);
+  const QRectF grossie(boite.topLeft(), QSizeF(COTE_LOUPE, COTE_LOUPE));
+  canvas.save();
+  canvas.setRenderHint(QPainter::Antialiasing, false);
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  canvas.fillRect(boite, COULEUR_PLAQUE_ETIQUETTE);
+  // The cells that lie in the picture, each a whole square; those beyond its edges stay dark.
+  const int demi = CELLULES_LOUPE / 2;
+  const QRect voulue(pixel - QPoint(demi, demi), QSize(CELLULES_LOUPE, CELLULES_LOUPE));
+  const QRect source = voulue & image->rect();
+  if (!source.isEmpty()) {
+    const QPointF coin = grossie.topLeft() + QPointF(source.topLeft() - voulue.topLeft()) * GROSSISSEMENT_LOUPE;
+    canvas.drawImage(QRectF(coin, QSizeF(source.size()) * GROSSISSEMENT_LOUPE), *image, source);
+  }
+  const QRectF centre(grossie.topLeft() + QPointF(demi, demi) * GROSSISSEMENT_LOUPE,
+                      QSizeF(GROSSISSEMENT_LOUPE, GROSSISSEMENT_LOUPE));
+  canvas.setBrush(Qt::NoBrush);
+  canvas.setPen(QPen(Qt::black, 1));
+  canvas.drawRect(centre.adjusted(-1, -1, 0, 0));
+  canvas.setPen(QPen(Qt::white, 1));
+  canvas.drawRect(centre.adjusted(-2, -2, 1, 1));
+  canvas.setPen(QPen(QColor(255, 255, 255, 90), 1));
+  canvas.drawRect(grossie.adjusted(0, 0, -1, -1));
+  // The place and the colour, with a swatch of it.
+  const QRgb couleur = image->pixel(pixel);
+  const QRectF texte(boite.left() + 8, grossie.bottom() + 3, boite.width() - 16, HAUTEUR_TEXTE_LOUPE - 6);
+  const QRectF pastille(texte.right() - 12, texte.bottom() - 15, 12, 12);
+  canvas.fillRect(pastille, QColor(couleur));
+  canvas.setPen(QPen(QColor(255, 255, 255, 160), 1));
+  canvas.drawRect(pastille);
+  canvas.setFont(policeMono(TAILLE_TEXTE_LOUPE, QFont::DemiBold));
+  canvas.setPen(Qt::white);
+  canvas.drawText(texte, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                  QStringLiteral("%1, %2").arg(pixel.x()).arg(pixel.y()));
+  canvas.drawText(texte, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, _texteCouleur(couleur));
+  canvas.restore();
+}
+
+std::optional<QString> PeintreSelecteur::consigne() const {
+  if (!image) return std::nullopt;
+  if (choixFenetre) return TEXTE_CONSIGNE_FENETRE;
+  if (!selection()) return TEXTE_CONSIGNE;
+  if (poignees) return TEXTE_CONSIGNE_AJUSTEMENT;
+  return std::nullopt;
+}
+
+void PeintreSelecteur::_consigne(QPainter& canvas, QSizeF surface, const QString& contenu) const {
   const QFont police = policeConsigne();
-  const QSizeF texte = tailleTexte(police, TEXTE_CONSIGNE);
+  const QSizeF texte = tailleTexte(police, contenu);
   const QRectF plaque = _plaqueConsigne(texte, surface);
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing);
@@ -249,7 +358,7 @@ void PeintreSelecteur::_consigne(QPainter& canvas, QSizeF surface) const {
   canvas.setFont(police);
   canvas.setPen(Qt::white);
   canvas.drawText(QRectF(plaque.topLeft() + QPointF(MARGE_CONSIGNE_X, MARGE_CONSIGNE_Y), texte),
-                  Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, TEXTE_CONSIGNE);
+                  Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, contenu);
   canvas.restore();
 }
 
@@ -286,8 +395,13 @@ QRegion PeintreSelecteur::dessus(QSizeF surface) const {
     if (interieur.width() > 2 * MARGE_REPEINTE && interieur.height() > 2 * MARGE_REPEINTE)
       cadre -= QRegion(interieur.toRect().adjusted(MARGE_REPEINTE, MARGE_REPEINTE, -MARGE_REPEINTE, -MARGE_REPEINTE));
     region += cadre;
+    if (poignees)
+      for (const QPointF& centre : _centresPoignees(*choisie))
+        region += couvrant(QRectF(centre - QPointF(COTE_POIGNEE, COTE_POIGNEE), QSizeF(2 * COTE_POIGNEE, 2 * COTE_POIGNEE)),
+                           MARGE_REPEINTE);
     if (const std::optional<QRectF> plaque = plaqueEtiquette(surface)) region += couvrant(*plaque, MARGE_REPEINTE);
   } else {
+    if (fenetre) region += bandeContour(fenetre->adjusted(2.5, 2.5, -2.5, -2.5), 2 * TRAIT_FENETRE + 2);
     if (pointeur) {
       const int x = static_cast<int>(std::floor(pointeur->x()));
       const int y = static_cast<int>(std::floor(pointeur->y()));
@@ -296,8 +410,10 @@ QRegion PeintreSelecteur::dessus(QSizeF surface) const {
       region += QRect(x - MARGE_REPEINTE, 0, 2 * MARGE_REPEINTE + 1, hauteur);
       region += QRect(0, y - MARGE_REPEINTE, largeur, 2 * MARGE_REPEINTE + 1);
     }
-    region += couvrant(_plaqueConsigne(tailleTexte(policeConsigne(), TEXTE_CONSIGNE), surface), MARGE_REPEINTE);
   }
+  if (const std::optional<QString> texte = consigne())
+    region += couvrant(_plaqueConsigne(tailleTexte(policeConsigne(), *texte), surface), MARGE_REPEINTE);
+  if (loupe) region += couvrant(_boiteLoupe(*loupe, surface), MARGE_REPEINTE);
   return region;
 }
 

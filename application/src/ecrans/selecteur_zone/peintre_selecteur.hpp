@@ -41,7 +41,25 @@ QRectF _plaqueEtiquette(QPointF place, QSizeF texte);
 // The instruction's plate for a text of size `texte` (its text starts 14 right, 7 below).
 QRectF _plaqueConsigne(QSizeF texte, QSizeF surface);
 
+// The magnifier: CELLULES_LOUPE picture pixels a side around the pointer's, each drawn
+// GROSSISSEMENT_LOUPE logical pixels wide, over a plate with the pixel's place and colour.
+inline constexpr int CELLULES_LOUPE = 15;
+inline constexpr int GROSSISSEMENT_LOUPE = 8;
+// The picture pixel under a surface point, inside the picture.
+QPoint _pixelSous(QPointF point, QSizeF surface, QSizeF image);
+// A colour as #RRGGBB.
+QString _texteCouleur(QRgb couleur);
+// The magnifier's box beside the pointer: below and right of it, on the other side where it
+// would pass the surface's edge.
+QRectF _boiteLoupe(QPointF pointeur, QSizeF surface);
+// A picture point on the surface: the inverse of `versImage` inside the picture.
+QPointF versVue(QPointF point, QSizeF surface, QSizeF image);
+
 inline const QString TEXTE_CONSIGNE = QStringLiteral("Tracez la zone à capturer · Échap pour annuler");
+inline const QString TEXTE_CONSIGNE_FENETRE =
+    QStringLiteral("Cliquez sur la fenêtre à capturer · Échap pour revenir à la liste");
+inline const QString TEXTE_CONSIGNE_AJUSTEMENT =
+    QStringLiteral("Entrée ou double clic pour capturer · Échap pour annuler");
 inline const QColor COULEUR_OMBRE = QColor(0, 0, 0, 107);           // black, 42 %
 inline const QColor COULEUR_VISEE = QColor(255, 255, 255, 140);      // white, 55 %
 inline const QColor COULEUR_CONTOUR_BLEU = QColor(0x2B, 0x5F, 0xD9, 217);  // 85 %
@@ -90,6 +108,14 @@ struct PeintreSelecteur {
   std::optional<QPointF> pointeur;
   std::optional<QRectF> zone;  // in picture pixels (`_zoneImage`)
   const ApercuSelecteur* apercu = nullptr;
+  // The selection is adjusted: its eight handles are drawn.
+  bool poignees = false;
+  // Where the magnifier shows the picture, in surface coordinates.
+  std::optional<QPointF> loupe;
+  // The window under the pointer, outlined while nothing is selected (surface coordinates).
+  std::optional<QRectF> fenetre;
+  // The window picker's step: a window is clicked rather than an area drawn.
+  bool choixFenetre = false;
 
   // Paints the frame; with `region` (surface coordinates, the canvas clipped to it as in a
   // paint event), the copies are blitted only there.
@@ -105,7 +131,12 @@ struct PeintreSelecteur {
   // instruction padded for their anti-aliased edges, without the inside of the selection.
   QRegion dessus(QSizeF surface) const;
 
-  void _consigne(QPainter& canvas, QSizeF surface) const;
+  void _consigne(QPainter& canvas, QSizeF surface, const QString& texte) const;
+  // The instruction shown, if any: how to draw at rest, how to confirm while adjusting.
+  std::optional<QString> consigne() const;
+  void _poignees(QPainter& canvas, QRectF selection) const;
+  void _fenetre(QPainter& canvas, QRectF rect) const;
+  void _loupe(QPainter& canvas, QPointF pointeur, QSizeF surface) const;
   void _etiquette(QPainter& canvas, QRectF selection, const QString& texte, QSizeF surface) const;
 };
 

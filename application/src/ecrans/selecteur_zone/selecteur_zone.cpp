@@ -1,6 +1,8 @@
 #include "ecrans/selecteur_zone/selecteur_zone.hpp"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 #include "composants/indicateur_progression.hpp"
 #include "ecrans/selecteur_zone/surface_zone.hpp"
@@ -51,8 +54,8 @@ Tache<QImage> decoderEnArrierePlan(QByteArray octets) {
 
 }  // namespace
 
-EcranSelecteurZone::EcranSelecteurZone(QByteArray image, QWidget* parent)
-    : QWidget(parent), surface_(SurfaceZone::partagee()) {
+EcranSelecteurZone::EcranSelecteurZone(QByteArray image, OptionsZone options, QWidget* parent)
+    : QWidget(parent), options_(options), surface_(SurfaceZone::partagee()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   setMouseTracking(true);
@@ -113,13 +116,27 @@ Tache<void> EcranSelecteurZone::_decoder(QByteArray octets) {
 PeintreSelecteur EcranSelecteurZone::peintre() const {
   const QSizeF surface = size();
   PeintreSelecteur peintre;
-  if (!image_.isNull()) {
-    peintre.image = &image_;
-    peintre.zone = _zoneImage(surface, QSizeF(image_.size()), debut_, fin_);
-  }
   peintre.debut = debut_;
   peintre.fin = fin_;
-  peintre.pointeur = pointeur_;
+  if (!image_.isNull()) {
+    peintre.image = &image_;
+    if (ajustee_) {
+      peintre.zone = ajustee_;
+      peintre.debut = versVue(ajustee_->topLeft(), surface, _tailleImage());
+      peintre.fin = versVue(ajustee_->bottomRight(), surface, _tailleImage());
+      peintre.poignees = true;
+    } else {
+      peintre.zone = _zoneImage(surface, _tailleImage(), debut_, fin_);
+    }
+    peintre.choixFenetre = options_.cliquerFenetre;
+    if (!ferme_ && !options_.cliquerFenetre) peintre.loupe = pointeur_;
+    if (survolee_ && !ajustee_ && !debut_)
+      peintre.fenetre = QRectF(versVue(QPointF(survolee_->topLeft()), surface, _tailleImage()),
+                               versVue(QPointF(survolee_->topLeft() + QPoint(survolee_->width(), survolee_->height())),
+                                       surface, _tailleImage()));
+  }
+  // Picking a window needs no crosshair.
+  if (!options_.cliquerFenetre) peintre.pointeur = pointeur_;
   peintre.apercu = &apercu_;
   return peintre;
 }
@@ -189,31 +206,81 @@ void EcranSelecteurZone::showEvent(QShowEvent* evenement) {
 void EcranSelecteurZone::mousePressEvent(QMouseEvent* evenement) {
   if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton) return QWidget::mousePressEvent(evenement);
   const QPointF position = evenement->position();
+  if (options_.cliquerFenetre) return;
+  if (ajustee_) {
+    const std::optional<QRectF> vue = peintre().selection();
+    prise_ = vue ? _priseSous(position, *vue) : Prise::Aucune;
+    if (prise_ != Prise::Aucune) {
+      departPrise_ = position;
+      zoneDepart_ = *ajustee_;
+      return;
+    }
+  }
+  // A press outside the adjusted selection starts over.
   _changer([&] {
+    cliquee_ = _fenetreSous(position);
+    survolee_.reset();
+    ajustee_.reset();
     debut_ = position;
     fin_ = position;
+    pointeur_ = position;
   });
 }
 
 void EcranSelecteurZone::mouseMoveEvent(QMouseEvent* evenement) {
   if (image_.isNull() || ferme_) return QWidget::mouseMoveEvent(evenement);
   const QPointF position = evenement->position();
-  if (debut_ && (evenement->buttons() & Qt::LeftButton))
-    _changer([&] { fin_ = position; });
-  else if (!debut_ && evenement->buttons() == Qt::NoButton)
-    _changer([&] { pointeur_ = position; });
+  if (prise_ != Prise::Aucune && (evenement->buttons() & Qt::LeftButton)) {
+    const double echelle = _echelle(size(), _tailleImage());
+    _changer([&] {
+      ajustee_ = _tirer(prise_, zoneDepart_, (position - departPrise_) / echelle, _tailleImage());
+      pointeur_ = position;
+    });
+  } else if (debut_ && (evenement->buttons() & Qt::LeftButton)) {
+    _changer([&] {
+      fin_ = position;
+      pointeur_ = position;
+    });
+  } else if (evenement->buttons() == Qt::NoButton) {
+    _changer([&] {
+      pointeur_ = position;
+      survolee_ = ajustee_ || debut_ ? std::nullopt : _fenetreSous(position);
+    });
+    _suivreCurseur(position);
+  }
 }
 
 void EcranSelecteurZone::mouseReleaseEvent(QMouseEvent* evenement) {
-  if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton || !debut_)
-    return QWidget::mouseReleaseEvent(evenement);
+  if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(evenement);
   const QPointF position = evenement->position();
+  if (options_.cliquerFenetre) {
+    const std::optional<FenetreVisible> fenetre =
+        fenetres_.empty() ? std::nullopt
+                          : _fenetreVisibleSous(versImage(position, size(), _tailleImage()), fenetres_);
+    if (fenetre) _fermer(QRectF(fenetre->brute));
+    return;
+  }
+  if (prise_ != Prise::Aucune) {
+    prise_ = Prise::Aucune;
+    return;
+  }
+  if (!debut_) return QWidget::mouseReleaseEvent(evenement);
   _changer([&] {
     fin_ = position;
     // The button is up: the crosshair follows the pointer from where it is now.
     pointeur_ = position;
   });
   _valider(size());
+  _suivreCurseur(position);
+}
+
+void EcranSelecteurZone::mouseDoubleClickEvent(QMouseEvent* evenement) {
+  if (image_.isNull() || ferme_ || evenement->button() != Qt::LeftButton || !ajustee_)
+    return QWidget::mouseDoubleClickEvent(evenement);
+  const std::optional<QRectF> vue = peintre().selection();
+  if (!vue || _priseSous(evenement->position(), *vue) == Prise::Aucune) return QWidget::mouseDoubleClickEvent(evenement);
+  prise_ = Prise::Aucune;
+  _fermer(ajustee_);
 }
 
 void EcranSelecteurZone::keyPressEvent(QKeyEvent* evenement) {
@@ -223,17 +290,100 @@ void EcranSelecteurZone::keyPressEvent(QKeyEvent* evenement) {
     _fermer(std::nullopt);
     return;
   }
+  if (image_.isNull() || ferme_) return evenement->ignore();
+  switch (evenement->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!ajustee_ || evenement->isAutoRepeat()) break;
+      evenement->accept();
+      _fermer(ajustee_);
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (!ajustee_) break;
+      evenement->accept();
+      _fleche(*evenement);
+      return;
+    case Qt::Key_C:
+      if (!pointeur_ || options_.cliquerFenetre || (evenement->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) break;
+      evenement->accept();
+      _copierCouleur();
+      return;
+    default:
+      break;
+  }
   evenement->ignore();
+}
+
+void EcranSelecteurZone::_fleche(const QKeyEvent& evenement) {
+  const QPointF pas = _pasFleche(evenement.key(), evenement.modifiers() & Qt::ControlModifier);
+  _changer([&] {
+    ajustee_ = (evenement.modifiers() & Qt::ShiftModifier) ? _redimensionner(*ajustee_, pas, _tailleImage())
+                                                           : _deplacer(*ajustee_, pas, _tailleImage());
+  });
+}
+
+void EcranSelecteurZone::_copierCouleur() {
+  const QPoint pixel = _pixelSous(*pointeur_, size(), _tailleImage());
+  QGuiApplication::clipboard()->setText(_texteCouleur(image_.pixel(pixel)));
+}
+
+void EcranSelecteurZone::definirFenetres(const std::vector<QRect>& fenetres) {
+  _changer([&] {
+    fenetres_ = _fenetresVisibles(fenetres);
+    if (pointeur_ && !ajustee_ && !debut_) survolee_ = _fenetreSous(*pointeur_);
+  });
+}
+
+std::optional<QRect> EcranSelecteurZone::_fenetreSous(QPointF position) const {
+  if ((!options_.ajuster && !options_.cliquerFenetre) || fenetres_.empty() || image_.isNull()) return std::nullopt;
+  return quillax::_fenetreSous(versImage(position, size(), _tailleImage()), fenetres_);
+}
+
+void EcranSelecteurZone::_suivreCurseur(QPointF position) {
+  Qt::CursorShape forme = Qt::CrossCursor;
+  if (ajustee_) {
+    const std::optional<QRectF> vue = peintre().selection();
+    switch (vue ? _priseSous(position, *vue) : Prise::Aucune) {
+      case Prise::HautGauche:
+      case Prise::BasDroite: forme = Qt::SizeFDiagCursor; break;
+      case Prise::HautDroite:
+      case Prise::BasGauche: forme = Qt::SizeBDiagCursor; break;
+      case Prise::Haut:
+      case Prise::Bas: forme = Qt::SizeVerCursor; break;
+      case Prise::Gauche:
+      case Prise::Droite: forme = Qt::SizeHorCursor; break;
+      case Prise::Dedans: forme = Qt::SizeAllCursor; break;
+      case Prise::Aucune: break;
+    }
+  }
+  if (cursor().shape() == forme) return;
+  setCursor(forme);
+  if (surface_) surface_->setCursor(forme);
 }
 
 void EcranSelecteurZone::_valider(QSizeF taille) {
   const std::optional<QRectF> zone =
       _zoneImage(taille, image_.isNull() ? std::nullopt : std::optional<QSizeF>(image_.size()), debut_, fin_);
   if (_zoneSuffisante(zone)) {
-    choisir(*zone);
+    if (!options_.ajuster) {
+      choisir(*zone);
+      return;
+    }
+    // Kept in whole picture pixels, for the keys to move it pixel by pixel.
+    _changer([&] {
+      ajustee_ = _zoneEntiere(*zone, _tailleImage());
+      debut_.reset();
+      fin_.reset();
+    });
     return;
   }
+  // A click without a drag selects the window under it, when windows are snapped to.
+  const std::optional<QRect> cliquee = std::exchange(cliquee_, std::nullopt);
   _changer([&] {
+    if (cliquee) ajustee_ = _zoneEntiere(QRectF(*cliquee), _tailleImage());
     debut_.reset();
     fin_.reset();
   });

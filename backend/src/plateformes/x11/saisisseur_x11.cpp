@@ -144,4 +144,21 @@ std::optional<std::string> SaisisseurX11::titre_fenetre(std::int64_t id) {
   return titre;
 }
 
+std::optional<std::vector<std::int64_t>> SaisisseurX11::empilement() {
+  Display* affichage = connexion_.get();
+  Atom type = None;
+  int format = 0;
+  unsigned long nombre = 0;
+  unsigned long reste = 0;
+  unsigned char* donnees = nullptr;
+  const bool lue = XGetWindowProperty(affichage, DefaultRootWindow(affichage),
+                                      XInternAtom(affichage, "_NET_CLIENT_LIST_STACKING", False), 0, 1 << 16, False,
+                                      XA_WINDOW, &type, &format, &nombre, &reste, &donnees) == Success;
+  const std::unique_ptr<unsigned char, int (*)(void*)> tenues(donnees, XFree);
+  if (!connexion_.synchroniser() || !lue || !donnees || type != XA_WINDOW || format != 32) return std::nullopt;
+  // Format 32 comes as longs, whatever their size.
+  const auto* fenetres = reinterpret_cast<const unsigned long*>(donnees);
+  return std::vector<std::int64_t>(fenetres, fenetres + nombre);
+}
+
 }  // namespace quillax::capture
