@@ -48,7 +48,7 @@ bool Backend::serieClose(const std::optional<QDateTime>& debut, const QDateTime&
   return debut && debut->msecsTo(fin) >= std::chrono::milliseconds(DUREE_SERIE).count();
 }
 
-bool Backend::moteurEmbarque() const { return _binaire(dossierExecutable() + "/../Helpers").has_value(); }
+bool Backend::moteurEmbarque() const { return moteurLivreAvec(dossierExecutable()); }
 
 Tache<bool> Backend::demarrer() {
   if (_demarrage) return *_demarrage;
