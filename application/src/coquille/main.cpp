@@ -4,6 +4,7 @@
 #include "bureau/instance_unique.hpp"
 #include "coquille/app_quillax.hpp"
 #include "coquille/autotest.hpp"
+#include "coquille/traductions.hpp"
 #include "memoire.hpp"
 #include "moteur/api.hpp"
 #include "moteur/diagnostic.hpp"
@@ -35,6 +36,7 @@ ApplicationQuillax::ApplicationQuillax(int& argc, char** argv) : QApplication(ar
   setApplicationVersion(VERSION_APPLICATION);
   // The window hides instead of closing; the application lives on without it.
   setQuitOnLastWindowClosed(false);
+  installerTraductionsQt(*this);
 }
 
 bool ApplicationQuillax::notify(QObject* destinataire, QEvent* evenement) {

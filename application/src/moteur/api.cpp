@@ -5,6 +5,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -202,6 +203,23 @@ Tache<bool> ApiQuillax::jetonRefuse() {
   const Reponse reponse =
       co_await _echanger(QStringLiteral("/api/captures/derniere"), "GET", _entetes(), limites_.ordinaire, {}, nullptr);
   co_return reponse.statut == 401;
+}
+
+Tache<bool> ApiQuillax::portEcoute() {
+  const QUrl url(adresse_);
+  auto* prise = new QTcpSocket(this);
+  prise->setProxy(QNetworkProxy::NoProxy);
+  Promesse<bool> promesse;
+  auto conclure = [prise, promesse](bool ecoute) mutable {
+    promesse.tenir(ecoute);
+    prise->abort();
+    prise->deleteLater();
+  };
+  connect(prise, &QTcpSocket::connected, prise, [conclure]() mutable { conclure(true); });
+  connect(prise, &QTcpSocket::errorOccurred, prise, [conclure]() mutable { conclure(false); });
+  QTimer::singleShot(LIMITE_SANTE, prise, [conclure]() mutable { conclure(false); });
+  prise->connectToHost(url.host(), static_cast<quint16>(url.port()));
+  return promesse.tache();
 }
 
 Tache<std::optional<bool>> ApiQuillax::autorisationEcran() {

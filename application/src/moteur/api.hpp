@@ -76,6 +76,9 @@ class ApiQuillax : public QObject {
   // Whether the engine answering refuses the token of the data folder (an authenticated call
   // answered 401); false for any other answer or none. Never fails.
   Tache<bool> jetonRefuse();
+  // Whether some program accepts connections on the engine's address, whatever it speaks;
+  // false when none does within 900 ms. Never fails.
+  Tache<bool> portEcoute();
   Tache<std::optional<bool>> autorisationEcran();
   Tache<std::optional<bool>> demanderAutorisationEcran();
   // Has the desktop forget the user's refusal of screenshots, so that it asks again: true

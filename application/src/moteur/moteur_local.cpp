@@ -37,6 +37,11 @@ std::optional<QString> _binaire(const QString& dossier) {
   return std::nullopt;
 }
 
+bool moteurLivreAvec(const QString& dossierExecutable) {
+  return _binaire(dossierExecutable + "/../Helpers").has_value() ||
+         estFichier(dossierExecutable + "/" + NOM_PROGRAMME_MOTEUR);
+}
+
 bool sourcesMoteur(const QString& dossier) {
   return estFichier(dossier + "/CMakeLists.txt") && estFichier(dossier + "/src/principal.cpp");
 }

@@ -26,6 +26,11 @@ QString dossierExecutable();
 // The engine program in a folder: "quillax-backend", then "dist/quillax-backend".
 std::optional<QString> _binaire(const QString& dossier);
 
+// Whether the engine ships with the application run from `dossierExecutable`: in the bundle's
+// "Helpers" folder, or beside the executable as a package installs it. A build tree keeps
+// it in "moteur" instead, which is not shipping.
+bool moteurLivreAvec(const QString& dossierExecutable);
+
 // Whether a folder holds the engine's sources (its CMake project and entry file).
 bool sourcesMoteur(const QString& dossier);
 

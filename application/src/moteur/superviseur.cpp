@@ -48,7 +48,7 @@ bool Backend::serieClose(const std::optional<QDateTime>& debut, const QDateTime&
   return debut && debut->msecsTo(fin) >= std::chrono::milliseconds(DUREE_SERIE).count();
 }
 
-bool Backend::moteurEmbarque() const { return _binaire(dossierExecutable() + "/../Helpers").has_value(); }
+bool Backend::moteurEmbarque() const { return moteurLivreAvec(dossierExecutable()); }
 
 Tache<bool> Backend::demarrer() {
   if (_demarrage) return *_demarrage;
@@ -235,7 +235,12 @@ Tache<bool> Backend::_attendreSante(QPointer<QProcess> processus) {
       co_return true;
     }
     if (!processus || processus->state() == QProcess::NotRunning) {
-      derniereErreur_ = TEXTE_ARRET_DEMARRAGE;
+      // An engine leaves at once when its port is taken; a program that answers the health
+      // route with anything but ours is only found here.
+      const bool pris = co_await api_.portEcoute();
+      if (!garde) co_return false;
+      portOccupe_ = pris;
+      derniereErreur_ = pris ? TEXTE_PORT_OCCUPE : TEXTE_ARRET_DEMARRAGE;
       co_return false;
     }
   }

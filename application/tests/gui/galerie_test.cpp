@@ -437,6 +437,26 @@ TEST_F(GalerieDeuxEcrans, MenuDesEcransEtVignetteIntrouvable) {
   EXPECT_EQ(carte->puces(), (QStringList{QStringLiteral("Zone"), QStringLiteral("300x200"), QStringLiteral("annotée")}));
 }
 
+// Five columns of 224 pixels in the window's first size: an annotated display capture must
+// still say so, the size giving way; a wide card keeps all three chips.
+TEST(CarteCapture, LaMarqueAnnoteeResteQuandLaPlaceManque) {
+  ApiQuillax api(QStringLiteral("http://127.0.0.1:9"));
+  const Capture capture = Capture::fromJson(Json::parse(
+      R"({"id":1,"uuid":"u1","mode":"plein","largeur":1920,"hauteur":1080,"annote":true,"cree_le":"2026-01-02T03:04:05Z"})"));
+  const QString plein = QStringLiteral("Plein écran"), taille = QStringLiteral("1920x1080"),
+                annotee = QStringLiteral("annotée");
+  const struct {
+    int largeur;
+    QStringList attendues;
+  } cas[] = {{270, {plein, taille, annotee}}, {224, {plein, annotee}}, {60, {}}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.largeur);
+    CarteCapture carte(capture, api, {});
+    carte.resize(c.largeur, 220);
+    EXPECT_EQ(carte.pucesVisibles(), c.attendues);
+  }
+}
+
 // A listing that a newer one has overtaken is dropped when it answers at last: the gallery
 // shows the library as the last request found it, not as the slowest answer did.
 TEST_F(GalerieDeuxEcrans, ListeDepasseeIgnoree) {

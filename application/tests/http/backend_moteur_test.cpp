@@ -1,6 +1,8 @@
 // The supervisor with the real engine: start, already running, port taken, stop, restart.
 #include <signal.h>
 
+#include <QTcpServer>
+
 #include "noyau/version.hpp"
 #include "support/serveur_test.hpp"
 #include "support/supervision.hpp"
@@ -76,6 +78,21 @@ TEST_F(SupervisionMoteur, PortPrisParUnAutreLogiciel) {
     EXPECT_EQ(b.demarrages(), 0);
     std::filesystem::remove(candidat() / "quillax-backend");
   }
+}
+
+// Most programs answer the health route with no JSON or not at all: the engine launched
+// beside them leaves at once, and the port is still what the user must hear about.
+TEST_F(SupervisionMoteur, PortPrisParUnProgrammeQuiNeParlePasCommeLeMoteur) {
+  QTcpServer autre;
+  ASSERT_TRUE(autre.listen(QHostAddress::LocalHost, static_cast<quint16>(port_)));
+  installer(QUILLAX_BACKEND_EXE);
+  Backend& b = backend(horlogeSysteme());
+  EXPECT_FALSE(attendre(b.demarrer(), std::chrono::seconds(60)));
+  EXPECT_TRUE(b.portOccupe());
+  EXPECT_EQ(b.derniereErreur(), "Le port 5097 est déjà utilisé par un autre logiciel sur cette machine. Fermez-le "
+                                "puis relancez Quillax.");
+  EXPECT_EQ(b.relance(), EtatRelance::aucune);
+  EXPECT_EQ(b.demarrages(), 0);
 }
 
 TEST_F(SupervisionMoteur, RedemarrerRemplaceLeProcessus) {

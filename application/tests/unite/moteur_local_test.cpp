@@ -45,6 +45,22 @@ TEST(Binaire, ProgrammePuisDist) {
   EXPECT_EQ(_binaire(q(d)), q(d / "quillax-backend"));
 }
 
+// Whoever installed a package or a bundle is told to reinstall, not to run a script they
+// do not have.
+TEST(Livraison, BundleOuPaquetMaisPasArbreDeConstruction) {
+  test::DossierTemporaire racine;
+  const fs::path app = racine.chemin() / "app";
+  fs::create_directories(app);
+  EXPECT_FALSE(moteurLivreAvec(q(app)));
+  toucher(app / "moteur" / "quillax-backend");
+  EXPECT_FALSE(moteurLivreAvec(q(app))) << "l'arbre de construction";
+  toucher(app / "quillax-backend");
+  EXPECT_TRUE(moteurLivreAvec(q(app))) << "le paquet: à côté de l'exécutable";
+  fs::remove(app / "quillax-backend");
+  toucher(racine.chemin() / "Helpers" / "quillax-backend");
+  EXPECT_TRUE(moteurLivreAvec(q(app))) << "le bundle";
+}
+
 class Sources : public testing::Test {
  protected:
   void SetUp() override {

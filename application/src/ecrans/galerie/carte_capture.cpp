@@ -29,6 +29,7 @@ constexpr int COTE_ICONE_CASSEE = 40;
 constexpr int MARGE_COTES = 10;
 constexpr int MARGE_PIED = 8;
 constexpr int ECART_PIED = 5;
+constexpr int ECART_PUCES = 4;
 
 }  // namespace
 
@@ -50,6 +51,19 @@ CarteCapture::CarteCapture(Capture capture, ApiQuillax& api, ActionsCarte action
 QStringList CarteCapture::puces() const {
   QStringList textes{libelleMode(capture_.mode), QStringLiteral("%1x%2").arg(capture_.largeur).arg(capture_.hauteur)};
   if (capture_.annote) textes << QStringLiteral("annotée");
+  return textes;
+}
+
+QStringList CarteCapture::pucesVisibles() const {
+  const int place = width() - 2 * MARGE_COTES;
+  const auto largeur = [](const QStringList& textes) {
+    int total = -ECART_PUCES;
+    for (const QString& puce : textes) total += ChipTechnique::taille(puce).width() + ECART_PUCES;
+    return total;
+  };
+  QStringList textes = puces();
+  if (textes.size() > 2 && largeur(textes) > place) textes.removeAt(1);
+  while (!textes.isEmpty() && largeur(textes) > place) textes.removeLast();
   return textes;
 }
 
@@ -191,14 +205,15 @@ void CarteCapture::peindrePied(QPainter& peintre, const QColor& texte) {
   const int y = zone.bottom() + 1 + MARGE_PIED;
   const QColor fondPuce = attenuee(texte, 0.07);
   const QColor fondAnnotee = attenuee(palette().color(QPalette::Highlight), 0.18);
-  const QStringList textes = puces();
+  const QStringList textes = pucesVisibles();
+  const QString marque = capture_.annote ? puces().last() : QString();
   int hauteurPuces = 0;
-  for (const QString& puce : textes) {
-    const QSize taille = ChipTechnique::taille(puce);
-    if (x + taille.width() > width() - MARGE_COTES) break;
-    ChipTechnique::peindre(peintre, QRect(QPoint(x, y), taille), puce,
-                           puce == textes.last() && capture_.annote ? fondAnnotee : fondPuce, attenuee(texte, 0.75));
-    x += taille.width() + 4;
+  for (qsizetype i = 0; i < textes.size(); ++i) {
+    const QSize taille = ChipTechnique::taille(textes[i]);
+    const bool annotee = !marque.isEmpty() && i == textes.size() - 1 && textes[i] == marque;
+    ChipTechnique::peindre(peintre, QRect(QPoint(x, y), taille), textes[i], annotee ? fondAnnotee : fondPuce,
+                           attenuee(texte, 0.75));
+    x += taille.width() + ECART_PUCES;
     hauteurPuces = taille.height();
   }
   const QFont police = policeInterface(11);

@@ -49,6 +49,9 @@ class CarteCapture : public QWidget {
   QColor couleurBordure() const;
   QString texteDate() const;
   QStringList puces() const;
+  // The chips the card's width leaves room for: the size gives way first, since the mode
+  // and the annotation mark say more and the editor shows the size.
+  QStringList pucesVisibles() const;
 
  protected:
   bool event(QEvent* evenement) override;
