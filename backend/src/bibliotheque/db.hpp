@@ -46,6 +46,8 @@ void init_db();
 Fiche inserer_capture(const std::string& uuid, const std::string& mode, const std::string& fichier,
                       const std::string& vignette, std::int64_t largeur, std::int64_t hauteur,
                       double echelle, const std::string& ecran = "", bool ephemere = false);
+// q: words that must all appear, each anywhere in the recognised text, the
+// source or the mode (its code or its label), whatever their case and accents.
 std::vector<Fiche> lister_captures(std::int64_t limite = 200, bool inclure_ephemeres = false,
                                    const std::string& q = "");
 std::optional<Fiche> obtenir_capture(std::int64_t cid);
