@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "bibliotheque/db.hpp"
@@ -32,6 +33,9 @@ int demarrer(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // Image buffers of several megabytes come and go with every request.
   rendre_grands_blocs();
+  // One thread per recognition: Tesseract's team of threads would spin on
+  // the cores that captures and listings need. Read when Tesseract loads.
+  setenv("OMP_THREAD_LIMIT", "1", 0);
   // A client that hangs up mid-reply must not end the engine.
   signal(SIGPIPE, SIG_IGN);
 

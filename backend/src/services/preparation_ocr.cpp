@@ -1,0 +1,221 @@
+#include "services/preparation_ocr.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace quillax::ocr {
+
+namespace {
+
+constexpr int TUILE = 32;
+// Text stands on a flat background: in a tile of text most pixels are within
+// this of the background's or the ink's level. A photograph or a gradient is not.
+constexpr int ECART_FOND = 3;
+constexpr double PART_FOND_MIN = 0.55;
+// Below this difference between ink and background a tile holds no text.
+constexpr int CONTRASTE_MIN = 24;
+
+struct Tuile {
+  int x0, y0, x1, y1;
+};
+
+template <typename Fonction>
+void pour_chaque_tuile(const Image& gris, Fonction&& fonction) {
+  for (int y = 0; y < gris.hauteur; y += TUILE)
+    for (int x = 0; x < gris.largeur; x += TUILE)
+      fonction(Tuile{x, y, std::min(x + TUILE, gris.largeur), std::min(y + TUILE, gris.hauteur)});
+}
+
+struct Fond {
+  int niveau;    // the tile's median grey level: its background, text covers less
+  bool uni;      // whether the tile is flat, as text and its background are
+};
+
+Fond fond(const Image& gris, const Tuile& t) {
+  std::array<int, 256> histogramme{};
+  for (int y = t.y0; y < t.y1; ++y)
+    for (int x = t.x0; x < t.x1; ++x) ++histogramme[gris.octets[static_cast<std::size_t>(y) * gris.largeur + x]];
+  const int total = (t.x1 - t.x0) * (t.y1 - t.y0);
+  int niveau = 255;
+  for (int n = 0, cumul = 0; n < 256; ++n)
+    if ((cumul += histogramme[n]) > total / 2) {
+      niveau = n;
+      break;
+    }
+  // Text is two flat levels, its background and its ink (large bold glyphs
+  // may cover more than half a tile); the rest is the glyphs' smoothed edges.
+  const auto autour = [&histogramme](int centre) {
+    int n = 0;
+    for (int k = std::max(0, centre - ECART_FOND); k <= std::min(255, centre + ECART_FOND); ++k) n += histogramme[k];
+    return n;
+  };
+  int premier = 0;
+  for (int n = 1; n < 256; ++n)
+    if (autour(n) > autour(premier)) premier = n;
+  int second = -1;
+  for (int n = 0; n < 256; ++n)
+    if (std::abs(n - premier) > 2 * ECART_FOND && (second < 0 || autour(n) > autour(second))) second = n;
+  const int deux_niveaux = autour(premier) + (second >= 0 ? autour(second) : 0);
+  return {niveau, deux_niveaux >= PART_FOND_MIN * total};
+}
+
+int mediane(const Image& gris, const Tuile& t) { return fond(gris, t).niveau; }
+
+// Union-find over pixel labels.
+int racine(std::vector<int>& parent, int i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+}  // namespace
+
+Image en_gris(const Image& image) {
+  Image gris{image.largeur, image.hauteur, 1, {}};
+  gris.octets.resize(static_cast<std::size_t>(image.largeur) * image.hauteur);
+  const int couleurs = image.canaux == 2 || image.canaux == 4 ? image.canaux - 1 : image.canaux;
+  const bool alpha = couleurs != image.canaux;
+  for (std::size_t i = 0, p = 0; i < gris.octets.size(); ++i, p += image.canaux) {
+    const std::uint8_t* px = &image.octets[p];
+    int niveau = couleurs >= 3 ? (px[0] * 299 + px[1] * 587 + px[2] * 114 + 500) / 1000 : px[0];
+    if (alpha) niveau = (niveau * px[couleurs] + 255 * (255 - px[couleurs]) + 127) / 255;
+    gris.octets[i] = static_cast<std::uint8_t>(niveau);
+  }
+  return gris;
+}
+
+void redresser_polarite(Image& gris) {
+  const int colonnes = (gris.largeur + TUILE - 1) / TUILE, rangees = (gris.hauteur + TUILE - 1) / TUILE;
+  std::vector<Fond> fonds;
+  fonds.reserve(static_cast<std::size_t>(colonnes) * rangees);
+  pour_chaque_tuile(gris, [&](const Tuile& t) { fonds.push_back(fond(gris, t)); });
+  // The polarity of a tile is that of the flat tiles around it: a tile inside
+  // the stroke of a large bold glyph is as flat as a background.
+  const auto sombre = [&](int c, int r) {
+    int sombres = 0, clairs = 0;
+    for (int dr = -1; dr <= 1; ++dr)
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int cc = c + dc, rr = r + dr;
+        if (cc < 0 || rr < 0 || cc >= colonnes || rr >= rangees) continue;
+        const Fond& f = fonds[static_cast<std::size_t>(rr) * colonnes + cc];
+        if (f.uni) ++(f.niveau < 128 ? sombres : clairs);
+      }
+    return sombres > clairs;
+  };
+  pour_chaque_tuile(gris, [&](const Tuile& t) {
+    const int c = t.x0 / TUILE, r = t.y0 / TUILE;
+    const bool uni = fonds[static_cast<std::size_t>(r) * colonnes + c].uni;
+    const bool inverser = uni && sombre(c, r);
+    if (uni && !inverser) return;
+    for (int y = t.y0; y < t.y1; ++y)
+      for (int x = t.x0; x < t.x1; ++x) {
+        auto& niveau = gris.octets[static_cast<std::size_t>(y) * gris.largeur + x];
+        niveau = static_cast<std::uint8_t>(inverser ? 255 - niveau : 255);
+      }
+  });
+}
+
+double hauteur_glyphes(const Image& gris) {
+  const int l = gris.largeur, h = gris.hauteur;
+  // Ink: clearly darker than its tile's background.
+  std::vector<std::uint8_t> encre(static_cast<std::size_t>(l) * h, 0);
+  pour_chaque_tuile(gris, [&](const Tuile& t) {
+    const int fond = mediane(gris, t);
+    int plus_sombre = 255;
+    for (int y = t.y0; y < t.y1; ++y)
+      for (int x = t.x0; x < t.x1; ++x) plus_sombre = std::min<int>(plus_sombre, gris.octets[std::size_t(y) * l + x]);
+    if (fond - plus_sombre < CONTRASTE_MIN) return;
+    const int seuil = (fond + plus_sombre) / 2;
+    for (int y = t.y0; y < t.y1; ++y)
+      for (int x = t.x0; x < t.x1; ++x) encre[std::size_t(y) * l + x] = gris.octets[std::size_t(y) * l + x] < seuil;
+  });
+  // Connected pieces, eight neighbours, in one pass with union-find.
+  std::vector<int> parent(encre.size(), -1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < l; ++x) {
+      const int i = y * l + x;
+      if (!encre[i]) continue;
+      parent[i] = i;
+      const int voisins[] = {x > 0 ? i - 1 : -1, y > 0 ? i - l : -1, y > 0 && x > 0 ? i - l - 1 : -1,
+                             y > 0 && x + 1 < l ? i - l + 1 : -1};
+      for (const int v : voisins)
+        if (v >= 0 && encre[v]) {
+          const int a = racine(parent, i), b = racine(parent, v);
+          if (a != b) parent[std::max(a, b)] = std::min(a, b);
+        }
+    }
+  struct Boite {
+    int y0 = 1 << 30, y1 = -1, x0 = 1 << 30, x1 = -1;
+  };
+  std::vector<Boite> boites(encre.size() ? 1 : 0);
+  std::vector<int> numero(encre.size(), -1);
+  for (int i = 0; i < static_cast<int>(encre.size()); ++i) {
+    if (!encre[i]) continue;
+    const int r = racine(parent, i);
+    if (numero[r] < 0) {
+      numero[r] = static_cast<int>(boites.size());
+      boites.emplace_back();
+    }
+    Boite& b = boites[numero[r]];
+    const int x = i % l, y = i / l;
+    b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y), b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+  }
+  // Glyph-like pieces only: not specks, not rules nor frames.
+  std::vector<int> hauteurs;
+  for (const Boite& b : boites) {
+    if (b.y1 < 0) continue;
+    const int hb = b.y1 - b.y0 + 1, lb = b.x1 - b.x0 + 1;
+    if (hb >= 3 && hb <= 200 && lb <= 3 * hb && hb <= 6 * lb) hauteurs.push_back(hb);
+  }
+  if (hauteurs.empty()) return 0;
+  std::nth_element(hauteurs.begin(), hauteurs.begin() + hauteurs.size() / 2, hauteurs.end());
+  return hauteurs[hauteurs.size() / 2];
+}
+
+Image agrandir(const Image& gris, double facteur) {
+  const int l = std::max(1, static_cast<int>(std::lround(gris.largeur * facteur)));
+  const int h = std::max(1, static_cast<int>(std::lround(gris.hauteur * facteur)));
+  Image grand{l, h, 1, std::vector<std::uint8_t>(static_cast<std::size_t>(l) * h)};
+  const double pas_x = static_cast<double>(gris.largeur) / l, pas_y = static_cast<double>(gris.hauteur) / h;
+  std::vector<int> x0(l);
+  std::vector<int> fx(l);
+  for (int x = 0; x < l; ++x) {
+    const double sx = std::clamp((x + 0.5) * pas_x - 0.5, 0.0, gris.largeur - 1.0);
+    x0[x] = std::min(static_cast<int>(sx), gris.largeur - 2 < 0 ? 0 : gris.largeur - 2);
+    fx[x] = static_cast<int>((sx - x0[x]) * 256);
+  }
+  const int dx = gris.largeur > 1 ? 1 : 0;
+  for (int y = 0; y < h; ++y) {
+    const double sy = std::clamp((y + 0.5) * pas_y - 0.5, 0.0, gris.hauteur - 1.0);
+    const int y0 = std::min(static_cast<int>(sy), gris.hauteur - 2 < 0 ? 0 : gris.hauteur - 2);
+    const int fy = static_cast<int>((sy - y0) * 256);
+    const int dy = gris.hauteur > 1 ? gris.largeur : 0;
+    const std::uint8_t* ligne = &gris.octets[static_cast<std::size_t>(y0) * gris.largeur];
+    std::uint8_t* sortie = &grand.octets[static_cast<std::size_t>(y) * l];
+    for (int x = 0; x < l; ++x) {
+      const std::uint8_t* p = ligne + x0[x];
+      const int haut = p[0] * (256 - fx[x]) + p[dx] * fx[x];
+      const int bas = p[dy] * (256 - fx[x]) + p[dy + dx] * fx[x];
+      sortie[x] = static_cast<std::uint8_t>((haut * (256 - fy) + bas * fy + (1 << 15)) >> 16);
+    }
+  }
+  return grand;
+}
+
+PagePreparee preparer(const Image& image) {
+  PagePreparee page{en_gris(image), 1.0};
+  redresser_polarite(page.gris);
+  const double hauteur = hauteur_glyphes(page.gris);
+  if (hauteur <= 0) return page;
+  const double budget = std::sqrt(static_cast<double>(PIXELS_PREPARES_MAX) /
+                                  (static_cast<double>(image.largeur) * image.hauteur));
+  page.facteur = std::clamp(std::min(HAUTEUR_GLYPHES_VISEE / hauteur, budget), 1.0, AGRANDISSEMENT_MAX);
+  if (page.facteur > 1.05) page.gris = agrandir(page.gris, page.facteur);
+  else page.facteur = 1.0;
+  return page;
+}
+
+}  // namespace quillax::ocr
