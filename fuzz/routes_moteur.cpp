@@ -19,8 +19,9 @@
 #include <thread>
 
 #include "bibliotheque/db.hpp"
-#include "config.hpp"
-#include "plateformes/systeme.hpp"
+#include "capture/core.hpp"
+#include "config/jeton.hpp"
+#include "config/systeme.hpp"
 #include "routes/table.hpp"
 
 namespace quillax::capture {
@@ -47,10 +48,8 @@ class AdaptateurFactice final : public Adaptateur {
   }
 };
 
-}  // namespace
-
-// Stands in for the engine's own core: the library's definition is then not linked.
-Noyau& noyau() {
+// The core the routes are given in place of the system's own.
+Noyau& noyau_factice() {
   static AdaptateurFactice adaptateur;
   static Noyau factice(
       adaptateur, [] { return std::make_unique<SaisisseurFactice>(); }, [](std::chrono::seconds) {},
@@ -58,6 +57,7 @@ Noyau& noyau() {
   return factice;
 }
 
+}  // namespace
 }  // namespace quillax::capture
 
 namespace {
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   quillax::db::init_db();
   jeton = quillax::config::jeton_local();
   static quillax::Service service;
-  quillax::app::installer(service);
+  quillax::app::installer(service, quillax::capture::noyau_factice());
   // An export writes wherever its body says: not here.
   service.garde([](const httplib::Request& q, httplib::Response& r) {
     if (termine_par(q.path, "/exporter")) {

@@ -46,7 +46,8 @@ using Fleches = std::map<std::pair<std::string, std::string>, std::string>;  // 
 const Regles MOTEUR{
     {
         {"base", 0},                // errors, files, numbers, text, JSON, pictures, randomness, session
-        {"", 1},                    // configuration: address, settings table, data folder, token
+        {"", 1},                    // the engine's fixed limits
+        {"config", 1},              // address, settings table, system, data folder, token
         {"http", 1},                // the HTTP frame: service, connections, bodies
         {"services", 2},            // images, recognition, upload, credential store, commands
         {"bibliotheque", 3},        // SQLite, records, settings service, storage steps
@@ -89,13 +90,7 @@ const Regles APPLICATION{
         {"bureau", 10},                     // tray, shortcuts dispatch, command-line actions, single instance
         {"coquille", 11},                   // program start, application object, composition root, self-test
     },
-    {
-        // The self-test steps still live in the screens and the capture service.
-        {"capture", "coquille"},
-        {"ecrans/demarrage", "coquille"},
-        {"ecrans/editeur", "coquille"},
-        {"ecrans/galerie", "coquille"},
-    },
+    {},
 };
 // ---------------------------------------------------------------------------
 

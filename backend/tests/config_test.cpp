@@ -5,7 +5,9 @@
 #include <map>
 #include <regex>
 
-#include "config.hpp"
+#include "config/donnees.hpp"
+#include "config/jeton.hpp"
+#include "config/table_reglages.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "config.hpp"
+#include "config/jeton.hpp"
 #include "http/connexion.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"

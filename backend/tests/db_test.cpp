@@ -9,7 +9,7 @@
 #include "bibliotheque/db.hpp"
 #include "bibliotheque/reglages.hpp"
 #include "bibliotheque/sqlite.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
 #include "services/coffre.hpp"
 #include "support/dossier_temporaire.hpp"
 

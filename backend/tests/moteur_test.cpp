@@ -15,10 +15,12 @@
 #include "base/temps.hpp"
 #include "bibliotheque/db.hpp"
 #include "bibliotheque/sqlite.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
+#include "config/jeton.hpp"
 #include "support/bibliotheque.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
+#include "version_moteur.hpp"
 
 namespace quillax {
 namespace {
@@ -46,7 +48,8 @@ TEST(Moteur, SanteSansJeton) {
   auto r = moteur.client().Get("/api/sante");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_EQ(r->body, R"({"ok":true,"nom":"Quillax","version":"0.4.2","plateforme":"linux"})");
+  EXPECT_EQ(r->body,
+            R"({"ok":true,"nom":"Quillax","version":")" + std::string(config::VERSION) + R"(","plateforme":"linux"})");
   EXPECT_TRUE(fs::exists(isole.donnees() / "quillax.db"));
   EXPECT_TRUE(fs::exists(isole.donnees() / "jeton.txt"));
 }

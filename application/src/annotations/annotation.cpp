@@ -1,6 +1,7 @@
 #include "annotations/annotation.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "annotations/crayon.hpp"
@@ -17,19 +18,40 @@ namespace {
 
 using Lecteur = std::unique_ptr<Annotation> (*)(const Json& objet, const QString& type,
                                                 QRgb couleur, double epaisseur);
+using Createur = std::unique_ptr<Annotation> (*)(const QString& type, const Amorce& amorce);
 
-// The one table of kinds: a new kind is one row here.
+// The one table of kinds: a new kind is one row here. The tool that draws a kind bears the
+// kind's `type` as its name.
 struct Enregistrement {
   std::string_view type;
   Lecteur lire;
+  Createur creer;
+  Pose pose;
 };
 
 constexpr Enregistrement genres[] = {
-    {"crayon", &Crayon::lire},   {"ligne", &Ligne::lire},   {"fleche", &Ligne::lire},
-    {"rectangle", &Forme::lire}, {"ellipse", &Forme::lire}, {"surligneur", &Forme::lire},
-    {"flou", &Masque::lire},     {"pixel", &Masque::lire},  {"texte", &Texte::lire},
-    {"numero", &Numero::lire},
+    {"crayon", &Crayon::lire, &Crayon::creer, Pose::glisser},
+    {"ligne", &Ligne::lire, &Ligne::creer, Pose::glisser},
+    {"fleche", &Ligne::lire, &Ligne::creer, Pose::glisser},
+    {"rectangle", &Forme::lire, &Forme::creer, Pose::glisser},
+    {"ellipse", &Forme::lire, &Forme::creer, Pose::glisser},
+    {"surligneur", &Forme::lire, &Forme::creer, Pose::glisser},
+    {"flou", &Masque::lire, &Masque::creer, Pose::glisser},
+    {"pixel", &Masque::lire, &Masque::creer, Pose::glisser},
+    {"texte", &Texte::lire, &Texte::creer, Pose::ecrire},
+    {"numero", &Numero::lire, &Numero::creer, Pose::toucher},
 };
+static_assert(std::ranges::all_of(genres, [](const Enregistrement& e) {
+  return e.lire && e.creer && e.pose != Pose::aucune;
+}));
+
+const Enregistrement* _genre(std::string_view type) {
+  const auto genre = std::find_if(std::begin(genres), std::end(genres),
+                                  [&](const Enregistrement& e) { return e.type == type; });
+  return genre == std::end(genres) ? nullptr : genre;
+}
+
+const Enregistrement* _genre(Outil outil) { return _genre(nom(outil).toStdString()); }
 
 // Left ≤ x < right and top ≤ y < bottom, unlike QRectF::contains.
 bool contient(const QRectF& rect, QPointF point) {
@@ -42,6 +64,15 @@ bool contient(const QRectF& rect, QPointF point) {
 bool Annotation::touche(QPointF point, double tolerance) const {
   return contient(bornes().adjusted(-tolerance, -tolerance, tolerance, tolerance), point);
 }
+
+void Annotation::etirer(QPointF, QPointF) {}
+
+bool Annotation::tropPetit(double cote) const {
+  const QRectF rect = bornes();
+  return std::abs(rect.width()) < cote && std::abs(rect.height()) < cote;
+}
+
+QRectF Annotation::peindreEtapes(QPainter&, qsizetype) const { return {}; }
 
 Json Annotation::toJson() const {
   Json objet = {{"type", type().toStdString()}, {"couleur", couleur}, {"epaisseur", epaisseur}};
@@ -58,10 +89,27 @@ std::unique_ptr<Annotation> Annotation::fromJson(const Json& map) {
   const auto type = map.find("type");
   if (type == map.end() || !type->is_string()) return nullptr;
   const auto& nom = type->get_ref<const std::string&>();
-  const auto genre = std::find_if(std::begin(genres), std::end(genres),
-                                  [&](const Enregistrement& e) { return e.type == nom; });
-  if (genre == std::end(genres)) return nullptr;
+  const Enregistrement* genre = _genre(nom);
+  if (!genre) return nullptr;
   return genre->lire(map, QString::fromStdString(nom), couleur, epaisseur);
+}
+
+std::unique_ptr<Annotation> Annotation::creer(Outil outil, const Amorce& amorce) {
+  const Enregistrement* genre = _genre(outil);
+  if (!genre) return nullptr;
+  return genre->creer(nom(outil), amorce);
+}
+
+Pose Annotation::pose(Outil outil) {
+  const Enregistrement* genre = _genre(outil);
+  return genre ? genre->pose : Pose::aucune;
+}
+
+std::vector<QString> Annotation::typesConnus() {
+  std::vector<QString> types;
+  for (const Enregistrement& genre : genres)
+    types.push_back(QString::fromUtf8(genre.type.data(), qsizetype(genre.type.size())));
+  return types;
 }
 
 Json ecrireListe(const ListeAnnotations& annotations) {

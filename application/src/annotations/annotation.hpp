@@ -10,7 +10,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include "annotations/outil.hpp"
+
 namespace quillax::annotations {
+
+class Annotation;
+class ApercuFlou;
+struct ZoneFloue;
 
 // Member order is part of the annotation format, and a real must stay apart from an integer
 // (an `n` written 3.0 is refused): Qt's JSON values keep neither.
@@ -23,6 +29,36 @@ inline constexpr double epaisseurParDefaut = 4;
 struct Sources {
   const QImage& image;
   const QImage& imagePixelisee;
+  // The editor's view only. With `apercu`, blur masks whose exact blur is not made yet are
+  // drawn from it and their zones noted in `flousManquants`, for the view to have them made.
+  const ApercuFlou* apercu = nullptr;
+  std::vector<ZoneFloue>* flousManquants = nullptr;
+  // Long pen strokes are drawn from pictures kept between frames.
+  bool memoriser = false;
+};
+
+// The editor's list, in drawing order: first drawn first.
+using ListeAnnotations = std::vector<std::unique_ptr<Annotation>>;
+
+// How a tool places the kind it is named after.
+enum class Pose {
+  aucune,   // the tool draws no object (selection, crop)
+  glisser,  // begun where a drag starts, stretched while it goes on
+  toucher,  // put down whole by a tap
+  ecrire,   // put down by a tap once its text is entered
+};
+
+// What a new object begins with: where its gesture starts and the editor's values.
+struct Amorce {
+  QPointF point;
+  QRgb couleur;
+  double epaisseur;
+  // The editor's text size: a text's font size; a marker's radius follows from it.
+  double taille;
+  // The entered text, for a text label.
+  QString texte = {};
+  // The objects already drawn: a marker takes the number after the highest of theirs.
+  const ListeAnnotations* objets = nullptr;
 };
 
 // An object drawn over a capture, in pixels of its raw image.
@@ -42,8 +78,29 @@ class Annotation {
   Json toJson() const;
   virtual void peindre(QPainter& canvas, const Sources& sources) const = 0;
 
+  // A drag that began at `depart` is now at `point`. Kinds placed by a tap do not stretch.
+  virtual void etirer(QPointF depart, QPointF point);
+  // Whether a drawn object is only a press without a real drag: `bornes` under `cote` in
+  // both directions. A pen stroke never is; a press keeps its dot.
+  virtual bool tropPetit(double cote) const;
+  // The text a double tap edits, for the kinds that hold one; null for the others.
+  virtual QString* texteModifiable() { return nullptr; }
+
+  // A kind whose drawing only grows while it is stretched (a pen stroke) can be drawn in
+  // steps on a layer kept by the caller. `etapes` is how many it has, 0 for a kind drawn
+  // whole every time; `peindreEtapes` draws the steps after the first `deja` on `calque`
+  // (in image pixels) and gives the rectangle it drew on.
+  virtual qsizetype etapes() const { return 0; }
+  virtual QRectF peindreEtapes(QPainter& calque, qsizetype deja) const;
+
   // Nothing for an unknown or missing `type`; ErreurType for a member of the wrong kind.
   static std::unique_ptr<Annotation> fromJson(const Json& map);
+  // A new object of the kind `outil` is named after, begun from `amorce`; nothing for a tool
+  // that draws no object.
+  static std::unique_ptr<Annotation> creer(Outil outil, const Amorce& amorce);
+  static Pose pose(Outil outil);
+  // Every `type` read, in the table's order.
+  static std::vector<QString> typesConnus();
 
   // Same kind, same traits, same own values.
   friend bool operator==(const Annotation& a, const Annotation& b) {
@@ -73,9 +130,6 @@ class Sorte : public Annotation, public Valeurs {
            static_cast<const Valeurs&>(static_cast<const Genre&>(autre));
   }
 };
-
-// The editor's list, in drawing order: first drawn first.
-using ListeAnnotations = std::vector<std::unique_ptr<Annotation>>;
 
 Json ecrireListe(const ListeAnnotations& annotations);
 // `tableau` must be an array of objects; elements of an unknown type are skipped.

@@ -1,9 +1,11 @@
 #include "annotations/crayon.hpp"
 
 #include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 
 #include "annotations/lecture.hpp"
+#include "annotations/trait_memorise.hpp"
 
 namespace quillax::annotations {
 
@@ -27,6 +29,10 @@ std::unique_ptr<Annotation> Crayon::lire(const Json& objet, const QString&, QRgb
     }
   }
   return std::make_unique<Crayon>(std::move(points), couleur, epaisseur);
+}
+
+std::unique_ptr<Annotation> Crayon::creer(const QString&, const Amorce& amorce) {
+  return std::make_unique<Crayon>(QList<QPointF>{amorce.point}, amorce.couleur, amorce.epaisseur);
 }
 
 QString Crayon::type() const { return QStringLiteral("crayon"); }
@@ -53,7 +59,27 @@ Json Crayon::champs() const {
   return {{"points", liste}};
 }
 
-void Crayon::peindre(QPainter& canvas, const Sources&) const {
+void Crayon::etirer(QPointF, QPointF point) { points.append(point); }
+
+bool Crayon::tropPetit(double) const { return false; }
+
+qsizetype Crayon::etapes() const { return points.size() < 2 ? 0 : points.size(); }
+
+QRectF Crayon::peindreEtapes(QPainter& calque, qsizetype deja) const {
+  // Each new piece starts at the last point drawn: round caps make the joins.
+  const QPolygonF morceau(points.mid(std::max<qsizetype>(0, deja - 1)));
+  calque.setPen(
+      QPen(QColor::fromRgba(couleur), epaisseur, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  calque.drawPolyline(morceau);
+  const double demi = epaisseur / 2;
+  return morceau.boundingRect().adjusted(-demi, -demi, demi, demi);
+}
+
+void Crayon::peindre(QPainter& canvas, const Sources& sources) const {
+  if (sources.memoriser) {
+    peindreCrayonMemorise(canvas, *this);
+    return;
+  }
   if (points.isEmpty()) return;
   if (points.size() == 1) {
     canvas.setPen(Qt::NoPen);

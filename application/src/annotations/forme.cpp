@@ -12,6 +12,11 @@ std::unique_ptr<Annotation> Forme::lire(const Json& objet, const QString& type, 
   return std::make_unique<Forme>(lireRect(objet), type, couleur, epaisseur);
 }
 
+std::unique_ptr<Annotation> Forme::creer(const QString& type, const Amorce& amorce) {
+  return std::make_unique<Forme>(QRectF(amorce.point, QSizeF(0, 0)), type, amorce.couleur,
+                                 amorce.epaisseur);
+}
+
 Json Forme::champs() const { return champsRect(rect); }
 
 void Forme::peindre(QPainter& canvas, const Sources&) const {

@@ -18,12 +18,15 @@ class Forme final : public Sorte<Forme, ValeursForme> {
 
   static std::unique_ptr<Annotation> lire(const Json& objet, const QString& type, QRgb couleur,
                                           double epaisseur);
+  static std::unique_ptr<Annotation> creer(const QString& type, const Amorce& amorce);
 
   QString type() const override { return type_; }
   QRectF bornes() const override { return rect; }
   void deplacer(QPointF delta) override { rect.translate(delta); }
   Json champs() const override;
   void peindre(QPainter& canvas, const Sources& sources) const override;
+  // The rectangle spanned by the drag's start and the pointer, in every direction.
+  void etirer(QPointF depart, QPointF point) override { rect = _normaliser(QRectF(depart, point)); }
 
  private:
   QString type_;

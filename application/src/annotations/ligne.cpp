@@ -39,6 +39,11 @@ std::unique_ptr<Annotation> Ligne::lire(const Json& objet, const QString& type, 
                                  type == QLatin1String("fleche"), couleur, epaisseur);
 }
 
+std::unique_ptr<Annotation> Ligne::creer(const QString& type, const Amorce& amorce) {
+  return std::make_unique<Ligne>(amorce.point, amorce.point, type == QLatin1String("fleche"),
+                                 amorce.couleur, amorce.epaisseur);
+}
+
 QString Ligne::type() const { return fleche_ ? QStringLiteral("fleche") : QStringLiteral("ligne"); }
 
 QRectF Ligne::bornes() const { return _normaliser(QRectF(debut, fin)); }

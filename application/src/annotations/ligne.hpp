@@ -18,6 +18,7 @@ class Ligne final : public Sorte<Ligne, ValeursLigne> {
 
   static std::unique_ptr<Annotation> lire(const Json& objet, const QString& type, QRgb couleur,
                                           double epaisseur);
+  static std::unique_ptr<Annotation> creer(const QString& type, const Amorce& amorce);
 
   bool fleche() const { return fleche_; }
 
@@ -28,6 +29,8 @@ class Ligne final : public Sorte<Ligne, ValeursLigne> {
   bool touche(QPointF point, double tolerance) const override;
   Json champs() const override;
   void peindre(QPainter& canvas, const Sources& sources) const override;
+  // The tip follows the pointer.
+  void etirer(QPointF, QPointF point) override { fin = point; }
 
  private:
   bool fleche_;

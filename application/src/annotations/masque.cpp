@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "annotations/apercu_flou.hpp"
 #include "annotations/cache_images.hpp"
 #include "annotations/flou.hpp"
 #include "annotations/forme.hpp"
@@ -58,11 +59,24 @@ std::unique_ptr<Annotation> Masque::lire(const Json& objet, const QString& type,
                                   epaisseur);
 }
 
+std::unique_ptr<Annotation> Masque::creer(const QString& type, const Amorce& amorce) {
+  return std::make_unique<Masque>(QRectF(amorce.point, QSizeF(0, 0)), type == QLatin1String("pixel"),
+                                  amorce.couleur, amorce.epaisseur);
+}
+
 QString Masque::type() const { return pixel_ ? QStringLiteral("pixel") : QStringLiteral("flou"); }
 
 Json Masque::champs() const { return champsRect(rect); }
 
 void Masque::peindre(QPainter& canvas, const Sources& sources) const {
+  if (sources.apercu) {
+    const std::optional<ZoneFloue> zone = zoneFloue(*this, sources.image, sources.imagePixelisee);
+    if (zone && !zoneFlouteePrete(sources.image, *zone)) {
+      sources.apercu->peindre(canvas, _normaliser(rect), zone->sigma);
+      if (sources.flousManquants) sources.flousManquants->push_back(*zone);
+      return;
+    }
+  }
   _peindreMasque(canvas, *this, sources.image, sources.imagePixelisee);
 }
 

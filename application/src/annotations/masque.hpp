@@ -19,6 +19,7 @@ class Masque final : public Sorte<Masque, ValeursMasque> {
 
   static std::unique_ptr<Annotation> lire(const Json& objet, const QString& type, QRgb couleur,
                                           double epaisseur);
+  static std::unique_ptr<Annotation> creer(const QString& type, const Amorce& amorce);
 
   bool pixel() const { return pixel_; }
 
@@ -26,7 +27,10 @@ class Masque final : public Sorte<Masque, ValeursMasque> {
   QRectF bornes() const override { return rect; }
   void deplacer(QPointF delta) override { rect.translate(delta); }
   Json champs() const override;
+  // In the editor's view, a blur not made yet is drawn from the preview.
   void peindre(QPainter& canvas, const Sources& sources) const override;
+  // The rectangle spanned by the drag's start and the pointer, in every direction.
+  void etirer(QPointF depart, QPointF point) override { rect = _normaliser(QRectF(depart, point)); }
 
  private:
   bool pixel_;

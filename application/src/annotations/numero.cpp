@@ -1,5 +1,7 @@
 #include "annotations/numero.hpp"
 
+#include <algorithm>
+
 #include "annotations/cache_images.hpp"
 #include "annotations/flou.hpp"
 #include "annotations/lecture.hpp"
@@ -15,6 +17,16 @@ std::unique_ptr<Annotation> Numero::lire(const Json& objet, const QString&, QRgb
   return std::make_unique<Numero>(lirePoint(objet, "x", "y"), lireEntier(objet, "n", 1),
                                   lireReel(objet, "taille", tailleNumeroParDefaut), couleur,
                                   epaisseur);
+}
+
+std::unique_ptr<Annotation> Numero::creer(const QString&, const Amorce& amorce) {
+  std::int64_t n = 1;
+  if (amorce.objets) {
+    for (const auto& objet : *amorce.objets)
+      if (const auto* numero = dynamic_cast<const Numero*>(objet.get())) n = std::max(n, numero->n + 1);
+  }
+  return std::make_unique<Numero>(amorce.point, n, std::clamp(amorce.taille * 0.8, 14.0, 60.0),
+                                  amorce.couleur, amorce.epaisseur);
 }
 
 QString Numero::type() const { return QStringLiteral("numero"); }

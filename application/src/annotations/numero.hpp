@@ -23,6 +23,9 @@ class Numero final : public Sorte<Numero, ValeursNumero> {
 
   static std::unique_ptr<Annotation> lire(const Json& objet, const QString& type, QRgb couleur,
                                           double epaisseur);
+  // The number after the highest among `amorce.objets`: numbers are not reused while a
+  // higher one exists, and deleting a marker renumbers none.
+  static std::unique_ptr<Annotation> creer(const QString& type, const Amorce& amorce);
 
   QString type() const override;
   QRectF bornes() const override;

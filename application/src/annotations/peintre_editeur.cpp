@@ -9,7 +9,6 @@
 #include "annotations/cache_images.hpp"
 #include "annotations/flou.hpp"
 #include "annotations/rendu.hpp"
-#include "annotations/trait_memorise.hpp"
 
 namespace quillax::annotations {
 
@@ -73,18 +72,8 @@ void _tirets(QPainter& canvas, const QRectF& rect, const QPen& paint, double tir
 
 }  // namespace
 
-void _PeintreEditeur::_peindreObjet(QPainter& canvas, const Annotation& objet) const {
-  if (apercu) {
-    if (const auto* masque = dynamic_cast<const Masque*>(&objet)) {
-      const std::optional<ZoneFloue> zone = zoneFloue(*masque, image, imagePixelisee);
-      if (zone && !zoneFlouteePrete(image, *zone)) {
-        apercu->peindre(canvas, _normaliser(masque->rect), zone->sigma);
-        if (flousManquants) flousManquants->push_back(*zone);
-        return;
-      }
-    }
-  }
-  peindreAnnotation(canvas, objet, image, imagePixelisee);
+void _PeintreEditeur::_peindreObjet(QPainter& canvas, const Annotation& objet, bool memoriser) const {
+  peindreAnnotation(canvas, objet, Sources{image, imagePixelisee, apercu, flousManquants, memoriser});
 }
 
 void _PeintreEditeur::paint(QPainter& canvas) const {
@@ -104,16 +93,9 @@ void _PeintreEditeur::paint(QPainter& canvas) const {
       canvas.scale(echelle, echelle);
       canvas.drawImage(0, 0, image);
     }
-    for (const auto& objet : annotations) {
-      const auto* crayon = dynamic_cast<const Crayon*>(objet.get());
-      if (crayon && crayon != sansCopie) {
-        peindreCrayonMemorise(canvas, *crayon);
-      } else {
-        _peindreObjet(canvas, *objet);
-      }
-    }
+    for (const auto& objet : annotations) _peindreObjet(canvas, *objet, objet.get() != sansCopie);
   }
-  if (enCours) _peindreObjet(canvas, *enCours);
+  if (enCours) _peindreObjet(canvas, *enCours, false);
 
   if (selection) {
     const double marge = 6 / echelle;

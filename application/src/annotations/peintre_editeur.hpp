@@ -45,7 +45,7 @@ struct _PeintreEditeur {
   void paint(QPainter& canvas) const;
 
  private:
-  void _peindreObjet(QPainter& canvas, const Annotation& objet) const;
+  void _peindreObjet(QPainter& canvas, const Annotation& objet, bool memoriser) const;
 };
 
 }  // namespace quillax::annotations

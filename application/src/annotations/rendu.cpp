@@ -6,12 +6,16 @@
 
 namespace quillax::annotations {
 
-void peindreAnnotation(QPainter& canvas, const Annotation& annotation, const QImage& image,
-                       const QImage& imagePixelisee) {
+void peindreAnnotation(QPainter& canvas, const Annotation& annotation, const Sources& sources) {
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing);
-  annotation.peindre(canvas, Sources{image, imagePixelisee});
+  annotation.peindre(canvas, sources);
   canvas.restore();
+}
+
+void peindreAnnotation(QPainter& canvas, const Annotation& annotation, const QImage& image,
+                       const QImage& imagePixelisee) {
+  peindreAnnotation(canvas, annotation, Sources{image, imagePixelisee});
 }
 
 void peindreAnnotations(QPainter& canvas, const ListeAnnotations& annotations, const QImage& image,

@@ -8,6 +8,7 @@
 namespace quillax::annotations {
 
 // Draws one object on a surface in image pixels, leaving the painter's state as it was.
+void peindreAnnotation(QPainter& canvas, const Annotation& annotation, const Sources& sources);
 void peindreAnnotation(QPainter& canvas, const Annotation& annotation, const QImage& image,
                        const QImage& imagePixelisee);
 

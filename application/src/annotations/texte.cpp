@@ -14,6 +14,11 @@ std::unique_ptr<Annotation> Texte::lire(const Json& objet, const QString&, QRgb 
                                  epaisseur);
 }
 
+std::unique_ptr<Annotation> Texte::creer(const QString&, const Amorce& amorce) {
+  return std::make_unique<Texte>(amorce.point, amorce.texte, amorce.taille, amorce.couleur,
+                                 amorce.epaisseur);
+}
+
 TexteDispose Texte::_peintre() const {
   return TexteDispose(texte, taille, QFont::DemiBold, QColor::fromRgba(couleur),
                       TexteDispose::Ombre{QColor::fromRgbF(0, 0, 0, 0.55f), taille / 8});

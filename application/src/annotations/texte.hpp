@@ -23,6 +23,7 @@ class Texte final : public Sorte<Texte, ValeursTexte> {
 
   static std::unique_ptr<Annotation> lire(const Json& objet, const QString& type, QRgb couleur,
                                           double epaisseur);
+  static std::unique_ptr<Annotation> creer(const QString& type, const Amorce& amorce);
 
   // Semi-bold in `couleur`, over a soft black shadow.
   TexteDispose _peintre() const;
@@ -32,6 +33,7 @@ class Texte final : public Sorte<Texte, ValeursTexte> {
   void deplacer(QPointF delta) override { position += delta; }
   Json champs() const override;
   void peindre(QPainter& canvas, const Sources& sources) const override;
+  QString* texteModifiable() override { return &texte; }
 };
 
 }  // namespace quillax::annotations

@@ -60,9 +60,9 @@ void InstanceUnique::_repondre(QLocalSocket* client, const QString& message) {
   if (!refus) emit action(message);
 }
 
-std::optional<Lancement> InstanceUnique::reveillerAutre(const QString& action) {
+std::optional<Lancement> transmettre(const QString& nom, const QString& action) {
   QLocalSocket socket;
-  socket.connectToServer(nom_);
+  socket.connectToServer(nom);
   if (!socket.waitForConnected(ATTENTE_MS)) return std::nullopt;
   Lancement lancement;
   // Without an action, hanging up is the whole message.
@@ -83,10 +83,10 @@ std::optional<Lancement> InstanceUnique::reveillerAutre(const QString& action) {
 }
 
 Lancement InstanceUnique::devenirPremiere(const QString& action) {
-  if (auto autre = reveillerAutre(action)) return *autre;
+  if (auto autre = transmettre(nom_, action)) return *autre;
   if (serveur_.listen(nom_)) return {true, std::nullopt};
   // Two launches at once: the other one may have just begun to listen.
-  if (auto autre = reveillerAutre(action)) return *autre;
+  if (auto autre = transmettre(nom_, action)) return *autre;
   // A socket left by an instance that was killed. Should listening still fail, the
   // application runs all the same, only without being woken up.
   QLocalServer::removeServer(nom_);

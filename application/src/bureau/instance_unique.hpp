@@ -16,6 +16,11 @@ struct Lancement {
   std::optional<QString> refus;
 };
 
+// Hands `action` (empty: only wake it up) to the instance listening under `nom` and waits
+// for its verdict; nothing when no instance answers. Needs no application object, so that a
+// launch that only passes one word on does not start the toolkit.
+std::optional<Lancement> transmettre(const QString& nom, const QString& action);
+
 // One running application per user and data folder: a second launch asks the first to show
 // its window, or hands it an action (a command-line action's key) and waits for its answer,
 // then ends.
@@ -41,7 +46,6 @@ class InstanceUnique : public QObject {
   void action(const QString& cle);
 
  private:
-  std::optional<Lancement> reveillerAutre(const QString& action);
   void _lire(QLocalSocket* client);
   void _repondre(QLocalSocket* client, const QString& message);
 

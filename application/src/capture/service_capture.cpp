@@ -3,7 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include "coquille/autotest.hpp"
 #include "navigation/navigateur.hpp"
 #include "noyau/journal.hpp"
 #include "plateforme/controle_fenetre.hpp"
@@ -159,14 +158,14 @@ Tache<void> ServiceCapture::capturerZone() {
     _montrerFenetre();
 
     std::optional<QRectF> zone;
-    if (Navigateur* navigateur = navigateurCle().navigateur()) {
-      const bool selectionAuto = enAutotest && autotest() == QStringLiteral("zone");
-      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image, selectionAuto));
-    }
+    if (Navigateur* navigateur = navigateurCle().navigateur())
+      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image));
     fenetre_.quitterPleinEcran();
     if (anciennesBornes) fenetre_.definirBornes(*anciennesBornes);
     journal(zone ? ligneZone(*zone) : QStringLiteral("capture zone: annulée"));
     if (!zone) {
+      // Cancelled: the window goes back to how the user left it, in the tray included.
+      if (!visible) fenetre_.cacher();
       co_await api_.supprimer(*temporaire);
       co_return;
     }
@@ -214,7 +213,7 @@ bool ServiceCapture::_refuserSiOccupe() const {
 
 Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupation& occupation) {
   QString mode = QStringLiteral("editeur");
-  if (!enAutotest) {
+  if (!toujoursEditer) {
     try {
       const Reglages reglages = co_await api_.lireReglages();
       mode = reglages.value(QStringLiteral("apres_capture"), mode);

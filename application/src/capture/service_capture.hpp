@@ -46,7 +46,7 @@ CompteurCaptures& captureAjoutee();
 // The screens the workflows open, each given what it shows; tests put their own in place.
 struct EcransCapture {
   // The area selector over the picture bytes; answers a rectangle in picture pixels.
-  std::function<QWidget*(QByteArray png, bool selectionAuto)> selecteurZone;
+  std::function<QWidget*(QByteArray png)> selecteurZone;
   // The window picker shown over `parent`.
   std::function<Tache<std::optional<Fenetre>>(ApiQuillax& api, QWidget* parent)> choisirFenetre;
   std::function<QWidget*(const Capture& capture, ApiQuillax& api)> editeur;
@@ -78,7 +78,8 @@ class ServiceCapture {
  public:
   ServiceCapture(ApiQuillax& api, ControleFenetre& fenetre, Horloge& horloge, EcransCapture ecrans);
 
-  bool enAutotest = false;
+  // A new capture opens the editor whatever the settings say.
+  bool toujoursEditer = false;
   // -1 the display under the pointer, 0 the whole desktop, n the display with that id.
   int ecranChoisi = -1;
   // Seconds the engine waits before grabbing.

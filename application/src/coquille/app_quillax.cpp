@@ -10,7 +10,6 @@
 #include "apparence/theme.hpp"
 #include "apparence/theme_qt.hpp"
 #include "bureau/icone_tray.hpp"
-#include "ecrans/demarrage/demarrage.hpp"
 #include "ecrans/reglages/reglages.hpp"
 #include "navigation/navigateur.hpp"
 #include "noyau/journal.hpp"
@@ -26,7 +25,7 @@ AppQuillax::AppQuillax(Contexte contexte, OptionsBureau options, QWidget* parent
     : QWidget(parent),
       contexte_(contexte),
       options_(std::move(options)),
-      ecranDemarrage_(new EcranDemarrage(contexte)),
+      ecranDemarrage_(new EcranDemarrage(contexte, options_.autorisation)),
       navigateur_(new Navigateur(ecranDemarrage_)),
       repartiteur_({contexte.capture, contexte.fenetre, [this] { return fabriqueReglages_ ? fabriqueReglages_() : nullptr; },
                     [this] { quitter(); }}) {

@@ -7,12 +7,12 @@
 
 #include "bureau/repartiteur.hpp"
 #include "coquille/composition.hpp"
+#include "ecrans/demarrage/demarrage.hpp"
 #include "plateforme/controle_fenetre.hpp"
 #include "plateforme/raccourcis_globaux.hpp"
 
 namespace quillax {
 
-class EcranDemarrage;
 class IconeTray;
 class Navigateur;
 
@@ -21,11 +21,13 @@ inline constexpr int HAUTEUR_FENETRE = 780;
 inline constexpr int LARGEUR_MIN_FENETRE = 940;
 inline constexpr int HAUTEUR_MIN_FENETRE = 620;
 
-// The desktop around the window: whether a tray can show, and the global shortcuts' binding.
+// The desktop around the window: whether a tray can show, the global shortcuts' binding, and
+// whether the start asks for the screen-recording permission.
 struct OptionsBureau {
   // Asked again at each close: a tray host may come or go.
   std::function<bool()> trayDisponible;
   std::function<std::unique_ptr<RaccourcisGlobaux>()> raccourcis;
+  Autorisation autorisation = Autorisation::demander;
 };
 OptionsBureau optionsBureauSysteme();
 

@@ -9,9 +9,7 @@
 namespace quillax {
 
 EcransCapture ecransCaptureReels() {
-  return {[](QByteArray image, bool selectionAuto) -> QWidget* {
-            return new EcranSelecteurZone(std::move(image), selectionAuto);
-          },
+  return {[](QByteArray image) -> QWidget* { return new EcranSelecteurZone(std::move(image)); },
           [](ApiQuillax& client, QWidget* parent) { return choisirFenetre(client, parent); },
           [](const Capture& capture, ApiQuillax& client) -> QWidget* { return new EcranEditeur(capture, client); }};
 }

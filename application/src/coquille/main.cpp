@@ -3,6 +3,7 @@
 #include "bureau/actions.hpp"
 #include "bureau/instance_unique.hpp"
 #include "coquille/app_quillax.hpp"
+#include "coquille/autotest.hpp"
 #include "memoire.hpp"
 #include "moteur/api.hpp"
 #include "moteur/diagnostic.hpp"
@@ -51,7 +52,16 @@ void installerGardes() {
 }
 
 AppQuillax* ouvrirFenetre() {
-  auto* fenetre = new AppQuillax(contexteApplication(), optionsBureauSysteme());
+  const std::optional<QString> mode = autotest();
+  OptionsBureau options = optionsBureauSysteme();
+  // A self-test runs unattended: no permission question may stop it.
+  if (mode) options.autorisation = Autorisation::supposer;
+  auto* fenetre = new AppQuillax(contexteApplication(), std::move(options));
+  if (mode) {
+    auto* pilote = new PiloteAutotest(*mode, contexteApplication(), fenetre);
+    pilote->suivre(*fenetre->ecranDemarrage());
+    pilote->suivre(*fenetre->navigateur());
+  }
   preparerFenetre(*fenetre);
   montrer(*fenetre);
   journal(QStringLiteral("démarrage de l'application"));
@@ -71,6 +81,13 @@ void ecrire(std::FILE* flux, const QString& texte) {
   std::fflush(flux);
 }
 
+// The status of a launch that another instance took or refused.
+int finDeLancement(const Lancement& lancement) {
+  if (!lancement.refus) return 0;
+  ecrire(stderr, QStringLiteral("quillax: action non exécutée: ") + *lancement.refus + '\n');
+  return STATUT_ACTION_REFUSEE;
+}
+
 }  // namespace
 
 int lancer(int argc, char** argv) {
@@ -84,6 +101,9 @@ int lancer(int argc, char** argv) {
     ecrire(stderr, QStringLiteral("quillax: ") + ligne.message + QStringLiteral("\nquillax --help liste les actions.\n"));
     return STATUT_LIGNE_INVALIDE;
   }
+  // A running instance takes the action before anything else starts: passing one word on
+  // needs no toolkit, no display and no window.
+  if (const std::optional<Lancement> autre = transmettre(nomInstance(), ligne.cle)) return finDeLancement(*autre);
   // Pictures of several megabytes come and go with every capture.
   rendre_grands_blocs();
   ApplicationQuillax application(argc, argv);
@@ -91,11 +111,7 @@ int lancer(int argc, char** argv) {
   try {
     InstanceUnique instance(nomInstance());
     const Lancement lancement = instance.devenirPremiere(ligne.cle);
-    if (lancement.refus) {
-      ecrire(stderr, QStringLiteral("quillax: action non exécutée: ") + *lancement.refus + '\n');
-      return STATUT_ACTION_REFUSEE;
-    }
-    if (!lancement.premiere) return 0;
+    if (!lancement.premiere) return finDeLancement(lancement);
     AppQuillax* fenetre = ouvrirFenetre();
     QObject::connect(&instance, &InstanceUnique::reveil, fenetre, [fenetre] { montrer(*fenetre); });
     instance.definirJuge([fenetre](const QString& cle) { return fenetre->repartiteur().refus(lireCle(cle)); });

@@ -41,6 +41,7 @@ Tache<std::any> Navigateur::_empiler(QWidget* ecran) {
   pile_->addWidget(ecran);
   pile_->setCurrentWidget(ecran);
   notification_->raise();
+  emit arrive(ecran);
   return reponse.tache();
 }
 
@@ -80,6 +81,7 @@ void Navigateur::remplacer(QWidget* ancien, QWidget* nouveau) {
   }
   ancien->deleteLater();
   notification_->raise();
+  emit arrive(nouveau);
 }
 
 void Navigateur::depiler() {

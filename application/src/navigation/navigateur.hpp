@@ -75,6 +75,8 @@ class Navigateur : public QWidget {
  signals:
   // Each message shown, in order.
   void informe(const QString& message);
+  // A screen came onto the stack, pushed or put in another's place.
+  void arrive(QWidget* ecran);
 
  protected:
   void resizeEvent(QResizeEvent* evenement) override;

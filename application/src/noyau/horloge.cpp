@@ -7,6 +7,8 @@ QDateTime Horloge::maintenant() const { return QDateTime::currentDateTime(); }
 QTimer* Horloge::minuterie(std::chrono::milliseconds duree, QObject* parent, std::function<void()> action) {
   auto* minuteur = new QTimer(parent);
   minuteur->setSingleShot(true);
+  // As QTimer::singleShot: a short wait is kept to the millisecond, a long one may drift 5%.
+  minuteur->setTimerType(duree < std::chrono::seconds(2) ? Qt::PreciseTimer : Qt::CoarseTimer);
   minuteur->setInterval(duree);
   QObject::connect(minuteur, &QTimer::timeout, minuteur, std::move(action));
   minuteur->start();

@@ -49,9 +49,8 @@ class ServiceCaptureTest : public testing::Test {
   void TearDown() override { navigateurCle().attacher(nullptr); }
 
   EcransCapture ecrans() {
-    return {[this](QByteArray image, bool selectionAuto) {
+    return {[this](QByteArray image) {
               imageRecue_ = image;
-              selectionAuto_ = selectionAuto;
               return new QLabel(QStringLiteral("sélecteur"));
             },
             [this](ApiQuillax&, QWidget*) {
@@ -89,7 +88,6 @@ class ServiceCaptureTest : public testing::Test {
   Navigateur navigateur_{new QLabel(QStringLiteral("racine"))};
   ServiceCapture service_{api_, fenetre_, horloge_, ecrans()};
   QByteArray imageRecue_;
-  bool selectionAuto_ = false;
   std::optional<Promesse<std::optional<Fenetre>>> choixFenetre_;
   std::vector<std::int64_t> editeurs_;
 };
@@ -107,7 +105,6 @@ TEST_F(ServiceCaptureTest, ZoneDeplaceLaFenetreRecadreEtOuvreLEditeur) {
   EXPECT_EQ(corps["ecran"], 2) << "l'écran sous le pointeur";
   EXPECT_EQ(corps["ephemere"], true);
   EXPECT_EQ(imageRecue_, "PNG");
-  EXPECT_FALSE(selectionAuto_);
   EXPECT_EQ(debut.msecsTo(horloge_.maintenant()), 350) << "la fenêtre cachée, une attente de 350 ms";
   // The window sat on display 1: moved 60 px into display 2, full screen there, then back.
   EXPECT_EQ(fenetre_.actions, (QStringList{"cacher", "bornes 1980,60", "plein écran", "montrer", "fin plein écran",
@@ -139,6 +136,20 @@ TEST_F(ServiceCaptureTest, ZoneAnnuleeSupprimeLaCaptureTemporaire) {
   const QString lignes = QString::fromUtf8(journalApp.readAll());
   EXPECT_TRUE(lignes.contains("capture zone: début"));
   EXPECT_TRUE(lignes.contains("capture zone: annulée"));
+}
+
+// Escape leaves the window as the user had it: a capture started from the tray must not
+// bring the window up.
+TEST_F(ServiceCaptureTest, ZoneAnnuleeRendLaFenetreCommeElleEtait) {
+  for (const bool visible : {true, false}) {
+    fenetre_.visible_ = visible;
+    fenetre_.actions.clear();
+    Tache<void> zone = service_.capturerZone();
+    fermerPage();
+    attendre(zone);
+    EXPECT_EQ(fenetre_.visible(), visible) << "visible au début: " << visible << "; "
+                                           << fenetre_.actions.join(", ").toStdString();
+  }
 }
 
 TEST_F(ServiceCaptureTest, ZoneSurTousLesEcransNeDeplacePasLaFenetre) {
@@ -254,13 +265,11 @@ TEST_F(ServiceCaptureTest, ModeCopier) {
   EXPECT_EQ(chemins("POST").back(), "/api/captures/7/presse-papiers");
 }
 
-TEST_F(ServiceCaptureTest, AutotestOuvreToujoursLEditeur) {
+TEST_F(ServiceCaptureTest, ToujoursEditerOuvreLEditeurMalgreLesReglages) {
   serveur_.repondre("GET", "/api/reglages", 200, R"({"apres_capture":"copier"})");
-  test::VariableTemporaire mode("QUILLAX_AUTOTEST", "zone");
-  service_.enAutotest = true;
+  service_.toujoursEditer = true;
   Tache<void> zone = service_.capturerZone();
   EXPECT_TRUE(QTest::qWaitFor([&] { return navigateur_.profondeur() == 2; }, 5000));
-  EXPECT_TRUE(selectionAuto_);
   fermerPage(QRectF(150, 150, 700, 450));
   fermerPage();
   attendre(zone);

@@ -17,7 +17,6 @@
 #include "annotations/numero.hpp"
 #include "annotations/texte.hpp"
 #include "capture/service_capture.hpp"
-#include "coquille/composition.hpp"
 #include "ecrans/contexte.hpp"
 #include "ecrans/editeur/barre_options.hpp"
 #include "ecrans/editeur/barre_outils.hpp"
@@ -458,54 +457,6 @@ TEST_F(Editeur, UneModificationPendantLEnregistrementResteAEnregistrer) {
   EXPECT_FALSE(attendre(refuse)) << "une seule action à la fois";
   EXPECT_TRUE(attendre(second));
   EXPECT_FALSE(modele.modifie());
-}
-
-// The self-test lines of the application log, without their time stamps, in order.
-QStringList lignesAutotest(const std::filesystem::path& donnees) {
-  QFile journal(QString::fromStdString((donnees / "app.log").string()));
-  QStringList lignes;
-  if (!journal.open(QIODevice::ReadOnly)) return lignes;
-  for (const QString& ligne : QString::fromUtf8(journal.readAll()).split('\n')) {
-    const int debut = ligne.indexOf(QStringLiteral("  "));
-    if (debut >= 0 && ligne.mid(debut + 2).startsWith(QStringLiteral("autotest: "))) lignes << ligne.mid(debut + 2);
-  }
-  return lignes;
-}
-
-TEST_F(Editeur, AutotestDessineEnregistreSupprimeEtFerme) {
-  test::VariableTemporaire mode("QUILLAX_AUTOTEST", "zone");
-  serviceCapture().enAutotest = true;
-  test::EditeurOuvert ouvert(capture_, moteur_.api());
-  EXPECT_EQ(attendre(ouvert.attente()), std::optional<bool>(true));
-  EXPECT_FALSE(serviceCapture().enAutotest);
-  EXPECT_TRUE(attendre(moteur_.api().lister()).empty()) << "la capture d'essai est supprimée";
-  EXPECT_EQ(lignesAutotest(moteur_.donnees()),
-            QStringList({QStringLiteral("autotest: ajout d'annotations dans l'éditeur"),
-                         QStringLiteral("autotest: enregistrement réussi"),
-                         QStringLiteral("autotest: capture de test supprimée")}));
-}
-
-TEST_F(Editeur, AutotestSansMoteurNoteLEchecEtFermeQuandMeme) {
-  test::VariableTemporaire mode("QUILLAX_AUTOTEST", "zone");
-  serviceCapture().enAutotest = true;
-  test::EditeurOuvert ouvert(capture_, moteur_.api());
-  ASSERT_FALSE(ouvert.attente().terminee()) << "la pause de 900 ms n'est pas finie";
-  ::kill(moteur_.moteur().pid(), SIGKILL);
-  moteur_.moteur().attendre_fin(std::chrono::seconds(5));
-  EXPECT_EQ(attendre(ouvert.attente()), std::optional<bool>(true));
-  EXPECT_FALSE(serviceCapture().enAutotest);
-  EXPECT_EQ(lignesAutotest(moteur_.donnees()),
-            QStringList({QStringLiteral("autotest: ajout d'annotations dans l'éditeur"),
-                         QStringLiteral("autotest: enregistrement échoué")}));
-}
-
-TEST_F(Editeur, SansModeAutotestLeDrapeauSeulNeFaitRien) {
-  serviceCapture().enAutotest = true;
-  test::EditeurOuvert ouvert(capture_, moteur_.api());
-  QTest::qWait(1200);
-  serviceCapture().enAutotest = false;
-  EXPECT_FALSE(ouvert.attente().terminee());
-  EXPECT_TRUE(ouvert.editeur()->modele().annotations().empty());
 }
 
 TEST_F(Editeur, FermeAvantLArriveeDeLImage) {

@@ -292,6 +292,11 @@ TEST_F(Modele, TextesVidesEtModifies) {
   modele_.modifierTexte(texte, QStringLiteral("  "));
   EXPECT_EQ(texte->texte, "") << "un texte vidé reste un objet";
   EXPECT_EQ(modele_.entreesHistorique(), 2);
+  glisser({0, 0}, {50, 50}, Outil::rectangle);
+  const QString avant = modele_.serialiser();
+  modele_.modifierTexte(modele_.annotations().back().get(), QStringLiteral("Bonjour"));
+  EXPECT_EQ(modele_.serialiser(), avant) << "un rectangle n'a pas de texte";
+  EXPECT_EQ(modele_.entreesHistorique(), 3) << "et rien n'est poussé";
 }
 
 TEST_F(Modele, CouleurEtEpaisseurDeLaSelection) {

@@ -11,6 +11,7 @@
 #include "ecrans/autorisation/autorisation.hpp"
 #include "ecrans/demarrage/demarrage.hpp"
 #include "ecrans/galerie/galerie.hpp"
+#include "noyau/version.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 using test::attendre;
 using test::textesVisibles;
 
-const std::string SANTE = R"({"ok":true,"nom":"Quillax","version":"0.4.2","plateforme":"linux"})";
+const std::string SANTE =
+    R"({"ok":true,"nom":"Quillax","version":")" + VERSION_APPLICATION.toStdString() + R"(","plateforme":"linux"})";
 
 bool atteindre(const EcranDemarrage& ecran, _EtatDemarrage etat) {
   return QTest::qWaitFor([&] { return ecran.etat() == etat; }, 10000);
@@ -143,10 +145,9 @@ TEST_F(Demarrage, EcranDAutorisationPuisContinuer) {
   EXPECT_NE(dynamic_cast<EcranGalerie*>(ecran.ecranAffiche()), nullptr);
 }
 
-TEST_F(Demarrage, AutotestNeDemandePasLAutorisation) {
+TEST_F(Demarrage, AutorisationSupposeeNEstPasDemandee) {
   serveur_.repondre("GET", "/api/autorisations", 200, R"({"ecran":false})");
-  test::VariableTemporaire mode("QUILLAX_AUTOTEST", "zone");
-  EcranDemarrage ecran(contexte());
+  EcranDemarrage ecran(contexte(), Autorisation::supposer);
   ASSERT_TRUE(atteindre(ecran, _EtatDemarrage::pret));
   EXPECT_EQ(demandesAutorisation(), 0);
 }

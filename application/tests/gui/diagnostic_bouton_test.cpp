@@ -11,6 +11,7 @@
 #include "ecrans/commun/bouton_diagnostic.hpp"
 #include "moteur/diagnostic.hpp"
 #include "navigation/navigateur.hpp"
+#include "noyau/version.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
@@ -27,7 +28,9 @@ class Diagnostic : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(env_.donnees());
-    serveur_.repondre("GET", "/api/sante", 200, R"({"ok":true,"nom":"Quillax","version":"0.4.2","plateforme":"linux"})");
+    serveur_.repondre("GET", "/api/sante", 200,
+                      R"({"ok":true,"nom":"Quillax","version":")" + VERSION_APPLICATION.toStdString() +
+                          R"(","plateforme":"linux"})");
     serveur_.repondre("GET", "/api/autorisations", 200, R"({"ecran":true})");
     serveur_.repondre("GET", "/api/ecrans", 200,
                       R"({"ecrans":[{"id":0,"largeur":3200,"hauteur":1080},{"id":1,"largeur":1920,"hauteur":1080}]})");

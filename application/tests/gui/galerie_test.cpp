@@ -298,20 +298,6 @@ TEST_F(Galerie, CarteOuvreLEditeurPuisLaGalerieRelistee) {
   EXPECT_EQ(carte->etatVignette(), CarteCapture::EtatVignette::image);
 }
 
-TEST_F(Galerie, AutotestLanceUneSeuleFoisParProcessus) {
-  test::VariableTemporaire mode("QUILLAX_AUTOTEST", std::string("sans-capture"));
-  ouvrir();
-  EcranGalerie seconde(contexte());
-  seconde.show();
-  QTest::qWait(EcranGalerie::DELAI_AUTOTEST.count() + 500);
-  QFile journal(QString::fromStdString((env_.donnees() / "app.log").string()));
-  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-  const QString lignes = QString::fromUtf8(journal.readAll());
-  EXPECT_EQ(lignes.count(QStringLiteral("autotest: lancement du mode sans-capture")), 1) << lignes.toStdString();
-  EXPECT_TRUE(capture_.enAutotest);
-  EXPECT_TRUE(fenetre_.actions.isEmpty()) << "un mode inconnu ne lance rien";
-}
-
 // The engine as its supervisor started it, on a port of the test's own, with the restart
 // delays held until the test lets them run.
 struct MoteurSupervise {

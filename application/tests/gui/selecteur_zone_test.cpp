@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -412,12 +411,12 @@ TEST(PeintreSelecteur, RepeindreEnPartieDonneLeCadreEntier) {
 class SelecteurZone : public testing::Test {
  protected:
   // Pushes a selector of `octets` on a stack of `taille` logical pixels.
-  void empiler(QByteArray octets, QSize taille = QSize(800, 600), bool selectionAuto = false) {
+  void empiler(QByteArray octets, QSize taille = QSize(800, 600)) {
     navigateur_.resize(taille);
     navigateur_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigateur_));
     // From here no event loop runs until the test lets it: the decoding cannot have come back.
-    ecran_ = new EcranSelecteurZone(std::move(octets), selectionAuto);
+    ecran_ = new EcranSelecteurZone(std::move(octets));
     reponse_.emplace(navigateur_.empiler<QRectF>(ecran_));
     navigateur_.layout()->activate();
     ASSERT_EQ(ecran_->size(), taille);
@@ -660,21 +659,6 @@ TEST_F(SelecteurZone, OctetsVides) {
   empiler(QByteArray());
   EXPECT_EQ(reponse(), std::nullopt);
   EXPECT_EQ(navigateur_.notificationAffichee(), "Image de la capture illisible.");
-}
-
-TEST_F(SelecteurZone, AutotestChoisitSaZoneApresUneSecondeEtDemie) {
-  std::filesystem::create_directories(env_.donnees());
-  QElapsedTimer chrono;
-  chrono.start();
-  empiler(png(imageQuartiers(1000, 700)), QSize(1000, 700), true);
-  ASSERT_TRUE(decodee());
-  const qint64 decodage = chrono.elapsed();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return reponse_->terminee(); }, 5000));
-  EXPECT_GE(chrono.elapsed() - decodage, 1400) << "après 1,5 s";
-  EXPECT_EQ(reponse(), QRectF(QPointF(150, 150), QPointF(850, 600)));
-  QFile journal(QString::fromStdString((env_.donnees() / "app.log").string()));
-  ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QString::fromUtf8(journal.readAll()).contains(QStringLiteral("  autotest: zone auto-sélectionnée\n")));
 }
 
 TEST_F(SelecteurZone, DetruitPendantLeDecodage) {

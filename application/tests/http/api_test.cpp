@@ -154,8 +154,8 @@ TEST_F(Api, SanteNeFaillitJamais) {
   EXPECT_EQ(attendre(api_.sante()), std::nullopt) << "404";
   serveur_.repondre("GET", "/api/sante", 200, "[1]");
   EXPECT_EQ(attendre(api_.sante()), std::nullopt) << "pas un objet";
-  serveur_.repondre("GET", "/api/sante", 200, R"({"nom":"Quillax","version":"0.4.2"})");
-  EXPECT_EQ(attendre(api_.sante()), (Json{{"nom", "Quillax"}, {"version", "0.4.2"}}));
+  serveur_.repondre("GET", "/api/sante", 200, R"({"nom":"Quillax","version":"1.2.0"})");
+  EXPECT_EQ(attendre(api_.sante()), (Json{{"nom", "Quillax"}, {"version", "1.2.0"}}));
 
   serveur_.retenir("GET", "/api/sante");
   EXPECT_EQ(attendre(api_.sante(), std::chrono::seconds(5)), std::nullopt) << "réponse trop lente";

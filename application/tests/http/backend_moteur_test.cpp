@@ -1,6 +1,7 @@
 // The supervisor with the real engine: start, already running, port taken, stop, restart.
 #include <signal.h>
 
+#include "noyau/version.hpp"
 #include "support/serveur_test.hpp"
 #include "support/supervision.hpp"
 
@@ -29,7 +30,8 @@ TEST_F(SupervisionMoteur, DemarreLeMoteurCommeEnfantEtLitSonJeton) {
   fichier >> jeton;
   EXPECT_EQ(api_.lireJeton(), QString::fromStdString(jeton));
   EXPECT_NO_THROW(attendre(api_.autorisationEcran())) << "le jeton lu ouvre les routes";
-  EXPECT_TRUE(bientot([&] { return journal().filter(QStringLiteral("moteur (sortie): Quillax 0.4.2")).size() == 1; }));
+  const QString ligneDepart = QStringLiteral("moteur (sortie): Quillax ") + VERSION_APPLICATION;
+  EXPECT_TRUE(bientot([&] { return journal().filter(ligneDepart).size() == 1; }));
 }
 
 TEST_F(SupervisionMoteur, ArreterTueLeMoteurSansRelance) {

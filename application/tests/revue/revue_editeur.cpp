@@ -99,7 +99,7 @@ void quitter(Revue& revue, const Capture& capture, ApiQuillax& api) {
 void ocr(Revue& revue, const Capture& capture, ApiQuillax& api) {
   for (const auto& [taille, suffixe] : TAILLES) {
     test::EditeurOuvert ouvert(capture, api, taille);
-    Tache<void> lecture = ouvert.editeur()->_lancerOcr();
+    Tache<void> lecture = ouvert.editeur()->actions()._lancerOcr();
     if (!test::attendreQue([&] { return ouvert.editeur()->findChild<FeuilleOcr*>() != nullptr; }, 60000))
       return revue.manquer(QStringLiteral("editeur-ocr") + suffixe);
     revue.photographier(ouvert.navigateur(), QStringLiteral("editeur-ocr") + suffixe);
@@ -108,7 +108,7 @@ void ocr(Revue& revue, const Capture& capture, ApiQuillax& api) {
 
 void analyse(Revue& revue, const Capture& capture, ApiQuillax& api) {
   test::EditeurOuvert ouvert(capture, api, GRANDE);
-  Tache<void> action = ouvert.editeur()->_lancerAnalyse();
+  Tache<void> action = ouvert.editeur()->actions()._lancerAnalyse();
   auto* fenetre = dialogue<_DialogueAnalyse>(ouvert.editeur());
   if (!fenetre) return revue.manquer(QStringLiteral("editeur-analyse"));
   revue.photographierEcran(ouvert.navigateur(), QStringLiteral("editeur-analyse"));

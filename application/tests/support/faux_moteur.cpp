@@ -22,6 +22,8 @@
 #include <fstream>
 #include <string>
 
+#include "version_moteur.hpp"
+
 namespace {
 
 std::string env(const char* nom, const std::string& defaut = "") {
@@ -94,7 +96,9 @@ int main(int argc, char** argv) {
     const std::string requete(tampon, lus > 0 ? static_cast<size_t>(lus) : 0);
     const std::string ligne = requete.substr(0, requete.find('\r'));
     if (ligne.rfind("GET /api/sante ", 0) == 0) {
-      repondre(client, 200, R"({"ok":true,"nom":"Quillax","version":"0.4.2","plateforme":"linux"})");
+      repondre(client, 200,
+               R"({"ok":true,"nom":"Quillax","version":")" + std::string(quillax::config::VERSION) +
+                   R"(","plateforme":"linux"})");
       close(client);
       if (sortirApresSante) return code;
     } else if (jetonRefuse) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "moteur/diagnostic.hpp"
+#include "noyau/version.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace quillax {
@@ -79,7 +80,8 @@ TEST_F(Rediger, MoteurArreteParUnPlantage) {
   ASSERT_GE(l.size(), 5);
   EXPECT_EQ(l[0], QStringLiteral("Quillax · diagnostic"));
   EXPECT_EQ(l[1], QStringLiteral("Généré le 2024-05-01 14:03"));
-  EXPECT_EQ(l[2], QStringLiteral("Application 0.4.2 · linux Debian GNU/Linux 12 (bookworm) · linux_x86_64"));
+  EXPECT_EQ(l[2], QStringLiteral("Application ") + VERSION_APPLICATION +
+                      QStringLiteral(" · linux Debian GNU/Linux 12 (bookworm) · linux_x86_64"));
   EXPECT_EQ(l[3], QStringLiteral("Moteur: NE RÉPOND PAS · le moteur lancé par l'application s'est terminé avec le code 1 le "
                                  "2024-05-01 13:58 · Le moteur de capture s'arrête à chaque lancement (code 1)."));
   EXPECT_EQ(l[4], QStringLiteral("Autorisation d'écran: inconnue (moteur muet)"));
@@ -91,17 +93,18 @@ TEST_F(Rediger, MoteurArreteParUnPlantage) {
 }
 
 TEST_F(Rediger, LigneMoteurSelonSonOrigine) {
-  const Json sante = {{"ok", true}, {"nom", "Quillax"}, {"version", "0.4.2"}, {"plateforme", "linux"}};
+  // An engine of another version than the application's: the line shows the engine's.
+  const Json sante = {{"ok", true}, {"nom", "Quillax"}, {"version", "1.2.0"}, {"plateforme", "linux"}};
   DonneesDiagnostic lance = donnees();
   lance.santeMoteur = sante;
   lance.processusVivant = true;
   lance.lanceLe = lance.genereLe.addSecs(-90 * 60);
-  EXPECT_EQ(lignes(lance)[3], QStringLiteral("Moteur: répond · v0.4.2 · linux · lancé par l'application il y a 1 h"));
+  EXPECT_EQ(lignes(lance)[3], QStringLiteral("Moteur: répond · v1.2.0 · linux · lancé par l'application il y a 1 h"));
 
   DonneesDiagnostic deja = donnees();
   deja.santeMoteur = sante;
   deja.lanceLe = deja.genereLe.addSecs(-60);
-  EXPECT_EQ(lignes(deja)[3], QStringLiteral("Moteur: répond · v0.4.2 · linux · déjà en route au démarrage de l'application"));
+  EXPECT_EQ(lignes(deja)[3], QStringLiteral("Moteur: répond · v1.2.0 · linux · déjà en route au démarrage de l'application"));
 
   DonneesDiagnostic muet = donnees();
   EXPECT_EQ(lignes(muet)[3], QStringLiteral("Moteur: NE RÉPOND PAS"));

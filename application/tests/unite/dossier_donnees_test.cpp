@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "config.hpp"
+#include "config/donnees.hpp"
 #include "noyau/dossier_donnees.hpp"
 #include "support/dossier_temporaire.hpp"
 

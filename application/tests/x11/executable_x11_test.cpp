@@ -216,6 +216,24 @@ TEST_F(ExecutableX11, UneZoneSelectionneeRendLaFenetreASaPlaceEtMaximisee) {
   EXPECT_TRUE(QTest::qWaitFor([] { return !pleinEcran() && maximisee(); }, 5000)) << "de nouveau maximisée";
 }
 
+// Escape in an area capture started from the tray leaves the window there; it used to come up.
+TEST_F(ExecutableX11, UneZoneAnnuleeDepuisLeTrayLaisseLaFenetreDansLeTray) {
+  trayer_ = test::lancerTrayer();
+  demarrer();
+  ASSERT_TRUE(QTest::qWaitFor([] { return placeFenetre().isValid(); }, LIMITE_MS));
+  ASSERT_TRUE(QTest::qWaitFor([] { return test::zoneTrayer().isValid(); }, LIMITE_MS));
+  outil({"wmctrl", "-c", "Quillax"});
+  ASSERT_TRUE(QTest::qWaitFor([] { return !placeFenetre().isValid(); }, LIMITE_MS));
+  for (int tour = 1; tour <= 2; ++tour) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lancer({QStringLiteral("zone")}).statut == 0; }, LIMITE_MS));
+    ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS)) << "tour " << tour;
+    outil({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(attendreLignes(QStringLiteral("capture zone: annulée"), tour)) << "tour " << tour;
+    EXPECT_TRUE(QTest::qWaitFor([] { return !pleinEcran() && !placeFenetre().isValid(); }, 5000))
+        << "tour " << tour << ": la fenêtre est revenue";
+  }
+}
+
 TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
   const QString debut = QStringLiteral("capture zone: début");
   const QString annulee = QStringLiteral("capture zone: annulée");

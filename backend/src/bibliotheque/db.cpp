@@ -11,7 +11,7 @@
 #include "base/repli.hpp"
 #include "base/temps.hpp"
 #include "bibliotheque/sqlite.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
 
 namespace quillax::db {
 

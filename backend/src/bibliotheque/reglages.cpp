@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bibliotheque/db.hpp"
-#include "config.hpp"
+#include "config/table_reglages.hpp"
 #include "services/coffre.hpp"
 
 namespace quillax::reglages {

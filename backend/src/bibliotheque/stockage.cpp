@@ -11,7 +11,7 @@
 #include "base/nombres.hpp"
 #include "base/securite.hpp"
 #include "bibliotheque/reglages.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
 #include "services/images.hpp"
 
 namespace quillax {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "capture/erreurs.hpp"
+#include "config.hpp"
 
 namespace quillax::capture {
 

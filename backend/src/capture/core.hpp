@@ -13,7 +13,7 @@
 #include "capture/adaptateur.hpp"
 #include "capture/enregistrements.hpp"
 #include "capture/saisisseur.hpp"
-#include "config.hpp"
+#include "config/systeme.hpp"
 
 namespace quillax::capture {
 

@@ -38,7 +38,7 @@ Adaptateur& adaptateur() {
 
 }  // namespace
 
-Noyau& noyau() {
+Noyau& noyau_du_systeme() {
   static Noyau noyau(
       adaptateur(), saisisseur, [](std::chrono::seconds duree) { std::this_thread::sleep_for(duree); },
       config::systeme_courant());

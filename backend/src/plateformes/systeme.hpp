@@ -4,8 +4,8 @@
 
 namespace quillax::capture {
 
-// The capture core of this process, with the adapter of the running system,
-// chosen on first use.
-Noyau& noyau();
+// The capture core with the adapter of the running system, built on first
+// use; the program start hands it to the routes.
+Noyau& noyau_du_systeme();
 
 }  // namespace quillax::capture

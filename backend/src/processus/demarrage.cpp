@@ -9,12 +9,16 @@
 
 #include "bibliotheque/db.hpp"
 #include "bibliotheque/stockage.hpp"
-#include "config.hpp"
+#include "config/adresse.hpp"
+#include "config/donnees.hpp"
+#include "config/jeton.hpp"
 #include "memoire.hpp"
+#include "plateformes/systeme.hpp"
 #include "processus/droits.hpp"
 #include "processus/flux_de_secours.hpp"
 #include "processus/surveillance.hpp"
 #include "routes/table.hpp"
+#include "version_moteur.hpp"
 
 namespace quillax {
 
@@ -68,7 +72,7 @@ int demarrer(int argc, char** argv) {
   }
 
   Service service;
-  app::installer(service);
+  app::installer(service, capture::noyau_du_systeme());
   if (service.lier(options.hote, options.port) < 0) {
     std::cerr << "Impossible d'écouter sur " << options.hote << ":" << options.port
               << " (port occupé ou adresse invalide)." << std::endl;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "config.hpp"
+#include "config/donnees.hpp"
 #include "services/coffre.hpp"
 
 namespace quillax {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "config.hpp"
+#include "config/donnees.hpp"
 
 #ifdef _WIN32
 #include "plateformes/windows/flux.hpp"

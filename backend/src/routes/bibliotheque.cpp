@@ -8,9 +8,8 @@
 #include "bibliotheque/db.hpp"
 #include "bibliotheque/reglages.hpp"
 #include "bibliotheque/stockage.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
 #include "http/corps.hpp"
-#include "plateformes/systeme.hpp"
 #include "routes/capture.hpp"
 #include "routes/reponses.hpp"
 #include "services/donnees_base64.hpp"
@@ -29,7 +28,7 @@ Json liste(const std::vector<db::Fiche>& fiches) {
 
 std::string texte(const Json& valeur) { return valeur.is_string() ? valeur.get<std::string>() : valeur.dump(); }
 
-void capturer(const Requete& requete, httplib::Response& reponse) {
+void capturer(capture::Noyau& noyau, const Requete& requete, httplib::Response& reponse) {
   const Json corps = requete.corps();
   const Json& mode_donne = membre(corps, "mode");
   const std::string mode = mode_donne.is_null() ? "plein" : texte(mode_donne);
@@ -40,7 +39,6 @@ void capturer(const Requete& requete, httplib::Response& reponse) {
 
   capture::ResultatCapture resultat;
   try {
-    auto& noyau = capture::noyau();
     noyau.exiger_autorisation();
     resultat = mode == "fenetre" ? noyau.capturer_fenetre(_entier(membre(corps, "fenetre"), 0), delai)
                                  : noyau.capturer_ecran(_entier(membre(corps, "ecran"), 1), delai);
@@ -113,8 +111,8 @@ void supprimer(const Requete& requete, httplib::Response& reponse) {
 
 }  // namespace
 
-void installer_bibliotheque(Service& service) {
-  service.post("/api/captures", capturer);
+void installer_bibliotheque(Service& service, capture::Noyau& noyau) {
+  service.post("/api/captures", [&noyau](const Requete& q, httplib::Response& r) { capturer(noyau, q, r); });
   service.post("/api/captures/importer", importer);
   service.get("/api/captures", lister);
   service.get("/api/captures/derniere", derniere);

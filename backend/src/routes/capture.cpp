@@ -1,8 +1,7 @@
 #include "routes/capture.hpp"
 
 #include "capture/erreurs.hpp"
-#include "config.hpp"
-#include "plateformes/systeme.hpp"
+#include "config/systeme.hpp"
 #include "services/images.hpp"
 
 namespace quillax::routes {
@@ -13,11 +12,11 @@ constexpr int COTE_APERCU = 440;
 
 Json en_json(const std::optional<bool>& reponse) { return reponse ? Json(*reponse) : Json(nullptr); }
 
-void apercu(const Requete& requete, httplib::Response& reponse) {
+void apercu(capture::Noyau& noyau, const Requete& requete, httplib::Response& reponse) {
   Image image;
   try {
-    capture::noyau().exiger_autorisation();
-    image = capture::noyau().capturer_fenetre(requete.parametre(0)).image;
+    noyau.exiger_autorisation();
+    image = noyau.capturer_fenetre(requete.parametre(0)).image;
   } catch (...) {
     _reponse_erreur_capture(std::current_exception(), reponse);
     return;
@@ -40,29 +39,30 @@ void _reponse_erreur_capture(std::exception_ptr echec, httplib::Response& repons
   }
 }
 
-void installer_capture(Service& service) {
-  service.get("/api/autorisations", [](const Requete&, httplib::Response& r) {
-    repondre_json(r, Json{{"ecran", en_json(capture::noyau().autorisation_ecran())},
+void installer_capture(Service& service, capture::Noyau& noyau) {
+  service.get("/api/autorisations", [&noyau](const Requete&, httplib::Response& r) {
+    repondre_json(r, Json{{"ecran", en_json(noyau.autorisation_ecran())},
                           {"plateforme", config::plateforme()}});
   });
-  service.post("/api/autorisations/demander", [](const Requete&, httplib::Response& r) {
-    repondre_json(r, Json{{"ecran", en_json(capture::noyau().demander_autorisation_ecran())}});
+  service.post("/api/autorisations/demander", [&noyau](const Requete&, httplib::Response& r) {
+    repondre_json(r, Json{{"ecran", en_json(noyau.demander_autorisation_ecran())}});
   });
-  service.get("/api/ecrans", [](const Requete&, httplib::Response& r) {
-    const auto ecrans = capture::noyau().lister_ecrans();
-    const auto souris = capture::noyau().position_souris();
+  service.get("/api/ecrans", [&noyau](const Requete&, httplib::Response& r) {
+    const auto ecrans = noyau.lister_ecrans();
+    const auto souris = noyau.position_souris();
     Json liste = Json::array();
     for (const auto& ecran : ecrans) liste.push_back(capture::en_json(ecran));
     repondre_json(r, Json{{"ecrans", liste},
                           {"souris", capture::en_json(souris)},
                           {"ecran_souris", capture::ecran_de_la_souris(ecrans, souris)}});
   });
-  service.get("/api/fenetres", [](const Requete&, httplib::Response& r) {
+  service.get("/api/fenetres", [&noyau](const Requete&, httplib::Response& r) {
     Json liste = Json::array();
-    for (const auto& fenetre : capture::noyau().lister_fenetres()) liste.push_back(capture::en_json(fenetre));
+    for (const auto& fenetre : noyau.lister_fenetres()) liste.push_back(capture::en_json(fenetre));
     repondre_json(r, Json{{"fenetres", liste}});
   });
-  service.get("/api/fenetres/<int:fid>/apercu", apercu);
+  service.get("/api/fenetres/<int:fid>/apercu",
+              [&noyau](const Requete& q, httplib::Response& r) { apercu(noyau, q, r); });
 }
 
 }  // namespace quillax::routes

@@ -14,7 +14,7 @@
 #include "bibliotheque/db.hpp"
 #include "bibliotheque/reglages.hpp"
 #include "bibliotheque/stockage.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
 #include "http/corps.hpp"
 #include "routes/reponses.hpp"
 #include "services/donnees_base64.hpp"

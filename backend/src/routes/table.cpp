@@ -1,11 +1,13 @@
 #include "routes/table.hpp"
 
 #include "base/securite.hpp"
-#include "config.hpp"
+#include "config/jeton.hpp"
+#include "config/systeme.hpp"
 #include "routes/bibliotheque.hpp"
 #include "routes/capture.hpp"
 #include "routes/edition.hpp"
 #include "routes/integrations.hpp"
+#include "version_moteur.hpp"
 
 namespace quillax::app {
 
@@ -32,11 +34,11 @@ Json sante() {
   return Json{{"ok", true}, {"nom", "Quillax"}, {"version", config::VERSION}, {"plateforme", config::plateforme()}};
 }
 
-void installer(Service& service) {
+void installer(Service& service, capture::Noyau& noyau) {
   service.garde(verifier_jeton);
   service.get(ROUTE_SANTE, [](const Requete&, httplib::Response& r) { repondre_json(r, sante()); });
-  routes::installer_capture(service);
-  routes::installer_bibliotheque(service);
+  routes::installer_capture(service, noyau);
+  routes::installer_bibliotheque(service, noyau);
   routes::installer_edition(service);
   routes::installer_integrations(service);
 }

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "base/fichiers.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
 
 namespace quillax::coffre {
 

@@ -1,6 +1,7 @@
 #include "services/images.hpp"
 
 #include "services/images_vips.hpp"
+#include "services/structure_png.hpp"
 
 #include <algorithm>
 
@@ -22,6 +23,7 @@ std::string encoder_png(const Image& image) {
 }
 
 Image charger(const std::filesystem::path& chemin) {
+  if (!fichier_png_complet(chemin)) throw ImageIllisible(IMAGE_CAPTURE_ILLISIBLE, "PNG coupé avant sa fin: " + chemin.string());
   return lire_image(
       [&] {
         // By default the library fills what it cannot decode: a damaged file
@@ -33,6 +35,7 @@ Image charger(const std::filesystem::path& chemin) {
 }
 
 Image decoder(std::string_view octets) {
+  if (est_png(octets) && !png_intact(octets)) throw ImageIllisible(IMAGE_ILLISIBLE, "PNG tronqué ou altéré");
   return lire_image(
       [&] {
         return copier(normaliser(VImage::new_from_buffer(

@@ -8,7 +8,7 @@
 #include "base/nombres.hpp"
 #include "base/session.hpp"
 #include "base/utf8.hpp"
-#include "config.hpp"
+#include "config/systeme.hpp"
 #include "services/executer.hpp"
 
 namespace quillax::presse_papiers {

@@ -9,7 +9,7 @@
 
 #include "base/base64.hpp"
 #include "base/fichiers.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
 #include "services/executer.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "base/base64.hpp"
-#include "config.hpp"
+#include "config/jeton.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"
 

@@ -5,7 +5,6 @@
 #include "base/erreurs.hpp"
 #include "bibliotheque/db.hpp"
 #include "bibliotheque/stockage.hpp"
-#include "config.hpp"
 #include "support/bibliotheque.hpp"
 
 namespace quillax {

@@ -18,7 +18,7 @@ namespace {
 using test::outil;
 
 std::optional<Fenetre> trouver(std::int64_t id) {
-  for (const Fenetre& f : noyau().lister_fenetres())
+  for (const Fenetre& f : noyau_du_systeme().lister_fenetres())
     if (f.id == id) return f;
   return std::nullopt;
 }
@@ -42,7 +42,7 @@ struct CaptureVerifiee {
 std::optional<CaptureVerifiee> capture_conforme(std::int64_t id) {
   const auto echeance = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < echeance) {
-    ResultatCapture r = noyau().capturer_fenetre(id);
+    ResultatCapture r = noyau_du_systeme().capturer_fenetre(id);
     const auto fenetre = trouver(id);
     if (fenetre && meme_image(r.image, ecran_sous(*fenetre))) return CaptureVerifiee{*fenetre, std::move(r)};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -75,7 +75,7 @@ TEST_F(LinuxX11, CaptureDEcranParIndice) {
       {7, "Écran 1 (640x800)", 0, 640},
   };
   for (const auto& c : cas) {
-    const ResultatCapture r = noyau().capturer_ecran(c.ecran);
+    const ResultatCapture r = noyau_du_systeme().capturer_ecran(c.ecran);
     EXPECT_EQ(r.source, c.source) << c.ecran;
     EXPECT_DOUBLE_EQ(r.echelle, 1.0);
     ASSERT_EQ(r.image.largeur, c.largeur) << c.ecran;
@@ -145,7 +145,7 @@ TEST_F(LinuxX11, FenetreHorsEcranEchecDeCapture) {
 TEST_F(LinuxX11, FenetreFermeeIntrouvable) {
   const auto ouverte = test::ouvrir_fenetre(xvfb_, "ephemere", "200x150+10+10");
   test::fermer_fenetre(ouverte);
-  EXPECT_THROW(noyau().capturer_fenetre(ouverte.id), CaptureIntrouvable);
+  EXPECT_THROW(noyau_du_systeme().capturer_fenetre(ouverte.id), CaptureIntrouvable);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config.hpp"
+#include "config/jeton.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
 

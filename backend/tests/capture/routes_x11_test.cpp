@@ -2,8 +2,9 @@
 
 #include <fstream>
 
+#include "base/json.hpp"
 #include "bureau_x11.hpp"
-#include "config.hpp"
+#include "config/jeton.hpp"
 #include "services/images.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"

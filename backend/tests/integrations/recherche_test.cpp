@@ -4,7 +4,7 @@
 
 #include "bibliotheque/db.hpp"
 #include "bibliotheque/sqlite.hpp"
-#include "config.hpp"
+#include "config/donnees.hpp"
 #include "integrations/client_moteur.hpp"
 #include "integrations/images_test_texte.hpp"
 #include "support/dossier_temporaire.hpp"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "base/base64.hpp"
-#include "config.hpp"
+#include "config/jeton.hpp"
 #include "services/images.hpp"
 
 namespace quillax::test {

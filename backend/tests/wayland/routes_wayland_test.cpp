@@ -9,7 +9,7 @@
 #include "base/json.hpp"
 #include "capture/core.hpp"
 #include "capture/secours.hpp"
-#include "config.hpp"
+#include "config/jeton.hpp"
 #include "services/images.hpp"
 #include "support/moteur.hpp"
 #include "wayland/bus_portail.hpp"

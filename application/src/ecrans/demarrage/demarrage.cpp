@@ -1,7 +1,6 @@
 #include "ecrans/demarrage/demarrage.hpp"
 
 #include "apparence/theme.hpp"
-#include "coquille/autotest.hpp"
 #include "ecrans/autorisation/autorisation.hpp"
 #include "ecrans/demarrage/vue_lancement.hpp"
 #include "ecrans/galerie/galerie.hpp"
@@ -9,8 +8,12 @@
 
 namespace quillax {
 
-EcranDemarrage::EcranDemarrage(Contexte contexte, QWidget* parent)
-    : QWidget(parent), contexte_(contexte), pile_(new QStackedLayout(this)), vue_(new VueLancement(contexte)) {
+EcranDemarrage::EcranDemarrage(Contexte contexte, Autorisation autorisation, QWidget* parent)
+    : QWidget(parent),
+      contexte_(contexte),
+      autorisation_(autorisation),
+      pile_(new QStackedLayout(this)),
+      vue_(new VueLancement(contexte)) {
   pile_->setContentsMargins(0, 0, 0, 0);
   pile_->addWidget(vue_);
   connect(vue_, &VueLancement::reessayer, this, [this] { _demarrer(); });
@@ -39,7 +42,7 @@ Tache<void> EcranDemarrage::_demarrer() {
   }
   if (!garde) co_return;
   bool autorisee = true;
-  if (!autotest()) {
+  if (autorisation_ == Autorisation::demander) {
     try {
       autorisee = co_await contexte_.api.autorisationEcran() != false;
     } catch (...) {

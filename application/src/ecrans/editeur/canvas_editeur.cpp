@@ -7,9 +7,7 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "annotations/crayon.hpp"
 #include "annotations/peintre_editeur.hpp"
-#include "annotations/texte.hpp"
 #include "apparence/theme.hpp"
 #include "noyau/taches_qt.hpp"
 
@@ -110,35 +108,31 @@ const QImage& CanvasEditeur::_scene() {
 }
 
 bool CanvasEditeur::_peindreTrait(QPainter& canvas) {
-  const auto* crayon = dynamic_cast<const Crayon*>(modele_.enCours());
-  // A single point is a disc, drawn as any object.
-  if (!crayon || crayon->points.size() < 2) {
+  const Annotation* objet = modele_.enCours();
+  const qsizetype etapes = objet ? objet->etapes() : 0;
+  if (etapes == 0) {
     traitObjet_ = nullptr;
     return false;
   }
   const qreal ratio = devicePixelRatioF();
-  if (crayon != traitObjet_ || crayon->points.size() < traitPoints_ || trait_.size() != size() * ratio) {
+  if (objet != traitObjet_ || etapes < traitEtapes_ || trait_.size() != size() * ratio) {
     trait_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
     trait_.setDevicePixelRatio(ratio);
     trait_.fill(Qt::transparent);
-    traitObjet_ = crayon;
-    traitPoints_ = 0;
+    traitObjet_ = objet;
+    traitEtapes_ = 0;
     traitZone_ = QRect();
   }
-  if (traitPoints_ < crayon->points.size()) {
-    // Each new piece starts at the last point drawn: round caps make the joins.
-    const QPolygonF morceau(crayon->points.mid(std::max<qsizetype>(0, traitPoints_ - 1)));
+  if (traitEtapes_ < etapes) {
     QPainter pinceau(&trait_);
     pinceau.setRenderHint(QPainter::Antialiasing);
     pinceau.translate(QPointF(marge, marge) + origine_);
     pinceau.scale(echelle_, echelle_);
-    pinceau.setPen(QPen(QColor::fromRgba(crayon->couleur), crayon->epaisseur, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    pinceau.drawPolyline(morceau);
-    const double demi = crayon->epaisseur / 2 + 2 / echelle_;
+    const double demi = 2 / echelle_;
     traitZone_ |= pinceau.transform()
-                      .mapRect(morceau.boundingRect().adjusted(-demi, -demi, demi, demi))
+                      .mapRect(objet->peindreEtapes(pinceau, traitEtapes_).adjusted(-demi, -demi, demi, demi))
                       .toAlignedRect();
-    traitPoints_ = crayon->points.size();
+    traitEtapes_ = etapes;
   }
   const QRect zone = traitZone_ & rect();
   canvas.drawImage(zone, trait_, QRectF(QPointF(zone.topLeft()) * ratio, QSizeF(zone.size()) * ratio));
@@ -259,7 +253,7 @@ void CanvasEditeur::_surPanFin() {
 void CanvasEditeur::_surTap(QPointF p) {
   if (image_.isNull()) return;
   setFocus(Qt::MouseFocusReason);
-  if (modele_.outil() == Outil::texte) {
+  if (Annotation::pose(modele_.outil()) == Pose::ecrire) {
     _ajouterTexte(_versImage(p));
   } else {
     modele_.toucher(_versImage(p), _tolerance());
@@ -275,13 +269,13 @@ Tache<void> CanvasEditeur::_ajouterTexte(QPointF position) {
 
 Tache<void> CanvasEditeur::_surDoubleTap(QPointF p) {
   if (image_.isNull()) co_return;
-  auto* texte = dynamic_cast<Texte*>(modele_.chercher(_versImage(p), _tolerance()));
-  if (!texte) co_return;
+  Annotation* objet = modele_.chercher(_versImage(p), _tolerance());
+  if (!objet || !objet->texteModifiable()) co_return;
   QPointer<CanvasEditeur> garde(this);
-  Tache<std::optional<QString>> demande = demandeTexte_(texte->texte);
+  Tache<std::optional<QString>> demande = demandeTexte_(*objet->texteModifiable());
   const std::optional<QString> nouveau = co_await demande;
   // The model checks that the object is still one of its own.
-  if (garde && nouveau) modele_.modifierTexte(texte, *nouveau);
+  if (garde && nouveau) modele_.modifierTexte(objet, *nouveau);
 }
 
 }  // namespace quillax

@@ -71,7 +71,8 @@ class CanvasEditeur : public QWidget {
   // The background, the image and the saved objects for this view, remade only when one of
   // them changed.
   const QImage& _scene();
-  // The pen stroke being drawn, grown by its new segments only; false when there is none.
+  // The object being stretched, when drawn in steps, grown by its new steps only; false when
+  // there is none.
   bool _peindreTrait(QPainter& canvas);
   QPointF _dansRegion(const QMouseEvent* evenement) const;
   // The pointer, pressed, is at p: a drag starts once it has gone far enough, and follows it.
@@ -114,10 +115,11 @@ class CanvasEditeur : public QWidget {
   QImage scene_;
   std::optional<CleScene> cleScene_;
 
-  // The pen stroke layer, in device pixels of the canvas, and how much of it is drawn.
+  // The layer of the object being stretched when it is drawn in steps (a pen stroke), in
+  // device pixels of the canvas, and how many steps of it are drawn.
   QImage trait_;
   const annotations::Annotation* traitObjet_ = nullptr;
-  qsizetype traitPoints_ = 0;
+  qsizetype traitEtapes_ = 0;
   QRect traitZone_;
 };
 

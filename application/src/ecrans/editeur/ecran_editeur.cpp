@@ -10,13 +10,8 @@
 #include <QVBoxLayout>
 
 #include "annotations/apercu_flou.hpp"
-#include "annotations/forme.hpp"
-#include "annotations/ligne.hpp"
-#include "annotations/masque.hpp"
 #include "annotations/rendu.hpp"
-#include "annotations/texte.hpp"
 #include "apparence/theme.hpp"
-#include "capture/service_capture.hpp"
 #include "composants/barre_titre.hpp"
 #include "composants/bloc_message.hpp"
 #include "composants/bouton_icone.hpp"
@@ -24,16 +19,12 @@
 #include "composants/chip_technique.hpp"
 #include "composants/indicateur_progression.hpp"
 #include "composants/separateur.hpp"
-#include "coquille/autotest.hpp"
-#include "coquille/composition.hpp"
 #include "ecrans/editeur/barre_options.hpp"
 #include "ecrans/editeur/barre_outils.hpp"
 #include "ecrans/editeur/canvas_editeur.hpp"
 #include "ecrans/editeur/clavier_editeur.hpp"
 #include "ecrans/editeur/dialogues_editeur.hpp"
 #include "navigation/navigateur.hpp"
-#include "noyau/horloge.hpp"
-#include "noyau/journal.hpp"
 #include "noyau/taches_qt.hpp"
 
 namespace quillax {
@@ -78,6 +69,7 @@ EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
     : QWidget(parent),
       _capture(std::move(capture)),
       api_(api),
+      actions_(*this, api),
       barre_(new BarreTitre(_titre(_capture))),
       dimensions_(new ChipTechnique({})),
       epingle_(new QLabel),
@@ -94,7 +86,7 @@ EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
         return _demanderTexte(this, std::move(initial));
       })),
       barreOutils_(new BarreOutils(modele_)),
-      barreOptions_(new BarreOptions(modele_, [this] { _appliquerRecadrage(); })) {
+      barreOptions_(new BarreOptions(modele_, [this] { actions_._appliquerRecadrage(); })) {
   barre_->montrerRetour();
   barre_->ajouterApresTitre(dimensions_, 0);
   barre_->ajouterApresTitre(epingle_, 6);
@@ -118,7 +110,7 @@ EcranEditeur::EcranEditeur(Capture capture, ApiQuillax& api, QWidget* parent)
   pages_->setCurrentIndex(1);
 
   canvas_->definirClavier([this](QKeyEvent* evenement) {
-    return _surTouche(modele_, {[this] { _copier(); }, [this] { _enregistrer(); }}, evenement);
+    return _surTouche(modele_, {[this] { actions_._copier(); }, [this] { _enregistrer(); }}, evenement);
   });
   connect(&modele_, &ModeleEditeur::change, this, &EcranEditeur::_suivreModele);
 
@@ -160,40 +152,45 @@ QWidget* EcranEditeur::_pageEdition() {
 }
 
 void EcranEditeur::_creerActions() {
-  connect(copier_, &QPushButton::clicked, this, [this] { _copier(); });
+  connect(copier_, &QPushButton::clicked, this, [this] { actions_._copier(); });
 
   // A push button with a menu opens it on a press and closes it on the next one.
   auto* export_ = new QMenu(exporter_);
   connect(export_->addAction(QStringLiteral("Exporter (format par défaut)")), &QAction::triggered, this,
-          [this] { _exporter(); });
+          [this] { actions_._exporter(); });
   for (const char* format : {"png", "jpg", "webp"}) {
     const QString type = QString::fromLatin1(format);
     const QString libelle = type == QLatin1String("webp") ? QStringLiteral("WebP") : type.toUpper();
     connect(export_->addAction(QStringLiteral("Exporter en ") + libelle), &QAction::triggered, this,
-            [this, type] { _exporter(false, type); });
+            [this, type] { actions_._exporter(false, type); });
   }
   export_->addSeparator();
   connect(export_->addAction(QStringLiteral("Choisir l'emplacement…")), &QAction::triggered, this,
-          [this] { _exporter(true); });
+          [this] { actions_._exporter(true); });
   exporter_->setMenu(export_);
   // The menus open under their buttons; an arrow drawn over the outline says nothing more.
   exporter_->setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }"));
 
   auto* autres = new QMenu(autres_);
   connect(autres->addAction(QStringLiteral("Extraire le texte (OCR)")), &QAction::triggered, this,
-          [this] { _lancerOcr(); });
+          [this] { actions_._lancerOcr(); });
   connect(autres->addAction(QStringLiteral("Analyser avec l'IA locale")), &QAction::triggered, this,
-          [this] { _lancerAnalyse(); });
+          [this] { actions_._lancerAnalyse(); });
   connect(autres->addAction(QStringLiteral("Téléverser vers Cirrano")), &QAction::triggered, this,
-          [this] { _envoyerCirrano(); });
+          [this] { actions_._envoyerCirrano(); });
   autres->addSeparator();
   epingler_ = autres->addAction(QString());
-  connect(epingler_, &QAction::triggered, this, [this] { _basculerEpingle(); });
+  connect(epingler_, &QAction::triggered, this, [this] { actions_._basculerEpingle(); });
   connect(autres->addAction(QStringLiteral("Supprimer la capture")), &QAction::triggered, this,
-          [this] { _supprimerCapture(); });
+          [this] { actions_._supprimerCapture(); });
   autres_->setMenu(autres);
   autres_->setPopupMode(QToolButton::InstantPopup);
   autres_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+}
+
+void EcranEditeur::definirCapture(Capture capture) {
+  _capture = std::move(capture);
+  _suivreCapture();
 }
 
 void EcranEditeur::_suivreCapture() {
@@ -261,40 +258,6 @@ Tache<void> EcranEditeur::_charger() {
     pages_->setCurrentIndex(0);
   }
   emit chargementTermine();
-  // The self-test mode is read first: the application-wide service is not made outside it.
-  if (!echec && autotest() && serviceCapture().enAutotest) _deroulerAutotest();
-}
-
-Tache<void> EcranEditeur::_deroulerAutotest() {
-  QPointer<EcranEditeur> garde(this);
-  ApiQuillax& api = api_;
-  const std::int64_t id = _capture.id;
-  Tache<void> pause = horlogeSysteme().pause(std::chrono::milliseconds(900));
-  co_await pause;
-  if (!garde) co_return;
-  journal(QStringLiteral("autotest: ajout d'annotations dans l'éditeur"));
-  ListeAnnotations objets;
-  objets.push_back(std::make_unique<Ligne>(QPointF(70, 320), QPointF(330, 110), true, 0xFFD43A2F, 6));
-  objets.push_back(std::make_unique<Forme>(QRectF(QPointF(350, 120), QPointF(590, 280)), QStringLiteral("rectangle"),
-                                           0xFF2B5FD9, 6));
-  objets.push_back(
-      std::make_unique<Texte>(QPointF(70, 350), QStringLiteral("Vérifié par autotest"), 30, 0xFFD43A2F, 4));
-  objets.push_back(std::make_unique<Masque>(QRectF(QPointF(90, 60), QPointF(270, 150)), true, 0xFF2B5FD9, 4));
-  modele_.ajouter(std::move(objets));
-  Tache<bool> enregistrement = _enregistrer();
-  const bool enregistre = co_await enregistrement;
-  journal(QStringLiteral("autotest: enregistrement ") +
-          (enregistre ? QStringLiteral("réussi") : QStringLiteral("échoué")));
-  serviceCapture().enAutotest = false;
-  try {
-    Tache<void> suppression = api.supprimer(id);
-    co_await suppression;
-    journal(QStringLiteral("autotest: capture de test supprimée"));
-  } catch (...) {
-    // The self-test ends either way.
-  }
-  if (!garde) co_return;
-  if (Navigateur* navigateur = Navigateur::de(this)) navigateur->fermer(this, true);
 }
 
 Tache<Capture> EcranEditeur::_envoyer(Json objets) {
@@ -325,8 +288,7 @@ Tache<bool> EcranEditeur::_enregistrer(bool silencieux) {
       _proteger<Capture>([this, objets = std::move(objets)] { return _envoyer(objets); });
   const std::optional<Capture> fiche = co_await envoi;
   if (!garde || !fiche) co_return false;
-  _capture = *fiche;
-  _suivreCapture();
+  definirCapture(*fiche);
   modele_.marquerEnregistre(revision);
   if (!silencieux) _informer(QStringLiteral("Capture enregistrée."));
   co_return true;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "ecrans/editeur/actions_editeur.hpp"
 #include "ecrans/editeur/modele_editeur.hpp"
 #include "moteur/api.hpp"
 #include "moteur/erreurs.hpp"
@@ -38,6 +39,7 @@ class EcranEditeur : public QWidget, public GardeFin {
 
   const Capture& capture() const { return _capture; }
   ModeleEditeur& modele() { return modele_; }
+  ActionsEditeur& actions() { return actions_; }
   CanvasEditeur* canvas() const { return canvas_; }
   BarreOutils* barreOutils() const { return barreOutils_; }
   BarreOptions* barreOptions() const { return barreOptions_; }
@@ -50,6 +52,10 @@ class EcranEditeur : public QWidget, public GardeFin {
   BoutonIcone* boutonAutresActions() const { return autres_; }
   QLabel* iconeEpingle() const { return epingle_; }
   bool occupe() const { return _occupe; }
+  // The engine's newer record of this capture: the title bar and the menu follow it.
+  void definirCapture(Capture capture);
+  // Shows `message` on the page stack holding the screen.
+  void _informer(const QString& message);
 
   // Flattens and sends the objects; yes when saved.
   Tache<bool> _enregistrer(bool silencieux = false);
@@ -61,19 +67,6 @@ class EcranEditeur : public QWidget, public GardeFin {
   bool travailNonEnregistre() const override { return modele_.modifie(); }
   Tache<bool> accepterFin(bool demander) override;
 
-  // The engine actions, each one at a time through `_proteger`; those that send the image
-  // somewhere save it silently first.
-  Tache<void> _copier();
-  // The default format when `format` is nothing; `choisir` asks where to write the file.
-  Tache<void> _exporter(bool choisir = false, std::optional<QString> format = std::nullopt);
-  // Cuts the crop rectangle into a new capture and puts its editor in this one's place.
-  Tache<void> _appliquerRecadrage();
-  Tache<void> _supprimerCapture();
-  Tache<void> _basculerEpingle();
-  Tache<void> _lancerOcr();
-  Tache<void> _lancerAnalyse();
-  Tache<void> _envoyerCirrano();
-
   // Runs `action` unless another one runs; its failure is shown, and gives nothing.
   template <class T>
   Tache<std::optional<T>> _proteger(std::function<Tache<T>()> action);
@@ -84,11 +77,7 @@ class EcranEditeur : public QWidget, public GardeFin {
 
  private:
   Tache<void> _charger();
-  // The application's self-test: four objects drawn, saved, the capture deleted, the editor
-  // closed.
-  Tache<void> _deroulerAutotest();
   Tache<Capture> _envoyer(Json objets);
-  void _informer(const QString& message);
   void _definirOccupe(bool occupe);
   void _suivreModele();
   void _suivreCapture();
@@ -97,6 +86,7 @@ class EcranEditeur : public QWidget, public GardeFin {
 
   Capture _capture;
   ApiQuillax& api_;
+  ActionsEditeur actions_;
   ModeleEditeur modele_;
   QImage _image;
   QImage _imagePixelisee;

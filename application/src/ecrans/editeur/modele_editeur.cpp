@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "annotations/crayon.hpp"
-#include "annotations/forme.hpp"
-#include "annotations/ligne.hpp"
-#include "annotations/masque.hpp"
-#include "annotations/numero.hpp"
-#include "annotations/texte.hpp"
-
 namespace quillax {
 
 using namespace annotations;
@@ -78,41 +71,27 @@ void ModeleEditeur::abandonner() {
   _annoncer();
 }
 
+std::unique_ptr<Annotation> ModeleEditeur::_creer(Outil outil, QPointF p, const QString& texte) const {
+  return Annotation::creer(outil, {.point = p,
+                                   .couleur = couleur_,
+                                   .epaisseur = epaisseur_,
+                                   .taille = taille_,
+                                   .texte = texte,
+                                   .objets = &annotations_});
+}
+
 void ModeleEditeur::debutGlisser(QPointF p, double tolerance) {
   if (!charge()) return;
   depart_ = p;
-  const QRectF point(p, QSizeF(0, 0));
-  switch (outil_) {
-    case Outil::selection:
-      selection_ = chercher(p, tolerance);
-      if (selection_) pousserHistoire();
-      break;
-    case Outil::recadrage:
-      recadrage_ = point;
-      break;
-    case Outil::crayon:
-      pousserHistoire();
-      enCours_ = std::make_unique<Crayon>(QList<QPointF>{p}, couleur_, epaisseur_);
-      break;
-    case Outil::ligne:
-    case Outil::fleche:
-      pousserHistoire();
-      enCours_ = std::make_unique<Ligne>(p, p, outil_ == Outil::fleche, couleur_, epaisseur_);
-      break;
-    case Outil::rectangle:
-    case Outil::ellipse:
-    case Outil::surligneur:
-      pousserHistoire();
-      enCours_ = std::make_unique<Forme>(point, nom(outil_), couleur_, epaisseur_);
-      break;
-    case Outil::flou:
-    case Outil::pixel:
-      pousserHistoire();
-      enCours_ = std::make_unique<Masque>(point, outil_ == Outil::pixel, couleur_, epaisseur_);
-      break;
-    case Outil::texte:
-    case Outil::numero:
-      break;
+  if (outil_ == Outil::selection) {
+    selection_ = chercher(p, tolerance);
+    if (selection_) pousserHistoire();
+  } else if (outil_ == Outil::recadrage) {
+    recadrage_ = QRectF(p, QSizeF(0, 0));
+  } else if (Annotation::pose(outil_) == Pose::glisser) {
+    // Before the object exists, so that undo removes it.
+    pousserHistoire();
+    enCours_ = _creer(outil_, p);
   }
   _annoncer();
 }
@@ -126,14 +105,8 @@ void ModeleEditeur::majGlisser(QPointF q, QPointF deplacement) {
   } else if (outil_ == Outil::recadrage) {
     if (!recadrage_) return;
     recadrage_ = _entre(depart_, q);
-  } else if (auto* forme = dynamic_cast<Forme*>(enCours_.get())) {
-    forme->rect = _entre(depart_, q);
-  } else if (auto* masque = dynamic_cast<Masque*>(enCours_.get())) {
-    masque->rect = _entre(depart_, q);
-  } else if (auto* ligne = dynamic_cast<Ligne*>(enCours_.get())) {
-    ligne->fin = q;
-  } else if (auto* crayon = dynamic_cast<Crayon*>(enCours_.get())) {
-    crayon->points.append(q);
+  } else if (enCours_) {
+    enCours_->etirer(depart_, q);
   } else {
     return;
   }
@@ -142,11 +115,7 @@ void ModeleEditeur::majGlisser(QPointF q, QPointF deplacement) {
 
 void ModeleEditeur::finGlisser() {
   if (enCours_) {
-    const QRectF bornes = enCours_->bornes();
-    const bool tropPetit = std::abs(bornes.width()) < cotePlusPetitObjet &&
-                           std::abs(bornes.height()) < cotePlusPetitObjet &&
-                           !dynamic_cast<Crayon*>(enCours_.get());
-    if (tropPetit) {
+    if (enCours_->tropPetit(cotePlusPetitObjet)) {
       enCours_.reset();
       if (!historique_.isEmpty()) historique_.removeLast();
       modifie_ = modifieAvant_;
@@ -167,13 +136,9 @@ void ModeleEditeur::toucher(QPointF p, double tolerance) {
   if (!charge()) return;
   if (outil_ == Outil::selection) {
     selection_ = chercher(p, tolerance);
-  } else if (outil_ == Outil::numero) {
-    std::int64_t n = 1;
-    for (const auto& objet : annotations_)
-      if (const auto* numero = dynamic_cast<const Numero*>(objet.get())) n = std::max(n, numero->n + 1);
+  } else if (Annotation::pose(outil_) == Pose::toucher) {
     pousserHistoire();
-    annotations_.push_back(
-        std::make_unique<Numero>(p, n, std::clamp(taille_ * 0.8, 14.0, 60.0), couleur_, epaisseur_));
+    annotations_.push_back(_creer(outil_, p));
   } else {
     return;
   }
@@ -184,14 +149,14 @@ void ModeleEditeur::ajouterTexte(QPointF p, const QString& texte) {
   const QString propre = texte.trimmed();
   if (!charge() || propre.isEmpty()) return;
   pousserHistoire();
-  annotations_.push_back(std::make_unique<Texte>(p, propre, taille_, couleur_, epaisseur_));
+  annotations_.push_back(_creer(Outil::texte, p, propre));
   _annoncer();
 }
 
-void ModeleEditeur::modifierTexte(Texte* objet, const QString& texte) {
-  if (!contient(objet)) return;
+void ModeleEditeur::modifierTexte(Annotation* objet, const QString& texte) {
+  if (!contient(objet) || !objet->texteModifiable()) return;
   pousserHistoire();
-  objet->texte = texte.trimmed();
+  *objet->texteModifiable() = texte.trimmed();
   _annoncer();
 }
 

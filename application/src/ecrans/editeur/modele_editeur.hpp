@@ -13,10 +13,6 @@
 
 namespace quillax {
 
-namespace annotations {
-class Texte;
-}
-
 // What the editor edits, without any widget: the objects in drawing order, the one being
 // drawn, the selection, the crop being chosen, the tool and the values given to new objects,
 // the undo and redo stacks of JSON snapshots and the changed flag. Gestures arrive here in
@@ -71,12 +67,14 @@ class ModeleEditeur : public QObject {
   void debutGlisser(QPointF p, double tolerance);
   void majGlisser(QPointF q, QPointF deplacement);
   void finGlisser();
-  // A tap with the selection or marker tool (the text tool asks for its text first).
+  // A tap with the selection tool, or with a tool whose object a tap puts down (the text tool
+  // asks for its text first).
   void toucher(QPointF p, double tolerance);
   // A new text at `p`; nothing for blank text.
   void ajouterTexte(QPointF p, const QString& texte);
-  // A text edited from a double tap; an empty result stays as an empty object.
-  void modifierTexte(annotations::Texte* objet, const QString& texte);
+  // A text edited from a double tap; an empty result stays as an empty object. Nothing for
+  // an object that holds no text.
+  void modifierTexte(annotations::Annotation* objet, const QString& texte);
 
   // Appends `objets` as one undo step.
   void ajouter(annotations::ListeAnnotations objets);
@@ -101,6 +99,9 @@ class ModeleEditeur : public QObject {
  private:
   void _modifier();
   void _annoncer() { emit change(); }
+  // A new object of the kind `outil` draws, at `p` with the current values.
+  std::unique_ptr<annotations::Annotation> _creer(annotations::Outil outil, QPointF p,
+                                                  const QString& texte = {}) const;
 
   QSize tailleImage_;
   annotations::ListeAnnotations annotations_;

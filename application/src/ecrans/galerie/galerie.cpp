@@ -9,7 +9,6 @@
 #include "composants/grille_tuiles.hpp"
 #include "composants/icones.hpp"
 #include "composants/separateur.hpp"
-#include "coquille/autotest.hpp"
 #include "ecrans/editeur/ecran_editeur.hpp"
 #include "ecrans/galerie/bandeau_moteur.hpp"
 #include "ecrans/galerie/barre_capture.hpp"
@@ -17,17 +16,9 @@
 #include "ecrans/galerie/contenu_galerie.hpp"
 #include "ecrans/reglages/reglages.hpp"
 #include "navigation/navigateur.hpp"
-#include "noyau/journal.hpp"
 #include "noyau/taches_qt.hpp"
 
 namespace quillax {
-
-namespace {
-
-// The self-test run is launched once per process, whatever gallery shows first.
-bool autotestLance = false;
-
-}  // namespace
 
 QString texteImportees(int nombre) {
   return nombre == 1 ? QStringLiteral("Image importée.") : QStringLiteral("%1 images importées.").arg(nombre);
@@ -81,7 +72,7 @@ void EcranGalerie::showEvent(QShowEvent* evenement) {
   _rafraichir();
   connect(&captureAjoutee(), &CompteurCaptures::change, this, [this] { _rafraichir(); });
   connect(&contexte_.backend, &Backend::demarragesChange, this, [this] { _rafraichir(); });
-  _lancerAutotest();
+  emit affichee();
 }
 
 std::vector<CarteCapture*> EcranGalerie::cartes() const {
@@ -256,24 +247,6 @@ void EcranGalerie::_informer(const QString& message) {
   Navigateur* navigateur = Navigateur::de(this);
   if (!navigateur) return;
   navigateur->informer(message);
-}
-
-void EcranGalerie::_lancerAutotest() {
-  const std::optional<QString> mode = autotest();
-  if (!mode || autotestLance) return;
-  autotestLance = true;
-  // Application-wide: the run goes on even if this screen has gone meanwhile.
-  ServiceCapture& capture = contexte_.capture;
-  QTimer::singleShot(DELAI_AUTOTEST, QCoreApplication::instance(), [&capture, mode = *mode] {
-    journal(QStringLiteral("autotest: lancement du mode ") + mode);
-    capture.enAutotest = true;
-    if (mode == QLatin1String("plein"))
-      capture.capturerPlein();
-    else if (mode == QLatin1String("zone"))
-      capture.capturerZone();
-    else if (mode == QLatin1String("fenetre"))
-      capture.capturerFenetre();
-  });
 }
 
 }  // namespace quillax

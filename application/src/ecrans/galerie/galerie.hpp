@@ -27,7 +27,6 @@ class EcranGalerie : public QWidget {
 
  public:
   static constexpr std::chrono::milliseconds PAUSE_RECHERCHE{250};
-  static constexpr std::chrono::milliseconds DELAI_AUTOTEST{2000};
 
   explicit EcranGalerie(Contexte contexte, QWidget* parent = nullptr);
 
@@ -48,6 +47,8 @@ class EcranGalerie : public QWidget {
  signals:
   // A listing has been shown, whether it succeeded or not.
   void rafraichie();
+  // The screen is shown for the first time.
+  void affichee();
 
  protected:
   void showEvent(QShowEvent* evenement) override;
@@ -57,7 +58,6 @@ class EcranGalerie : public QWidget {
   Tache<void> _relancerMoteur();
   Tache<void> _ouvrirReglages();
   void _informer(const QString& message);
-  void _lancerAutotest();
   void redessiner();
   void placerCartes(const std::vector<Capture>& captures);
   // The card's thumbnail is stale: fetched again now when the card is in view, else once it is.

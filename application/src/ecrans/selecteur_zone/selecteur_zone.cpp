@@ -13,7 +13,6 @@
 #include "ecrans/selecteur_zone/surface_zone.hpp"
 #include "navigation/navigateur.hpp"
 #include "noyau/image_fraiche.hpp"
-#include "noyau/journal.hpp"
 #include "noyau/taches_qt.hpp"
 
 namespace quillax {
@@ -52,8 +51,8 @@ Tache<QImage> decoderEnArrierePlan(QByteArray octets) {
 
 }  // namespace
 
-EcranSelecteurZone::EcranSelecteurZone(QByteArray image, bool selectionAuto, QWidget* parent)
-    : QWidget(parent), selectionAuto_(selectionAuto), surface_(SurfaceZone::partagee()) {
+EcranSelecteurZone::EcranSelecteurZone(QByteArray image, QWidget* parent)
+    : QWidget(parent), surface_(SurfaceZone::partagee()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   setMouseTracking(true);
@@ -109,13 +108,6 @@ Tache<void> EcranSelecteurZone::_decoder(QByteArray octets) {
   image_ = std::move(image);
   repeindre(rect());
   emit imageDecodee();
-  if (selectionAuto_) {
-    QTimer::singleShot(DELAI_ZONE_AUTOTEST, this, [this] {
-      if (ferme_) return;
-      journal(QStringLiteral("autotest: zone auto-sélectionnée"));
-      _fermer(ZONE_AUTOTEST);
-    });
-  }
 }
 
 PeintreSelecteur EcranSelecteurZone::peintre() const {
@@ -238,7 +230,7 @@ void EcranSelecteurZone::_valider(QSizeF taille) {
   const std::optional<QRectF> zone =
       _zoneImage(taille, image_.isNull() ? std::nullopt : std::optional<QSizeF>(image_.size()), debut_, fin_);
   if (_zoneSuffisante(zone)) {
-    _fermer(zone);
+    choisir(*zone);
     return;
   }
   _changer([&] {
@@ -246,6 +238,8 @@ void EcranSelecteurZone::_valider(QSizeF taille) {
     fin_.reset();
   });
 }
+
+void EcranSelecteurZone::choisir(const QRectF& zone) { _fermer(zone); }
 
 void EcranSelecteurZone::_fermer(std::optional<QRectF> zone) {
   if (ferme_) return;

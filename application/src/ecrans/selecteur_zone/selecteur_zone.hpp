@@ -7,7 +7,6 @@
 #include <QRectF>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <optional>
 
 #include "ecrans/selecteur_zone/peintre_selecteur.hpp"
@@ -17,9 +16,6 @@ namespace quillax {
 
 class SurfaceZone;
 
-inline constexpr std::chrono::milliseconds DELAI_ZONE_AUTOTEST{1500};
-// The self-test's fixed rectangle, in picture pixels.
-inline const QRectF ZONE_AUTOTEST(QPointF(150, 150), QPointF(850, 600));
 inline const QString TEXTE_IMAGE_ILLISIBLE = QStringLiteral("Image de la capture illisible.");
 
 // The full-screen surface on which the user draws the area of an area capture, over the still
@@ -29,12 +25,15 @@ class EcranSelecteurZone : public QWidget {
   Q_OBJECT
 
  public:
-  // `selectionAuto`: the self-test picks its fixed rectangle by itself.
-  explicit EcranSelecteurZone(QByteArray image, bool selectionAuto = false, QWidget* parent = nullptr);
+  explicit EcranSelecteurZone(QByteArray image, QWidget* parent = nullptr);
   ~EcranSelecteurZone() override;
 
   // Whether the picture is decoded and shown.
   bool imagePrete() const { return !image_.isNull(); }
+  // Whether the screen has closed, or is closing, with its answer.
+  bool ferme() const { return ferme_; }
+  // Closes with `zone`, in picture pixels, as a drag ending on a large enough zone does.
+  void choisir(const QRectF& zone);
   // What the next frame shows.
   PeintreSelecteur peintre() const;
   // Whether the last frame could be blitted from the picture's copies made for its device.
@@ -72,7 +71,6 @@ class EcranSelecteurZone : public QWidget {
   template <class Changement>
   void _changer(Changement changement);
 
-  bool selectionAuto_;
   QImage image_;
   std::optional<QPointF> debut_;
   std::optional<QPointF> fin_;
