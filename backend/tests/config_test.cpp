@@ -49,17 +49,19 @@ TEST(NormaliserReglage, RameneChaqueValeurDansSonDomaine) {
       {"dossier_export", "   ", ""},
       {"ollama_url", " http://hote:1 ", "http://hote:1"},
       {"ocr_langues", "deu", "deu"},
+      {"ocr_auto", "0", "0"},
+      {"ocr_auto", "non", "1"},
   };
   for (const auto& c : cas)
     EXPECT_EQ(config::normaliser_reglage(c.cle, c.valeur), c.attendu) << c.cle << " = " << c.valeur.dump();
 }
 
-TEST(NormaliserReglage, TableDansLOrdreAvecSesTreizeCles) {
+TEST(NormaliserReglage, TableDansLOrdreAvecSesQuatorzeCles) {
   std::vector<std::string> cles;
   for (const auto& r : config::REGLAGES_DEFAUT()) cles.emplace_back(r.cle);
   EXPECT_EQ(cles, (std::vector<std::string>{"theme", "format_defaut", "qualite", "dossier_export", "copie_auto",
-                                            "apres_capture", "limite_historique", "ocr_langues", "ollama_url",
-                                            "ollama_modele", "cirrano_url", "cirrano_route", "cirrano_jeton"}));
+                                            "apres_capture", "limite_historique", "ocr_langues", "ocr_auto",
+                                            "ollama_url", "ollama_modele", "cirrano_url", "cirrano_route", "cirrano_jeton"}));
   // Every default lies in its own domain.
   for (const auto& r : config::REGLAGES_DEFAUT())
     EXPECT_EQ(config::normaliser_reglage(r.cle, std::string(r.defaut)), r.defaut) << r.cle;

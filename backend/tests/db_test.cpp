@@ -61,7 +61,7 @@ TEST_F(Bibliotheque, SchemaDansLOrdreDesColonnes) {
                           "id INTEGER", "uuid TEXT NN", "mode TEXT NN", "fichier TEXT NN", "fichier_annote TEXT",
                           "vignette TEXT", "annotations TEXT", "largeur INTEGER NN", "hauteur INTEGER NN",
                           "echelle REAL NN =1.0", "ecran TEXT", "epingle INTEGER NN =0", "ephemere INTEGER NN =0",
-                          "ocr_texte TEXT", "cree_le TEXT NN"}));
+                          "ocr_texte TEXT", "cree_le TEXT NN", "ocr_etat TEXT"}));
   EXPECT_NE(index.find("ON captures(cree_le DESC)"), std::string::npos) << index;
   // Applying the schema again keeps the data.
   inserer();
@@ -308,14 +308,14 @@ TEST_F(Bibliotheque, PurgeEphemeresStricteASixHeures) {
 TEST_F(Bibliotheque, ReglagesNormalisesALaLectureEtALEcriture) {
   executer_sql("INSERT INTO reglages VALUES ('qualite', 'abc'), ('inconnu', 'x'), ('theme', 'sombre')");
   Json lus = reglages::lire();
-  EXPECT_EQ(lus.size(), 13u);
+  EXPECT_EQ(lus.size(), 14u);
   EXPECT_EQ(lus["qualite"], "92");
   EXPECT_EQ(lus["theme"], "sombre");
   EXPECT_FALSE(lus.contains("inconnu"));
   EXPECT_EQ(lus.begin().key(), "theme");
 
   const Json ecrits = reglages::ecrire(Json{{"qualite", 80}, {"pas_un_reglage", "1"}, {"limite_historique", "0"}});
-  EXPECT_EQ(ecrits.size(), 13u);
+  EXPECT_EQ(ecrits.size(), 14u);
   EXPECT_EQ(ecrits["qualite"], "80");
   EXPECT_EQ(ecrits["limite_historique"], "1");
   EXPECT_EQ(ecrits["theme"], "sombre");

@@ -12,6 +12,7 @@
 #include "base/temps.hpp"
 #include "bibliotheque/sqlite.hpp"
 #include "config/donnees.hpp"
+#include "config/table_reglages.hpp"
 
 namespace quillax::db {
 
@@ -132,6 +133,24 @@ void installer_contient(Connexion& c) {
     c.echouer("contient");
 }
 
+bool reconnaissance_auto_active(Connexion& c) {
+  Requete r(c, "SELECT valeur FROM reglages WHERE cle = 'ocr_auto'");
+  return !r.ligne() || config::normaliser_reglage("ocr_auto", r.texte("valeur")) == "1";
+}
+
+// Columns added since the first schema, for databases made before them.
+void ajouter_colonnes(Connexion& c) {
+  bool etat = false;
+  {
+    Requete r(c, "SELECT name FROM pragma_table_info('captures')");
+    while (r.ligne()) etat = etat || r.texte("name") == "ocr_etat";
+  }
+  if (etat) return;
+  c.executer("ALTER TABLE captures ADD COLUMN ocr_etat TEXT");
+  // Text recognised by hand before: nothing left to try on those.
+  c.executer("UPDATE captures SET ocr_etat = 'faite' WHERE ocr_texte IS NOT NULL");
+}
+
 // Captures without searched text: those of a database made before the search
 // folded its text.
 void completer_recherche(Connexion& c) {
@@ -182,6 +201,8 @@ void init_db() {
   // One commit for the whole schema: each one waits for the disk.
   Transaction t(c, true);
   c.executer(SCHEMA);
+  ajouter_colonnes(c);
+  c.executer("CREATE INDEX IF NOT EXISTS idx_captures_ocr ON captures(ocr_etat, id)");
   completer_recherche(c);
   t.valider();
 }
@@ -193,7 +214,7 @@ Fiche inserer_capture(const std::string& uuid, const std::string& mode, const st
   Transaction t(c, true);
   Requete r(c,
             "INSERT INTO captures (uuid, mode, fichier, vignette, largeur, hauteur, echelle, ecran, ephemere, "
-            "cree_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            "cree_le, ocr_etat) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   r.lier(1, std::string_view(uuid))
       .lier(2, std::string_view(mode))
       .lier(3, std::string_view(fichier))
@@ -203,8 +224,13 @@ Fiche inserer_capture(const std::string& uuid, const std::string& mode, const st
       .lier(7, echelle)
       .lier(8, std::string_view(ecran))
       .lier(9, std::int64_t{ephemere ? 1 : 0})
-      .lier(10, std::string_view(maintenant_local()))
-      .executer();
+      .lier(10, std::string_view(maintenant_local()));
+  // A temporary capture is cropped or dropped, never read as it is; one
+  // stored while recognition by itself is off waits, as older captures do,
+  // for an idle engine once it is on.
+  if (ephemere || !reconnaissance_auto_active(c)) r.lier_nul(11);
+  else r.lier(11, std::string_view(ETAT_OCR_ATTENTE));
+  r.executer();
   Fiche f = *par_id(c, sqlite3_last_insert_rowid(c.brut()));
   ecrire_recherche(c, f.id, f.mode, f.ecran, f.ocr_texte);
   t.valider();
@@ -315,6 +341,34 @@ std::vector<Fiche> purger_ephemeres(int age_max_heures, std::optional<std::time_
   supprimer_par_id(c, fiches);
   t.valider();
   return fiches;
+}
+
+std::optional<Fiche> prochaine_a_reconnaitre(bool anciennes) {
+  Connexion c(config::chemin_base());
+  Transaction t(c, false);
+  std::optional<Fiche> f;
+  {
+    Requete r(c, "SELECT * FROM captures WHERE ocr_etat = ? AND ephemere = 0 ORDER BY id LIMIT 1");
+    r.lier(1, std::string_view(ETAT_OCR_ATTENTE));
+    if (r.ligne()) f = lire_fiche(r);
+  }
+  if (!f && anciennes) {
+    Requete r(c, "SELECT * FROM captures WHERE ocr_etat IS NULL AND ephemere = 0 ORDER BY id DESC LIMIT 1");
+    if (r.ligne()) f = lire_fiche(r);
+  }
+  t.valider();
+  return f;
+}
+
+void noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte) {
+  Connexion c(config::chemin_base());
+  Transaction t(c, true);
+  Requete(c, "UPDATE captures SET ocr_etat = ? WHERE id = ?").lier(1, etat).lier(2, cid).executer();
+  if (!texte.empty()) {
+    Requete(c, "UPDATE captures SET ocr_texte = ? WHERE id = ?").lier(1, std::string_view(texte)).lier(2, cid).executer();
+    if (const auto f = par_id(c, cid)) ecrire_recherche(c, f->id, f->mode, f->ecran, f->ocr_texte);
+  }
+  t.valider();
 }
 
 std::vector<std::pair<std::string, std::string>> lignes_reglages() {

@@ -61,6 +61,18 @@ std::vector<Fiche> purger_historique(std::int64_t limite);
 // maintenant: the current time, given by tests; the clock otherwise.
 std::vector<Fiche> purger_ephemeres(int age_max_heures = 6, std::optional<std::time_t> maintenant = std::nullopt);
 
+// The queue of recognitions lives in the column ocr_etat: "attente" for a
+// capture stored since, "faite" or "echec" once tried, empty for captures
+// stored before the engine recognised by itself.
+inline constexpr std::string_view ETAT_OCR_ATTENTE = "attente";
+inline constexpr std::string_view ETAT_OCR_FAITE = "faite";
+inline constexpr std::string_view ETAT_OCR_ECHEC = "echec";
+// The oldest capture waiting; with anciennes, else the newest never tried.
+std::optional<Fiche> prochaine_a_reconnaitre(bool anciennes);
+// Marks the capture tried and stores its text when there is some (nothing
+// when it was deleted meanwhile).
+void noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte);
+
 // The settings table as stored: key and text of each row, unknown keys included.
 std::vector<std::pair<std::string, std::string>> lignes_reglages();
 // Writes the rows in one transaction, each replacing the row of its key.

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "bibliotheque/db.hpp"
+#include "bibliotheque/reconnaissance_auto.hpp"
 #include "bibliotheque/stockage.hpp"
 #include "config/adresse.hpp"
 #include "config/donnees.hpp"
@@ -66,6 +67,7 @@ int demarrer(int argc, char** argv) {
     _retirer_provisoires();
     config::jeton_local();
     resserrer_droits();
+    reconnaissance_auto::demarrer();
   } catch (const std::exception& e) {
     std::cerr << "Démarrage impossible: " << e.what() << std::endl;
     return 1;

@@ -19,7 +19,7 @@ void reconnaitre(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche fiche = _capture_ou_404(requete.parametre(0));
   const images::PermisGrandeImage permis(fiche.largeur * fiche.hauteur);
   const ocr::Resultat resultat = ocr::extraire_texte(_fichier_final(fiche), reglage(reglages::lire(), "ocr_langues"));
-  if (!resultat.texte.empty()) db::maj_capture(fiche.id, Json{{"ocr_texte", resultat.texte}});
+  if (!resultat.texte.empty()) db::noter_reconnaissance(fiche.id, db::ETAT_OCR_FAITE, resultat.texte);
   repondre_json(reponse, ocr::en_json(resultat));
 }
 

@@ -13,7 +13,11 @@ namespace {
 
 class RouteOcr : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(moteur_.attendre_pret()) << moteur_.sortie(); }
+  // Recognition by hand alone: the background one would race these checks.
+  void SetUp() override {
+    ASSERT_TRUE(moteur_.attendre_pret()) << moteur_.sortie();
+    client_.regler(Json{{"ocr_auto", "0"}});
+  }
 
   Json ocr(std::int64_t id) const {
     auto r = client_.post("/api/captures/" + std::to_string(id) + "/ocr");

@@ -1,0 +1,130 @@
+#include "bibliotheque/reconnaissance_auto.hpp"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "base/nombres.hpp"
+#include "bibliotheque/db.hpp"
+#include "bibliotheque/stockage.hpp"
+#include "config/table_reglages.hpp"
+#include "http/activite.hpp"
+#include "services/grandes_images.hpp"
+#include "services/ocr.hpp"
+
+namespace quillax::reconnaissance_auto {
+
+namespace {
+
+// Without a signal the queue is looked at this often: an idle engine notices
+// it has been idle, and a setting turned on is seen.
+constexpr auto PERIODE = std::chrono::seconds(5);
+
+std::mutex verrou;
+std::condition_variable reveil;
+bool signale = false;
+
+// Tests shorten the idle time through the environment.
+std::chrono::milliseconds inactivite() {
+  static const std::chrono::milliseconds duree = [] {
+    const char* donnee = std::getenv(VARIABLE_INACTIVITE);
+    const auto ms = donnee ? entier_tolere(Json(donnee)) : std::nullopt;
+    return ms && *ms >= 0 ? std::chrono::milliseconds(*ms) : std::chrono::milliseconds(INACTIVITE);
+  }();
+  return duree;
+}
+
+// The stored setting brought into its domain; the credential store is not asked.
+std::string reglage(std::string_view cle) {
+  for (const auto& [nom, valeur] : db::lignes_reglages())
+    if (nom == cle) return config::normaliser_reglage(cle, valeur);
+  return std::string(config::trouver_reglage(cle)->defaut);
+}
+
+// Scheduled only when no other thread wants the core; its Tesseract threads inherit it.
+void priorite_minimale() {
+  sched_param aucune{};
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &aucune);
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+}
+
+// False when recognition cannot run at all: the queue waits for it.
+bool reconnaitre(const db::Fiche& fiche) {
+  try {
+    // Counted with the heavy image work whatever its size: one background
+    // recognition never adds to a burst of imports and exports.
+    const images::PermisGrandeImage permis(std::max(fiche.largeur * fiche.hauteur, images::PIXELS_GRANDE_IMAGE));
+    const ocr::Resultat resultat = ocr::extraire_texte(_fichier_final(fiche), reglage("ocr_langues"));
+    if (!resultat.disponible) {
+      // Not installed: the captures stay in the queue for when it is.
+      static bool dit = false;
+      if (!std::exchange(dit, true)) std::cerr << "Reconnaissance automatique en pause: Tesseract est absent." << std::endl;
+      return false;
+    }
+    const bool reussie = resultat.message.empty();
+    if (!reussie)
+      std::cerr << "Reconnaissance automatique impossible (capture " << fiche.id << "): " << resultat.message << std::endl;
+    db::noter_reconnaissance(fiche.id, reussie ? db::ETAT_OCR_FAITE : db::ETAT_OCR_ECHEC, resultat.texte);
+    if (reussie) std::cout << "Texte reconnu automatiquement: capture " << fiche.id << std::endl;
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "Reconnaissance automatique impossible (capture " << fiche.id << "): " << e.what() << std::endl;
+    // A capture deleted meanwhile has no row left to mark.
+    try {
+      db::noter_reconnaissance(fiche.id, db::ETAT_OCR_ECHEC, "");
+    } catch (const std::exception& e2) {
+      std::cerr << "Reconnaissance automatique: échec non noté (capture " << fiche.id << "): " << e2.what() << std::endl;
+      return false;
+    }
+    return true;
+  }
+}
+
+// One capture recognised, when there is one to do; false otherwise.
+bool un_tour() {
+  try {
+    if (reglage("ocr_auto") != "1") return false;
+    const auto fiche = db::prochaine_a_reconnaitre(http::depuis_derniere_requete() >= inactivite());
+    return fiche && reconnaitre(*fiche);
+  } catch (const std::exception& e) {
+    std::cerr << "Reconnaissance automatique: file illisible: " << e.what() << std::endl;
+    return false;
+  }
+}
+
+void boucle() {
+  pthread_setname_np(pthread_self(), NOM_FIL);
+  priorite_minimale();
+  for (;;) {
+    if (un_tour()) continue;
+    std::unique_lock<std::mutex> garde(verrou);
+    reveil.wait_for(garde, PERIODE, [] { return signale; });
+    signale = false;
+  }
+}
+
+}  // namespace
+
+void demarrer() { std::thread(boucle).detach(); }
+
+void signaler() {
+  {
+    const std::lock_guard<std::mutex> garde(verrou);
+    signale = true;
+  }
+  reveil.notify_one();
+}
+
+}  // namespace quillax::reconnaissance_auto
