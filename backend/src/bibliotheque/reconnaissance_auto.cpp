@@ -109,8 +109,13 @@ void boucle() {
   priorite_minimale();
   for (;;) {
     if (un_tour()) continue;
+    // Until the engine becomes idle, when older captures may start.
+    const auto reste = inactivite() - http::depuis_derniere_requete();
+    const auto attente = reste > std::chrono::steady_clock::duration::zero()
+                             ? std::min<std::chrono::steady_clock::duration>(reste, PERIODE)
+                             : std::chrono::steady_clock::duration(PERIODE);
     std::unique_lock<std::mutex> garde(verrou);
-    reveil.wait_for(garde, PERIODE, [] { return signale; });
+    reveil.wait_for(garde, attente, [] { return signale; });
     signale = false;
   }
 }
