@@ -360,15 +360,17 @@ std::optional<Fiche> prochaine_a_reconnaitre(bool anciennes) {
   return f;
 }
 
-void noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte) {
+bool noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte) {
   Connexion c(config::chemin_base());
   Transaction t(c, true);
   Requete(c, "UPDATE captures SET ocr_etat = ? WHERE id = ?").lier(1, etat).lier(2, cid).executer();
-  if (!texte.empty()) {
+  const bool existe = sqlite3_changes(c.brut()) > 0;
+  if (existe && !texte.empty()) {
     Requete(c, "UPDATE captures SET ocr_texte = ? WHERE id = ?").lier(1, std::string_view(texte)).lier(2, cid).executer();
     if (const auto f = par_id(c, cid)) ecrire_recherche(c, f->id, f->mode, f->ecran, f->ocr_texte);
   }
   t.valider();
+  return existe;
 }
 
 std::vector<std::pair<std::string, std::string>> lignes_reglages() {

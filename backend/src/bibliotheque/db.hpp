@@ -69,9 +69,9 @@ inline constexpr std::string_view ETAT_OCR_FAITE = "faite";
 inline constexpr std::string_view ETAT_OCR_ECHEC = "echec";
 // The oldest capture waiting; with anciennes, else the newest never tried.
 std::optional<Fiche> prochaine_a_reconnaitre(bool anciennes);
-// Marks the capture tried and stores its text when there is some (nothing
-// when it was deleted meanwhile).
-void noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte);
+// Marks the capture tried and stores its text when there is some; false when
+// it was deleted meanwhile.
+bool noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte);
 
 // The settings table as stored: key and text of each row, unknown keys included.
 std::vector<std::pair<std::string, std::string>> lignes_reglages();

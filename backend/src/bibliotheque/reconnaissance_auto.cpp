@@ -74,16 +74,16 @@ bool reconnaitre(const db::Fiche& fiche) {
       return false;
     }
     const bool reussie = resultat.message.empty();
-    if (!reussie)
-      std::cerr << "Reconnaissance automatique impossible (capture " << fiche.id << "): " << resultat.message << std::endl;
-    db::noter_reconnaissance(fiche.id, reussie ? db::ETAT_OCR_FAITE : db::ETAT_OCR_ECHEC, resultat.texte);
+    if (!db::noter_reconnaissance(fiche.id, reussie ? db::ETAT_OCR_FAITE : db::ETAT_OCR_ECHEC, resultat.texte))
+      return true;  // deleted meanwhile
     if (reussie) std::cout << "Texte reconnu automatiquement: capture " << fiche.id << std::endl;
+    else std::cerr << "Reconnaissance automatique impossible (capture " << fiche.id << "): " << resultat.message << std::endl;
     return true;
   } catch (const std::exception& e) {
-    std::cerr << "Reconnaissance automatique impossible (capture " << fiche.id << "): " << e.what() << std::endl;
-    // A capture deleted meanwhile has no row left to mark.
+    // A capture deleted meanwhile takes its file with it: nothing to say.
     try {
-      db::noter_reconnaissance(fiche.id, db::ETAT_OCR_ECHEC, "");
+      if (db::noter_reconnaissance(fiche.id, db::ETAT_OCR_ECHEC, ""))
+        std::cerr << "Reconnaissance automatique impossible (capture " << fiche.id << "): " << e.what() << std::endl;
     } catch (const std::exception& e2) {
       std::cerr << "Reconnaissance automatique: échec non noté (capture " << fiche.id << "): " << e2.what() << std::endl;
       return false;
