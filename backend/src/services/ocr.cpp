@@ -192,9 +192,14 @@ Json en_json(const Resultat& resultat) {
 
 Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues,
                         std::chrono::milliseconds delai) {
+  if (!Tesseract::charger()) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
+  return extraire_texte(images::charger(chemin), langues, delai);
+}
+
+Resultat extraire_texte(const Image& originale, const std::string& langues, std::chrono::milliseconds delai) {
   const std::optional<Tesseract> tesseract = Tesseract::charger();
   if (!tesseract) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
-  const Image image = preparer(images::charger(chemin)).gris;
+  const Image image = preparer(originale).gris;
   const std::string liste = langues.empty() ? std::string(LANGUES_DEFAUT) : langues;
 
   Essai essai = reconnaitre(*tesseract, image, liste, delai);
