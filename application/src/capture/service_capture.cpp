@@ -1,5 +1,8 @@
 #include "capture/service_capture.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <cmath>
 #include <utility>
 
@@ -183,6 +186,74 @@ Tache<void> ServiceCapture::capturerZone() {
   _signalerEchec(echec);
   // Only an engine error is sure to leave the engine able to delete; otherwise its purge of
   // temporary captures takes care of it.
+  if (estErreurMoteur(echec) && temporaire) {
+    try {
+      co_await api_.supprimer(*temporaire);
+    } catch (...) {
+    }
+  }
+}
+
+QString annonceTexteCopie(const QString& texte) {
+  constexpr int LONGUEUR = 60;
+  QString debut = texte.simplified();
+  if (debut.size() > LONGUEUR) debut = debut.left(LONGUEUR).trimmed() + QStringLiteral("…");
+  return QStringLiteral("Texte copié: « %1 »").arg(debut);
+}
+
+Tache<void> ServiceCapture::copierTexteZone() {
+  if (_refuserSiOccupe()) co_return;
+  Occupation occupation(occupe_);
+  std::optional<std::int64_t> temporaire;
+  std::exception_ptr echec;
+  bool visible = true;
+  try {
+    journal(QStringLiteral("texte d'une zone: début"));
+    std::optional<InfosEcrans> infos;
+    if (ecranChoisi != 0) infos = co_await _lireEcrans();
+    OptionsCapture options;
+    options.ecran = _resoudreEcran(std::nullopt, infos);
+    options.ephemere = true;
+    const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
+    visible = co_await _cacherEtAttendre();
+    temporaire = (co_await api_.capturer(QStringLiteral("plein"), 0, options)).id;
+    const QByteArray image = co_await api_.imageBytes(*temporaire);
+    fenetre_.pleinEcran(bornes ? std::optional<QRect>(fenetre_.versLogique(*bornes)) : std::nullopt);
+    _montrerFenetre();
+    std::optional<QRectF> zone;
+    if (Navigateur* navigateur = navigateurCle().navigateur())
+      zone = co_await navigateur->empiler<QRectF>(ecrans_.selecteurZone(image));
+    fenetre_.quitterPleinEcran();
+    if (!visible) fenetre_.cacher();
+    std::optional<ResultatOcr> lu;
+    if (zone) {
+      journal(QStringLiteral("texte d'une zone: ") + ligneZone(*zone).section(QStringLiteral(": "), 1));
+      const QRect rectangle(arrondi(zone->left()), arrondi(zone->top()), arrondi(zone->right() - zone->left()),
+                            arrondi(zone->bottom() - zone->top()));
+      lu = co_await api_.ocrZone(*temporaire, rectangle);
+    }
+    co_await api_.supprimer(*temporaire);
+    temporaire.reset();
+    if (!lu) co_return;
+    if (!lu->disponible || !lu->message.isEmpty()) {
+      _informerVisible(lu->message);
+      co_return;
+    }
+    QString annonce = MESSAGE_AUCUN_TEXTE;
+    if (!lu->texte.isEmpty()) {
+      QGuiApplication::clipboard()->setText(lu->texte);
+      annonce = annonceTexteCopie(lu->texte);
+    }
+    journal(QStringLiteral("texte d'une zone: ") + annonce);
+    if (visible || !notifierHorsFenetre) _informer(annonce);
+    else notifierHorsFenetre(annonce);
+  } catch (...) {
+    echec = std::current_exception();
+  }
+  if (!echec) co_return;
+  fenetre_.quitterPleinEcran();
+  _montrerFenetre();
+  _informer(QStringLiteral("Texte impossible à lire: ") + texteErreur(echec));
   if (estErreurMoteur(echec) && temporaire) {
     try {
       co_await api_.supprimer(*temporaire);

@@ -92,6 +92,13 @@ class ServiceCapture {
   Tache<void> capturerPlein(std::optional<int> ecran = std::nullopt);
   Tache<void> capturerFenetre();
   Tache<void> copierDerniere();
+  // The area selector over a temporary capture, then the text of the selected area to the
+  // clipboard as plain text; the temporary capture is deleted, the library keeps nothing.
+  Tache<void> copierTexteZone();
+
+  // Tells the user something without showing the window (the tray's message); unset, the
+  // notification bar shows it once the window is shown again.
+  std::function<void(const QString& message)> notifierHorsFenetre;
 
  private:
   // The engine's displays, or nothing when it cannot say.
@@ -114,6 +121,10 @@ class ServiceCapture {
   EcransCapture ecrans_;
   bool occupe_ = false;
 };
+
+inline const QString MESSAGE_AUCUN_TEXTE = QStringLiteral("Aucun texte détecté dans cette zone.");
+// The notice of a text copied: its first words.
+QString annonceTexteCopie(const QString& texte);
 
 // The area capture's log line for a selected rectangle: "capture zone: 700x450 à 150,150".
 QString ligneZone(const QRectF& zone);

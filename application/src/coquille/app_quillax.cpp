@@ -60,13 +60,16 @@ void AppQuillax::_installerTray() {
   tray_ = new IconeTray(contexte_.api, this);
   connect(tray_, &IconeTray::choisi, this, [this](const QString& cle) { repartiteur_.executerCle(cle); });
   tray_->installer();
+  contexte_.capture.notifierHorsFenetre = [tray = QPointer<IconeTray>(tray_)](const QString& message) {
+    if (tray) tray->notifier(message);
+  };
 }
 
 void AppQuillax::_installerRaccourcis() {
   raccourcis_ = options_.raccourcis ? options_.raccourcis() : raccourcisSysteme(Bureau::Wayland);
-  // 1, 2, 3 in turn; one taken by another program only leaves that one out.
+  // 1 to 4 in turn; one taken by another program only leaves that one out.
   const std::pair<int, TypeAction> raccourcis[] = {
-      {1, TypeAction::plein}, {2, TypeAction::zone}, {3, TypeAction::fenetre}};
+      {1, TypeAction::plein}, {2, TypeAction::zone}, {3, TypeAction::fenetre}, {4, TypeAction::texte}};
   for (const auto& [chiffre, type] : raccourcis)
     raccourcis_->enregistrer(chiffre, [this, type] { repartiteur_.executer({type, std::nullopt}); });
 }

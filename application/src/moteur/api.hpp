@@ -92,6 +92,8 @@ class ApiQuillax : public QObject {
   Tache<QString> exporter(std::int64_t id, std::optional<QString> format = {}, std::optional<QString> chemin = {});
   Tache<void> copierPressePapiers(std::int64_t id);
   Tache<Json> ocr(std::int64_t id);
+  // The text of an area of the capture, in picture pixels; not stored in its record.
+  Tache<ResultatOcr> ocrZone(std::int64_t id, QRect zone);
   Tache<Json> analyser(std::int64_t id, QString question);
   Tache<Json> cirrano(std::int64_t id);
 

@@ -48,6 +48,7 @@ CarteCapture::CarteCapture(Capture capture, ApiQuillax& api, ActionsCarte action
 
 QStringList CarteCapture::puces() const {
   QStringList textes{libelleMode(capture_.mode), QStringLiteral("%1x%2").arg(capture_.largeur).arg(capture_.hauteur)};
+  if (capture_.texteReconnu()) textes << QStringLiteral("texte");
   if (capture_.annote) textes << QStringLiteral("annotée");
   return textes;
 }
