@@ -149,7 +149,8 @@ void remplir_bibliotheque() {
     const std::string uuid = "fiche" + std::to_string(i);
     const db::Fiche f = db::inserer_capture(uuid, modes[i % 3], "captures/" + uuid + ".png",
                                             "vignettes/" + uuid + ".png", 1920, 1080, 1.0, sources[i % 3]);
-    db::maj_capture(f.id, Json{{"ocr_texte", texte_reconnu(hasard)}});
+    // Recognised already, as by the engine's background recognition.
+    db::noter_reconnaissance(f.id, db::ETAT_OCR_FAITE, texte_reconnu(hasard));
   }
 }
 
