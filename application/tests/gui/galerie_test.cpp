@@ -417,8 +417,8 @@ TEST_F(GalerieDeuxEcrans, MenuDesEcransEtVignetteIntrouvable) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return carte->etatVignette() == CarteCapture::EtatVignette::echec; }, 10000))
       << "l'icône d'image cassée à la place";
   EXPECT_TRUE(carte->texteDate().endsWith(QStringLiteral(" · DP-1")));
-  EXPECT_EQ(carte->puces(), (QStringList{QStringLiteral("Zone"), QStringLiteral("300x200"), QStringLiteral("texte"),
-                                         QStringLiteral("annotée")}));
+  EXPECT_EQ(carte->puces(), (QStringList{QStringLiteral("Zone"), QStringLiteral("300x200"), QStringLiteral("annotée"),
+                                         QStringLiteral("texte")}));
 }
 
 // A listing that a newer one has overtaken is dropped when it answers at last: the gallery

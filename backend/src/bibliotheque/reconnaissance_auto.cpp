@@ -1,10 +1,16 @@
 #include "bibliotheque/reconnaissance_auto.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -53,11 +59,20 @@ std::string reglage(std::string_view cle) {
   return std::string(config::trouver_reglage(cle)->defaut);
 }
 
-// Scheduled only when no other thread wants the core; its Tesseract threads inherit it.
+// Named, and scheduled only when no other thread wants the core; its
+// Tesseract threads inherit the priority.
 void priorite_minimale() {
+#if defined(_WIN32)
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
+#elif defined(__APPLE__)
+  pthread_setname_np(NOM_FIL);
+  setpriority(PRIO_DARWIN_THREAD, 0, PRIO_DARWIN_BG);
+#else
+  pthread_setname_np(pthread_self(), NOM_FIL);
   sched_param aucune{};
   pthread_setschedparam(pthread_self(), SCHED_IDLE, &aucune);
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
 }
 
 // False when recognition cannot run at all: the queue waits for it.
@@ -105,7 +120,6 @@ bool un_tour() {
 }
 
 void boucle() {
-  pthread_setname_np(pthread_self(), NOM_FIL);
   priorite_minimale();
   for (;;) {
     if (un_tour()) continue;

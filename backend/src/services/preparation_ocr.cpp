@@ -16,8 +16,14 @@ constexpr int TUILE = 32;
 // this of the background's or the ink's level. A photograph or a gradient is not.
 constexpr int ECART_FOND = 3;
 constexpr double PART_FOND_MIN = 0.55;
-// Below this difference between ink and background a tile holds no text.
-constexpr int CONTRASTE_MIN = 24;
+// A piece of ink this many times higher or wider than the glyphs, hollow or
+// long and thin, is a frame or a rule.
+constexpr double RAPPORT_CADRE = 4.0;
+constexpr double REMPLISSAGE_CADRE = 0.15;
+constexpr int ALLONGEMENT_FILET = 15;
+// Tiles on each side whose flat levels vote for a tile's polarity: wider than
+// the stroke of a large bold glyph, narrower than a dark window.
+constexpr int VOISINAGE = 2;
 
 struct Tuile {
   int x0, y0, x1, y1;
@@ -63,7 +69,6 @@ Fond fond(const Image& gris, const Tuile& t) {
   return {niveau, deux_niveaux >= PART_FOND_MIN * total};
 }
 
-int mediane(const Image& gris, const Tuile& t) { return fond(gris, t).niveau; }
 
 // Union-find over pixel labels.
 int racine(std::vector<int>& parent, int i) {
@@ -92,12 +97,12 @@ void redresser_polarite(Image& gris) {
   std::vector<Fond> fonds;
   fonds.reserve(static_cast<std::size_t>(colonnes) * rangees);
   pour_chaque_tuile(gris, [&](const Tuile& t) { fonds.push_back(fond(gris, t)); });
-  // The polarity of a tile is that of the flat tiles around it: a tile inside
+  // The polarity of a tile is that of most flat tiles around it: a tile inside
   // the stroke of a large bold glyph is as flat as a background.
   const auto sombre = [&](int c, int r) {
     int sombres = 0, clairs = 0;
-    for (int dr = -1; dr <= 1; ++dr)
-      for (int dc = -1; dc <= 1; ++dc) {
+    for (int dr = -VOISINAGE; dr <= VOISINAGE; ++dr)
+      for (int dc = -VOISINAGE; dc <= VOISINAGE; ++dc) {
         const int cc = c + dc, rr = r + dr;
         if (cc < 0 || rr < 0 || cc >= colonnes || rr >= rangees) continue;
         const Fond& f = fonds[static_cast<std::size_t>(rr) * colonnes + cc];
@@ -118,61 +123,93 @@ void redresser_polarite(Image& gris) {
   });
 }
 
-double hauteur_glyphes(const Image& gris) {
+namespace {
+
+// The ink's connected pieces (eight neighbours): each pixel's piece, and each piece's box.
+struct Boite {
+  int y0 = 1 << 30, y1 = -1, x0 = 1 << 30, x1 = -1;
+  long pixels = 0;
+  int hauteur() const { return y1 - y0 + 1; }
+  int largeur() const { return x1 - x0 + 1; }
+};
+struct Pieces {
+  std::vector<int> piece;  // -1 outside the ink
+  std::vector<Boite> boites;
+};
+
+Pieces pieces(const Image& gris) {
   const int l = gris.largeur, h = gris.hauteur;
-  // Ink: clearly darker than its tile's background.
-  std::vector<std::uint8_t> encre(static_cast<std::size_t>(l) * h, 0);
-  pour_chaque_tuile(gris, [&](const Tuile& t) {
-    const int fond = mediane(gris, t);
-    int plus_sombre = 255;
-    for (int y = t.y0; y < t.y1; ++y)
-      for (int x = t.x0; x < t.x1; ++x) plus_sombre = std::min<int>(plus_sombre, gris.octets[std::size_t(y) * l + x]);
-    if (fond - plus_sombre < CONTRASTE_MIN) return;
-    const int seuil = (fond + plus_sombre) / 2;
-    for (int y = t.y0; y < t.y1; ++y)
-      for (int x = t.x0; x < t.x1; ++x) encre[std::size_t(y) * l + x] = gris.octets[std::size_t(y) * l + x] < seuil;
-  });
-  // Connected pieces, eight neighbours, in one pass with union-find.
-  std::vector<int> parent(encre.size(), -1);
+  const std::size_t n = static_cast<std::size_t>(l) * h;
+  // Ink: the dark half, the picture being dark on light by now. A threshold of
+  // each tile's own would hollow out strokes wider than a tile.
+  std::vector<int> parent(n, -1);
+  const auto encre = [&gris](std::size_t i) { return gris.octets[i] < 128; };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < l; ++x) {
       const int i = y * l + x;
-      if (!encre[i]) continue;
+      if (!encre(i)) continue;
       parent[i] = i;
       const int voisins[] = {x > 0 ? i - 1 : -1, y > 0 ? i - l : -1, y > 0 && x > 0 ? i - l - 1 : -1,
                              y > 0 && x + 1 < l ? i - l + 1 : -1};
       for (const int v : voisins)
-        if (v >= 0 && encre[v]) {
+        if (v >= 0 && encre(v)) {
           const int a = racine(parent, i), b = racine(parent, v);
           if (a != b) parent[std::max(a, b)] = std::min(a, b);
         }
     }
-  struct Boite {
-    int y0 = 1 << 30, y1 = -1, x0 = 1 << 30, x1 = -1;
-  };
-  std::vector<Boite> boites(encre.size() ? 1 : 0);
-  std::vector<int> numero(encre.size(), -1);
-  for (int i = 0; i < static_cast<int>(encre.size()); ++i) {
-    if (!encre[i]) continue;
+  Pieces resultat{std::vector<int>(n, -1), {}};
+  std::vector<int> numero(n, -1);
+  for (int i = 0; i < static_cast<int>(n); ++i) {
+    if (parent[i] < 0) continue;
     const int r = racine(parent, i);
     if (numero[r] < 0) {
-      numero[r] = static_cast<int>(boites.size());
-      boites.emplace_back();
+      numero[r] = static_cast<int>(resultat.boites.size());
+      resultat.boites.emplace_back();
     }
-    Boite& b = boites[numero[r]];
+    resultat.piece[i] = numero[r];
+    Boite& b = resultat.boites[numero[r]];
     const int x = i % l, y = i / l;
     b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y), b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+    ++b.pixels;
   }
-  // Glyph-like pieces only: not specks, not rules nor frames.
+  return resultat;
+}
+
+// Glyph-like pieces only: not specks, not rules nor frames.
+double mediane_hauteurs(const std::vector<Boite>& boites) {
   std::vector<int> hauteurs;
   for (const Boite& b : boites) {
-    if (b.y1 < 0) continue;
-    const int hb = b.y1 - b.y0 + 1, lb = b.x1 - b.x0 + 1;
+    const int hb = b.hauteur(), lb = b.largeur();
     if (hb >= 3 && hb <= 200 && lb <= 3 * hb && hb <= 6 * lb) hauteurs.push_back(hb);
   }
   if (hauteurs.empty()) return 0;
   std::nth_element(hauteurs.begin(), hauteurs.begin() + hauteurs.size() / 2, hauteurs.end());
   return hauteurs[hauteurs.size() / 2];
+}
+
+// A frame drawn round text, or a long rule: far larger than the glyphs and
+// either hollow or thin. The sparse-text layout takes a frame for a picture
+// and reads nothing inside it.
+bool cadre_ou_filet(const Boite& b, double glyphe) {
+  const int hb = b.hauteur(), lb = b.largeur();
+  if (std::max(hb, lb) <= RAPPORT_CADRE * glyphe) return false;
+  const double remplissage = static_cast<double>(b.pixels) / (static_cast<double>(hb) * lb);
+  return remplissage < REMPLISSAGE_CADRE || lb > ALLONGEMENT_FILET * hb || hb > ALLONGEMENT_FILET * lb;
+}
+
+}  // namespace
+
+double hauteur_glyphes(const Image& gris) { return mediane_hauteurs(pieces(gris).boites); }
+
+double effacer_cadres(Image& gris) {
+  const Pieces p = pieces(gris);
+  const double glyphe = mediane_hauteurs(p.boites);
+  if (glyphe <= 0) return 0;
+  std::vector<bool> effacer(p.boites.size());
+  for (std::size_t k = 0; k < p.boites.size(); ++k) effacer[k] = cadre_ou_filet(p.boites[k], glyphe);
+  for (std::size_t i = 0; i < p.piece.size(); ++i)
+    if (p.piece[i] >= 0 && effacer[p.piece[i]]) gris.octets[i] = 255;
+  return glyphe;
 }
 
 Image agrandir(const Image& gris, double facteur) {
@@ -205,14 +242,42 @@ Image agrandir(const Image& gris, double facteur) {
   return grand;
 }
 
+Image reduire(const Image& gris, double facteur) {
+  const int l = std::max(1, static_cast<int>(std::lround(gris.largeur * facteur)));
+  const int h = std::max(1, static_cast<int>(std::lround(gris.hauteur * facteur)));
+  Image petit{l, h, 1, std::vector<std::uint8_t>(static_cast<std::size_t>(l) * h)};
+  // Each pixel is the mean of the source pixels it covers, so that thin strokes stay.
+  for (int y = 0; y < h; ++y) {
+    const int y0 = static_cast<int>(static_cast<long long>(y) * gris.hauteur / h);
+    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * gris.hauteur / h));
+    for (int x = 0; x < l; ++x) {
+      const int x0 = static_cast<int>(static_cast<long long>(x) * gris.largeur / l);
+      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * gris.largeur / l));
+      long somme = 0;
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) somme += gris.octets[static_cast<std::size_t>(sy) * gris.largeur + sx];
+      const long n = static_cast<long>(y1 - y0) * (x1 - x0);
+      petit.octets[static_cast<std::size_t>(y) * l + x] = static_cast<std::uint8_t>((somme + n / 2) / n);
+    }
+  }
+  return petit;
+}
+
 PagePreparee preparer(const Image& image) {
   PagePreparee page{en_gris(image), 1.0};
   redresser_polarite(page.gris);
-  const double hauteur = hauteur_glyphes(page.gris);
+  const double hauteur = effacer_cadres(page.gris);
   if (hauteur <= 0) return page;
   const double budget = std::sqrt(static_cast<double>(PIXELS_PREPARES_MAX) /
                                   (static_cast<double>(image.largeur) * image.hauteur));
-  page.facteur = std::clamp(std::min(HAUTEUR_GLYPHES_VISEE / hauteur, budget), 1.0, AGRANDISSEMENT_MAX);
+  const double voulu = HAUTEUR_GLYPHES_VISEE / hauteur;
+  if (voulu < REDUCTION_SEUIL) {
+    // Glyphs far above the height Tesseract was trained on are read no better, or not at all.
+    page.facteur = std::max(voulu / REDUCTION_SEUIL, REDUCTION_MIN);
+    page.gris = reduire(page.gris, page.facteur);
+    return page;
+  }
+  page.facteur = std::clamp(std::min(voulu, budget), 1.0, AGRANDISSEMENT_MAX);
   if (page.facteur > 1.05) page.gris = agrandir(page.gris, page.facteur);
   else page.facteur = 1.0;
   return page;

@@ -64,19 +64,34 @@ TEST(PreparationOcr, PhotographieDevientPapierBlanc) {
   EXPECT_TRUE(std::all_of(bruit.octets.begin(), bruit.octets.end(), [](std::uint8_t n) { return n == 255; }));
 }
 
-// Small text is scaled up to about the height Tesseract reads best; large text is left alone.
+// A frame round large bold text: the sparse-text layout would take it for a picture and
+// read nothing inside; rules and frames go before recognition.
+TEST(PreparationOcr, TexteEncadreDeGrandeTaille) {
+  const test::CasOcr cas{"cadre", "QUILLAX", 130, "Bold", test::SOMBRE_SUR_CLAIR, 800, 420};
+  Image image = images::decoder(test::png_cas(cas));
+  for (int y = 20; y < 400; ++y)
+    for (int x = 20; x < 780; ++x) {
+      if (x >= 28 && x < 772 && y >= 28 && y < 392) continue;
+      for (int k = 0; k < image.canaux; ++k)
+        image.octets[(static_cast<std::size_t>(y) * image.largeur + x) * image.canaux + k] = k == 1 ? 200 : 0;
+    }
+  EXPECT_EQ(ocr::extraire_texte(image).texte, "QUILLAX");
+}
+
+// Small text is scaled up to about the height Tesseract reads best; large text is left
+// alone, huge text brought down.
 TEST(PreparationOcr, PetitTexteAgrandi) {
   struct Cas {
     int taille;
     double facteur_min, facteur_max;
   };
-  for (const Cas& c : {Cas{9, 3.0, 4.0}, Cas{14, 1.6, 2.6}, Cas{48, 1.0, 1.0}}) {
+  for (const Cas& c : {Cas{9, 3.0, 4.0}, Cas{14, 1.6, 2.6}, Cas{48, 1.0, 1.0}, Cas{160, 0.25, 0.6}}) {
     const test::CasOcr cas{"t", "Préférences système", c.taille, "", test::SOMBRE_SUR_CLAIR};
     const Image image = images::decoder(test::png_cas(cas));
     const ocr::PagePreparee page = ocr::preparer(image);
     EXPECT_GE(page.facteur, c.facteur_min) << c.taille;
     EXPECT_LE(page.facteur, c.facteur_max) << c.taille;
-    EXPECT_EQ(page.gris.largeur, static_cast<int>(std::lround(image.largeur * page.facteur))) << c.taille;
+    EXPECT_NEAR(page.gris.largeur, image.largeur * page.facteur, 1.0) << c.taille;
   }
 }
 

@@ -29,6 +29,7 @@ constexpr int COTE_ICONE_CASSEE = 40;
 constexpr int MARGE_COTES = 10;
 constexpr int MARGE_PIED = 8;
 constexpr int ECART_PIED = 5;
+const QString LIBELLE_ANNOTEE = QStringLiteral("annotée");
 
 }  // namespace
 
@@ -48,8 +49,9 @@ CarteCapture::CarteCapture(Capture capture, ApiQuillax& api, ActionsCarte action
 
 QStringList CarteCapture::puces() const {
   QStringList textes{libelleMode(capture_.mode), QStringLiteral("%1x%2").arg(capture_.largeur).arg(capture_.hauteur)};
+  // Last: on a narrow card it is the one left out.
+  if (capture_.annote) textes << LIBELLE_ANNOTEE;
   if (capture_.texteReconnu()) textes << QStringLiteral("texte");
-  if (capture_.annote) textes << QStringLiteral("annotée");
   return textes;
 }
 
@@ -197,7 +199,7 @@ void CarteCapture::peindrePied(QPainter& peintre, const QColor& texte) {
     const QSize taille = ChipTechnique::taille(puce);
     if (x + taille.width() > width() - MARGE_COTES) break;
     ChipTechnique::peindre(peintre, QRect(QPoint(x, y), taille), puce,
-                           puce == textes.last() && capture_.annote ? fondAnnotee : fondPuce, attenuee(texte, 0.75));
+                           puce == LIBELLE_ANNOTEE && capture_.annote ? fondAnnotee : fondPuce, attenuee(texte, 0.75));
     x += taille.width() + 4;
     hauteurPuces = taille.height();
   }
