@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 #include <vector>
 
 namespace quillax::ocr {
@@ -37,8 +36,8 @@ void pour_chaque_tuile(const Image& gris, Fonction&& fonction) {
 }
 
 struct Fond {
-  int niveau;    // the tile's median grey level: its background, text covers less
-  bool uni;      // whether the tile is flat, as text and its background are
+  int niveau;  // the tile's median grey level: its background where text covers less than half
+  bool uni;    // whether the tile is flat, as text and its background are
 };
 
 Fond fond(const Image& gris, const Tuile& t) {
@@ -68,7 +67,6 @@ Fond fond(const Image& gris, const Tuile& t) {
   const int deux_niveaux = autour(premier) + (second >= 0 ? autour(second) : 0);
   return {niveau, deux_niveaux >= PART_FOND_MIN * total};
 }
-
 
 // Union-find over pixel labels.
 int racine(std::vector<int>& parent, int i) {
