@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -64,6 +65,10 @@ struct Ecran {
   }
   // Runs until something of the grid has painted after every thumbnail in view has come.
   bool attendrePeinture(int listagesAttendus) {
+    return attendrePeinture(grille(), [&] { return listages >= listagesAttendus && vignettesEnVue(); });
+  }
+  // Runs until `zone` or a widget in it has painted once `pret` holds.
+  bool attendrePeinture(QWidget* zone, const std::function<bool()>& pret) {
     bool peinte = false;
     struct Espion : QObject {
       std::function<void(QObject*)> surPeinture;
@@ -74,8 +79,7 @@ struct Ecran {
     } espion;
     espion.surPeinture = [&](QObject* cible) {
       auto* widget = qobject_cast<QWidget*>(cible);
-      if (widget && (widget == grille() || grille()->isAncestorOf(widget)))
-        peinte = peinte || (listages >= listagesAttendus && vignettesEnVue());
+      if (widget && (widget == zone || zone->isAncestorOf(widget))) peinte = peinte || pret();
     };
     qApp->installEventFilter(&espion);
     const bool fini = QTest::qWaitFor([&] { return peinte; }, 30000);
@@ -147,6 +151,7 @@ void frappePendantUneListe(benchmark::State& etat) {
     vide = !vide;
     QElapsedTimer chrono, tic;
     qint64 ecartMax = 0, calculMax = 0, calculTic = 0;
+    int battements = 0;
     QTimer pouls;
     pouls.setInterval(0);
     QObject::connect(&pouls, &QTimer::timeout, [&] {
@@ -154,6 +159,7 @@ void frappePendantUneListe(benchmark::State& etat) {
       tic.restart();
       calculMax = std::max(calculMax, tempsCalculNs() - calculTic);
       calculTic = tempsCalculNs();
+      ++battements;
     });
     const int attendus = ecran.listages + 1;
     champ->setText(vide ? QStringLiteral("zzzz") : QString());
@@ -161,11 +167,14 @@ void frappePendantUneListe(benchmark::State& etat) {
     tic.start();
     calculTic = tempsCalculNs();
     pouls.start();
-    if (!QTest::qWaitFor([&] { return ecran.listages >= attendus; }, 30000)) {
-      etat.SkipWithError("pas de liste après la frappe");
+    // The pulse runs on until the new listing is painted, and beats once more to measure the
+    // turn that painted it.
+    if (!ecran.attendrePeinture(ecran.galerie->contenu(), [&] { return ecran.listages >= attendus; })) {
+      etat.SkipWithError("pas de liste peinte après la frappe");
       break;
     }
-    QTest::qWait(50);
+    const int peinte = battements;
+    (void)QTest::qWaitFor([&] { return battements > peinte; }, 30000);
     pouls.stop();
     etat.SetIterationTime(ecartMax / 1e9);
     pire = std::max(pire, ecartMax / 1e6);

@@ -56,6 +56,7 @@ const Regles MOTEUR{
         {"plateformes/wayland", 5},
         {"plateformes/mac", 5},
         {"plateformes/windows", 5},
+        {"defilement", 5},          // the scrolling capture's sessions
         {"plateformes", 6},         // the factory picking the platform, the Linux adapter
         {"routes", 7},              // the route table and the routes
         {"processus", 8},           // program start, fallback streams, rights, parent watch
@@ -81,6 +82,7 @@ const Regles APPLICATION{
         {"ecrans", 5},                      // the context the screens take
         {"ecrans/commun", 6},               // screen-level widgets: diagnostic button, settings rows
         {"ecrans/autorisation", 7},         // one folder per screen
+        {"ecrans/defilement", 7},
         {"ecrans/editeur", 7},
         {"ecrans/reglages", 7},
         {"ecrans/selecteur_fenetre", 7},

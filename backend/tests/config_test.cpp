@@ -51,17 +51,21 @@ TEST(NormaliserReglage, RameneChaqueValeurDansSonDomaine) {
       {"ocr_langues", "deu", "deu"},
       {"ocr_auto", "0", "0"},
       {"ocr_auto", "non", "1"},
+      {"hauteur_defilement", "1000", "2000"},
+      {"hauteur_defilement", "250000", "100000"},
+      {"hauteur_defilement", "abc", "30000"},
   };
   for (const auto& c : cas)
     EXPECT_EQ(config::normaliser_reglage(c.cle, c.valeur), c.attendu) << c.cle << " = " << c.valeur.dump();
 }
 
-TEST(NormaliserReglage, TableDansLOrdreAvecSesQuatorzeCles) {
+TEST(NormaliserReglage, TableDansLOrdreAvecSesQuinzeCles) {
   std::vector<std::string> cles;
   for (const auto& r : config::REGLAGES_DEFAUT()) cles.emplace_back(r.cle);
   EXPECT_EQ(cles, (std::vector<std::string>{"theme", "format_defaut", "qualite", "dossier_export", "copie_auto",
                                             "apres_capture", "limite_historique", "ocr_langues", "ocr_auto",
-                                            "ollama_url", "ollama_modele", "cirrano_url", "cirrano_route", "cirrano_jeton"}));
+                                            "ollama_url", "ollama_modele", "cirrano_url", "cirrano_route", "cirrano_jeton",
+                                            "hauteur_defilement"}));
   // Every default lies in its own domain.
   for (const auto& r : config::REGLAGES_DEFAUT())
     EXPECT_EQ(config::normaliser_reglage(r.cle, std::string(r.defaut)), r.defaut) << r.cle;

@@ -308,14 +308,14 @@ TEST_F(Bibliotheque, PurgeEphemeresStricteASixHeures) {
 TEST_F(Bibliotheque, ReglagesNormalisesALaLectureEtALEcriture) {
   executer_sql("INSERT INTO reglages VALUES ('qualite', 'abc'), ('inconnu', 'x'), ('theme', 'sombre')");
   Json lus = reglages::lire();
-  EXPECT_EQ(lus.size(), 14u);
+  EXPECT_EQ(lus.size(), 15u);
   EXPECT_EQ(lus["qualite"], "92");
   EXPECT_EQ(lus["theme"], "sombre");
   EXPECT_FALSE(lus.contains("inconnu"));
   EXPECT_EQ(lus.begin().key(), "theme");
 
   const Json ecrits = reglages::ecrire(Json{{"qualite", 80}, {"pas_un_reglage", "1"}, {"limite_historique", "0"}});
-  EXPECT_EQ(ecrits.size(), 14u);
+  EXPECT_EQ(ecrits.size(), 15u);
   EXPECT_EQ(ecrits["qualite"], "80");
   EXPECT_EQ(ecrits["limite_historique"], "1");
   EXPECT_EQ(ecrits["theme"], "sombre");

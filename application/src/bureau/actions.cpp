@@ -51,6 +51,7 @@ ActionBureau lireCle(const QString& cle) {
   if (cle == QLatin1String("zone")) return {TypeAction::zone, {}};
   if (cle == QLatin1String("fenetre")) return {TypeAction::fenetre, {}};
   if (cle == QLatin1String("texte")) return {TypeAction::texte, {}};
+  if (cle == QLatin1String("defilement")) return {TypeAction::defilement, {}};
   if (cle == QLatin1String("copier")) return {TypeAction::copier, {}};
   if (cle == QLatin1String("ouvrir")) return {TypeAction::ouvrir, {}};
   if (cle == QLatin1String("reglages")) return {TypeAction::reglages, {}};
@@ -64,6 +65,7 @@ bool actionLigneCommande(const ActionBureau& action) {
     case TypeAction::plein:
     case TypeAction::fenetre:
     case TypeAction::texte:
+    case TypeAction::defilement:
     case TypeAction::copier:
       return true;
     default:
@@ -80,7 +82,7 @@ LigneCommande lireLigneCommande(const QStringList& arguments) {
   }
   if (premier == QLatin1String("plein")) return lirePlein(arguments.mid(1));
   if (premier == QLatin1String("zone") || premier == QLatin1String("fenetre") || premier == QLatin1String("texte") ||
-      premier == QLatin1String("copier")) {
+      premier == QLatin1String("defilement") || premier == QLatin1String("copier")) {
     if (arguments.size() > 1) return erreur(QStringLiteral("argument en trop: « %1 »").arg(arguments[1]));
     return {LigneCommande::Genre::action, premier, {}};
   }
@@ -100,6 +102,7 @@ QString texteAide() {
       "                      la souris), ou l'écran N (0 pour tous les écrans)\n"
       "  fenetre             capturer une fenêtre\n"
       "  texte               copier le texte d'une zone d'un écran\n"
+      "  defilement          capturer une zone en faisant défiler la fenêtre dessous (X11)\n"
       "  copier              copier la dernière capture dans le presse-papiers\n"
       "  --help              afficher cette aide\n"
       "\n"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "capture/attente_bureau.hpp"
 #include "navigation/navigateur.hpp"
 #include "noyau/journal.hpp"
 #include "plateforme/controle_fenetre.hpp"
@@ -97,7 +98,10 @@ Tache<void> ServiceCapture::capturerPlein(std::optional<int> ecran) {
     OptionsCapture options;
     options.ecran = co_await _resoudreEcran(ecran);
     const bool visible = co_await _cacherEtAttendre();
+    std::optional<AttenteBureau> question;
+    question.emplace(horloge_, retard, [this](const QString& message) { _informer(message); });
     const Capture capture = co_await api_.capturer(QStringLiteral("plein"), retard, options);
+    question.reset();
     co_await _apresCapture(capture, visible, occupation);
   } catch (...) {
     echec = std::current_exception();
@@ -142,7 +146,10 @@ Tache<void> ServiceCapture::capturerZone() {
     options.ephemere = true;
     const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
     const bool visible = co_await _cacherEtAttendre();
+    std::optional<AttenteBureau> question;
+    question.emplace(horloge_, retard, [this](const QString& message) { _informer(message); });
     temporaire = (co_await api_.capturer(QStringLiteral("plein"), retard, options)).id;
+    question.reset();
     const QByteArray image = co_await api_.imageBytes(*temporaire);
 
     std::optional<QRect> ecranLogique;

@@ -6,8 +6,10 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "capture/barre_defilement.hpp"
 #include "moteur/api.hpp"
 #include "moteur/modeles.hpp"
 #include "noyau/horloge.hpp"
@@ -50,6 +52,8 @@ struct EcransCapture {
   // The window picker shown over `parent`.
   std::function<Tache<std::optional<Fenetre>>(ApiQuillax& api, QWidget* parent)> choisirFenetre;
   std::function<QWidget*(const Capture& capture, ApiQuillax& api)> editeur;
+  // The scrolling capture's control bar.
+  std::function<std::unique_ptr<BarreDefilement>()> barreDefilement;
 };
 
 // Why a capture asked while another one grabs or selects is not run.
@@ -91,6 +95,8 @@ class ServiceCapture {
   Tache<void> capturerZone();
   Tache<void> capturerPlein(std::optional<int> ecran = std::nullopt);
   Tache<void> capturerFenetre();
+  // An area chosen on a still picture, then scrolled by the engine and stitched into one page.
+  Tache<void> capturerDefilement();
   Tache<void> copierDerniere();
   // The area selector over a temporary capture, then the text of the selected area to the
   // clipboard as plain text; the temporary capture is deleted, the library keeps nothing.

@@ -113,6 +113,15 @@ QIcon iconeImporter(const QColor& couleur) {
   });
 }
 
+// A page taller than the view, scrolled down.
+QIcon iconeDefilement(const QColor& couleur) {
+  return iconeAuTrait(couleur, [](QPainter& p, const QRectF& z, qreal u) {
+    p.drawRoundedRect(rect24(z, 5, 2.5, 14, 19), 2 * u, 2 * u);
+    p.drawLine(pt(z, 12, 6.5), pt(z, 12, 16));
+    pointe(p, pt(z, 12, 16), 90, 4 * u);
+  });
+}
+
 QIcon iconeExporter(const QColor& couleur) {
   return iconeAuTrait(couleur, [](QPainter& p, const QRectF& z, qreal u) {
     bac(p, z);

@@ -19,6 +19,7 @@ QIcon iconeEffacer(const QColor& couleur);
 QIcon iconeEcran(const QColor& couleur);
 QIcon iconeMinuteur(const QColor& couleur);
 QIcon iconeImporter(const QColor& couleur);
+QIcon iconeDefilement(const QColor& couleur);
 QIcon iconeExporter(const QColor& couleur);
 QIcon iconeEpingle(const QColor& couleur);
 QIcon iconeEpinglePleine(const QColor& couleur);

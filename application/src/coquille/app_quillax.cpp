@@ -67,9 +67,12 @@ void AppQuillax::_installerTray() {
 
 void AppQuillax::_installerRaccourcis() {
   raccourcis_ = options_.raccourcis ? options_.raccourcis() : raccourcisSysteme(Bureau::Wayland);
-  // 1 to 4 in turn; one taken by another program only leaves that one out.
-  const std::pair<int, TypeAction> raccourcis[] = {
-      {1, TypeAction::plein}, {2, TypeAction::zone}, {3, TypeAction::fenetre}, {4, TypeAction::texte}};
+  // 1 to 5 in turn; one taken by another program only leaves that one out.
+  const std::pair<int, TypeAction> raccourcis[] = {{1, TypeAction::plein},
+                                                   {2, TypeAction::zone},
+                                                   {3, TypeAction::fenetre},
+                                                   {4, TypeAction::texte},
+                                                   {5, TypeAction::defilement}};
   for (const auto& [chiffre, type] : raccourcis)
     raccourcis_->enregistrer(chiffre, [this, type] { repartiteur_.executer({type, std::nullopt}); });
 }

@@ -1,6 +1,7 @@
 #include "coquille/composition.hpp"
 
 #include "capture/service_capture.hpp"
+#include "ecrans/defilement/barre_defilement.hpp"
 #include "ecrans/editeur/ecran_editeur.hpp"
 #include "ecrans/selecteur_fenetre/selecteur_fenetre.hpp"
 #include "ecrans/selecteur_zone/selecteur_zone.hpp"
@@ -11,7 +12,8 @@ namespace quillax {
 EcransCapture ecransCaptureReels() {
   return {[](QByteArray image) -> QWidget* { return new EcranSelecteurZone(std::move(image)); },
           [](ApiQuillax& client, QWidget* parent) { return choisirFenetre(client, parent); },
-          [](const Capture& capture, ApiQuillax& client) -> QWidget* { return new EcranEditeur(capture, client); }};
+          [](const Capture& capture, ApiQuillax& client) -> QWidget* { return new EcranEditeur(capture, client); },
+          []() -> std::unique_ptr<BarreDefilement> { return std::make_unique<FenetreDefilement>(); }};
 }
 
 ServiceCapture& serviceCapture() {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "moteur/copie_fenetre.hpp"
 #include "noyau/taches_qt.hpp"
 
 namespace quillax {
@@ -119,6 +120,7 @@ Tache<ApiQuillax::Reponse> ApiQuillax::_echanger(const QString& chemin, const QB
   QNetworkReply* reponse = parties ? reseau_.sendCustomRequest(requete, verbe, parties)
                                    : reseau_.sendCustomRequest(requete, verbe, corps);
   if (parties) parties->setParent(reponse);
+  ++echangesEnCours_;
   auto coupee = std::make_shared<bool>(false);
   QTimer::singleShot(limite, reponse, [reponse, coupee] {
     *coupee = true;
@@ -126,7 +128,8 @@ Tache<ApiQuillax::Reponse> ApiQuillax::_echanger(const QString& chemin, const QB
   });
 
   Promesse<Reponse> promesse;
-  connect(reponse, &QNetworkReply::finished, reponse, [reponse, promesse, coupee, limite]() mutable {
+  connect(reponse, &QNetworkReply::finished, reponse, [this, reponse, promesse, coupee, limite]() mutable {
+    --echangesEnCours_;
     Reponse lue;
     const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Cut after its head, an answer is still no answer: its body may be half there.
@@ -207,6 +210,12 @@ Tache<std::optional<bool>> ApiQuillax::autorisationEcran() {
 
 Tache<std::optional<bool>> ApiQuillax::demanderAutorisationEcran() {
   co_return booleenEcran(co_await _post(QStringLiteral("/api/autorisations/demander")));
+}
+
+Tache<bool> ApiQuillax::oublierRefusCapture() {
+  const Json reponse = co_await _post(QStringLiteral("/api/autorisations/oublier-refus"));
+  auto it = reponse.find("oublie");
+  co_return it != reponse.end() && it->is_boolean() && it->get<bool>();
 }
 
 Tache<InfosEcrans> ApiQuillax::infosEcrans() { co_return InfosEcrans::fromJson(co_await _get(QStringLiteral("/api/ecrans"))); }
@@ -372,7 +381,15 @@ Tache<QString> ApiQuillax::exporter(std::int64_t id, std::optional<QString> form
 }
 
 Tache<void> ApiQuillax::copierPressePapiers(std::int64_t id) {
-  co_await _post(QStringLiteral("/api/captures/%1/presse-papiers").arg(id));
+  const Reponse reponse = co_await _envoyer(QStringLiteral("/api/captures/%1/presse-papiers").arg(id), "POST",
+                                            _entetes(true), limites_.ordinaire, versOctets(Json::object()));
+  const Json objet = objetDe(reponse.corps);
+  const auto indisponible = objet.find("presse_papiers_indisponible");
+  if (reponse.statut != 500 || indisponible == objet.end() || *indisponible != true) {
+    _decoder(reponse);
+    co_return;
+  }
+  if (!copierParLaFenetre(co_await imageBytes(id))) throw ApiException(MESSAGE_COPIE_FENETRE, 500);
 }
 
 Tache<Json> ApiQuillax::ocr(std::int64_t id) {

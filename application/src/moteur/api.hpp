@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
+#include <QRect>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "moteur/cache_vignettes.hpp"
+#include "moteur/defilement.hpp"
 #include "moteur/erreurs.hpp"
 #include "moteur/modeles.hpp"
 #include "noyau/dossier_donnees.hpp"
@@ -37,7 +39,8 @@ struct OptionsCapture {
 // its route, plus 10 s. A capture waits its delay on top of its own limit.
 struct LimitesApi {
   std::chrono::milliseconds ordinaire = std::chrono::seconds(30);
-  std::chrono::milliseconds capture = std::chrono::seconds(30);
+  // The engine waits up to 120 s for the user's answer to the desktop's own question (Wayland).
+  std::chrono::milliseconds capture = std::chrono::seconds(150);
   // Text recognition has no bound of its own in the engine: a 4K screen full of text took 30 s
   // on a loaded two-core machine.
   std::chrono::milliseconds reconnaissance = std::chrono::seconds(120);
@@ -65,6 +68,8 @@ class ApiQuillax : public QObject {
   // being restarted or has been given up.
   void definirIndisponible(std::optional<QString> raison) { indisponible_ = std::move(raison); }
   const std::optional<QString>& indisponible() const { return indisponible_; }
+  // The requests sent and not answered yet (nor failed).
+  int echangesEnCours() const { return echangesEnCours_; }
 
   // Absent when nothing healthy answers within 900 ms; never fails.
   Tache<std::optional<Json>> sante();
@@ -73,6 +78,9 @@ class ApiQuillax : public QObject {
   Tache<bool> jetonRefuse();
   Tache<std::optional<bool>> autorisationEcran();
   Tache<std::optional<bool>> demanderAutorisationEcran();
+  // Has the desktop forget the user's refusal of screenshots, so that it asks again: true
+  // when one was forgotten, false when none was kept.
+  Tache<bool> oublierRefusCapture();
   Tache<InfosEcrans> infosEcrans();
   Tache<std::vector<Ecran>> ecrans();
   Tache<std::vector<Fenetre>> fenetres();
@@ -90,12 +98,22 @@ class ApiQuillax : public QObject {
   Tache<Capture> recadrer(std::int64_t id, int x, int y, int largeur, int hauteur);
   Tache<Capture> annoter(std::int64_t id, QByteArray png, Json annotations);
   Tache<QString> exporter(std::int64_t id, std::optional<QString> format = {}, std::optional<QString> chemin = {});
+  // Where the desktop serves no clipboard to the engine, through the application's own
+  // window when it has the focus (MESSAGE_COPIE_FENETRE otherwise).
   Tache<void> copierPressePapiers(std::int64_t id);
   Tache<Json> ocr(std::int64_t id);
   // The text of an area of the capture, in picture pixels; not stored in its record.
   Tache<ResultatOcr> ocrZone(std::int64_t id, QRect zone);
   Tache<Json> analyser(std::int64_t id, QString question);
   Tache<Json> cirrano(std::int64_t id);
+
+  // The scrolling capture's session: started on an area of the desktop in device pixels, one
+  // step at a time, its thumbnail, then finished into a capture or cancelled.
+  Tache<AvancementDefilement> demarrerDefilement(QRect zone);
+  Tache<AvancementDefilement> etapeDefilement(QString session);
+  Tache<QImage> apercuDefilement(QString session, int largeur);
+  Tache<FinDefilement> terminerDefilement(QString session);
+  Tache<void> annulerDefilement(QString session);
 
   QString urlVignette(std::int64_t id) const;
   // The thumbnail, from the cache, else fetched with the token and decoded off the interface
@@ -140,6 +158,7 @@ class ApiQuillax : public QObject {
   LimitesApi limites_;
   std::optional<QString> _jeton;
   std::optional<QString> indisponible_;
+  int echangesEnCours_ = 0;
   QNetworkAccessManager reseau_;
   CacheVignettes vignettes_;
   QHash<std::int64_t, VignetteEnVol> vignettesEnVol_;

@@ -64,7 +64,8 @@ class ServiceCaptureTest : public testing::Test {
             [this](const Capture& c, ApiQuillax&) {
               editeurs_.push_back(c.id);
               return new QLabel(QStringLiteral("éditeur"));
-            }};
+            },
+            {}};
   }
   // Waits for a screen on top of the stack other than the root, and closes it with `reponse`.
   void fermerPage(std::any reponse = {}) {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -100,8 +101,8 @@ TEST_F(ActionsEditeur, CtrlCCopieSeulementSansSelection) {
   modele.choisirOutil(Outil::selection);
   ouvert.toucher({200, 200});
   ASSERT_NE(modele.selection(), nullptr);
+  // The shortcut acts within the key press (below, the save has begun when it returns).
   QTest::keyClick(ouvert.canvas(), Qt::Key_C, Qt::ControlModifier);
-  QTest::qWait(300);
   EXPECT_FALSE(ouvert.editeur()->occupe());
   EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "");
   EXPECT_FALSE(annoteeAuMoteur()) << "rien n'est parti: la sélection garde Ctrl+C";
@@ -126,9 +127,9 @@ TEST_F(ActionsEditeur, UnSecondAppuiPendantUnEnregistrementNeFaitRien) {
   ASSERT_TRUE(ouvert.editeur()->occupe());
   QTest::mouseClick(ouvert.editeur()->boutonCopier(), Qt::LeftButton);
   EXPECT_TRUE(attendre(enregistrement));
-  QTest::qWait(300);
-  EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "Capture enregistrée.") << "la copie est refusée sans bruit";
+  // A copy let through would hold the editor from the save's end on.
   EXPECT_FALSE(ouvert.editeur()->occupe());
+  EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "Capture enregistrée.") << "la copie est refusée sans bruit";
 }
 
 TEST_F(ActionsEditeur, ExporteDansChaqueFormat) {
@@ -164,8 +165,11 @@ TEST_F(ActionsEditeur, ExporteALEmplacementChoisi) {
   const QString propose = QStringLiteral("quillax_%1.webp").arg(capture_.uuid.left(8));
   ASSERT_FALSE(dialogue->selectedFiles().isEmpty());
   EXPECT_EQ(QFileInfo(dialogue->selectedFiles().front()).fileName(), propose);
+  QPointer<QFileDialog> parti(dialogue);
   dialogue->reject();
-  QTest::qWait(300);
+  // The dialog goes once its answer has been taken; an export would have begun by then.
+  ASSERT_TRUE(attendreQue([&] { return parti.isNull(); }));
+  EXPECT_FALSE(ouvert.editeur()->occupe());
   EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "") << "annulé: rien";
 
   exporter(ouvert, QStringLiteral("Choisir l'emplacement…"));
@@ -251,8 +255,11 @@ TEST_F(ActionsEditeur, SupprimerDemandePuisFerme) {
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(question->windowTitle(), "Supprimer cette capture ?");
   EXPECT_TRUE(test::textesVisibles(question).contains("Le fichier et ses annotations seront effacés."));
+  QPointer<QDialog> partie(question);
   QTest::mouseClick(test::bouton<QPushButton>(question, QStringLiteral("Annuler")), Qt::LeftButton);
-  QTest::qWait(300);
+  // The question goes once its answer has been taken; a deletion would have begun by then.
+  ASSERT_TRUE(attendreQue([&] { return partie.isNull(); }));
+  EXPECT_FALSE(ouvert.editeur()->occupe());
   EXPECT_FALSE(ouvert.attente().terminee());
   EXPECT_EQ(attendre(moteur_.api().lister()).size(), 1u);
 

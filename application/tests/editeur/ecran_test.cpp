@@ -471,7 +471,7 @@ TEST_F(Editeur, FermeAvantLArriveeDeLImage) {
     ASSERT_TRUE(editeur.isNull());
   }
   // The downloads end after their screens are gone; the canvas they would have read is too.
-  QTest::qWait(1000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return moteur_.api().echangesEnCours() == 0; }, 10000));
   EXPECT_EQ(navigateur.profondeur(), 1);
 }
 

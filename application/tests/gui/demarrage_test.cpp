@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <atomic>
-#include <thread>
 #include <filesystem>
 
 #include "apparence/theme.hpp"
@@ -18,6 +16,7 @@
 #include "support/horloge_simulee.hpp"
 #include "support/moteur.hpp"
 #include "support/serveur_test.hpp"
+#include "support/vanne.hpp"
 #include "support/widgets.hpp"
 
 namespace quillax {
@@ -161,9 +160,10 @@ TEST_F(Demarrage, EcranDetruitPendantLeDemarrage) {
 }
 
 TEST_F(Demarrage, EcranDetruitPendantLaLectureDesReglages) {
-  std::atomic<bool> liberer = false;
+  test::Vanne reglages;
+  reglages.fermer();
   serveur_.definir("GET", "/api/reglages", [&](const httplib::Request&, httplib::Response& reponse) {
-    while (!liberer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    reglages.attendre();
     reponse.set_content(R"({"theme":"systeme"})", "application/json");
   });
   auto* ecran = new EcranDemarrage(contexte());
@@ -173,10 +173,10 @@ TEST_F(Demarrage, EcranDetruitPendantLaLectureDesReglages) {
     return false;
   }, 10000));
   delete ecran;
-  liberer = true;
-  // Once the read has come back, a screen gone must ask nothing more of the engine.
-  QTest::qWait(200);
-  attendre(api_.sante());
+  reglages.ouvrir();
+  // Once the read has come back, a screen gone must ask nothing more of the engine. With no
+  // exchange left under way, a request it made has reached the server.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return api_.echangesEnCours() == 0; }, 10000));
   EXPECT_EQ(demandesAutorisation(), 0);
 }
 

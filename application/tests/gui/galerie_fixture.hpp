@@ -35,7 +35,7 @@ class FixtureGalerie : public testing::Test {
     navigateur_.reset();
   }
 
-  Contexte contexte() { return {api_, backend_, capture_, fenetre_}; }
+  Contexte contexte() { return {api_, backend_, capture_, fenetre_, *horlogeEcrans_}; }
 
   // Shows the gallery and waits for its first listing.
   EcranGalerie& ouvrir(QSize taille = {1000, 700}) {
@@ -68,6 +68,8 @@ class FixtureGalerie : public testing::Test {
 
   ApiQuillax api_;
   Backend backend_;
+  // The screens' clock; a test that drives its own sets it before `ouvrir`.
+  Horloge* horlogeEcrans_ = &horlogeSysteme();
   FausseFenetre fenetre_;
   ServiceCapture capture_{api_, fenetre_, horlogeSysteme(), ecransCaptureReels()};
   DossierTemporaire dossier_;

@@ -88,41 +88,58 @@ TEST_F(Galerie, VideEnsuiteImportsDansLOrdreAvecLeursMessages) {
   const QString absent = QString::fromStdString((dossier_.chemin() / "absent.png").string());
   test::attendre(galerie._importerChemins({absent}));
   EXPECT_EQ(messages_.back(), QStringLiteral("Import impossible: ") + absent);
-  QTest::qWait(100);
+  // A listing it started would have been shown once no exchange is left under way.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return api_.echangesEnCours() == 0; }, 10000));
   EXPECT_EQ(listages_, avant) << "rien d'importé: pas de nouvelle liste";
 }
 
-TEST_F(Galerie, RechercheApresLaPauseUneSeuleListe) {
+// The screens' delays on a clock that moves only when the test moves it.
+class GaleriePilotee : public Galerie {
+ protected:
+  GaleriePilotee() { horlogeEcrans_ = &horloge_; }
+  test::HorlogePilotee horloge_;
+};
+
+TEST_F(GaleriePilotee, RechercheApresLaPauseUneSeuleListe) {
+  using std::chrono::milliseconds;
+  const milliseconds presque = EcranGalerie::PAUSE_RECHERCHE - milliseconds(1);
   EcranGalerie& galerie = ouvrir();
   importer({image("a.png"), image("b.png")});
   ChampRecherche* champ = galerie.barreCapture()->champRecherche();
   EXPECT_FALSE(champ->actionEffacer()->isVisible());
 
   const int avant = listages_;
-  QTest::keyClicks(champ, QStringLiteral("zzq"));
+  QTest::keyClicks(champ, QStringLiteral("zz"));
   EXPECT_TRUE(champ->actionEffacer()->isVisible()) << "le bouton d'effacement suit le texte à la frappe";
-  QTest::qWait(100);
-  EXPECT_EQ(listages_, avant) << "rien avant la pause";
-  ASSERT_TRUE(attendreListages(avant + 1));
-  QTest::qWait(EcranGalerie::PAUSE_RECHERCHE.count() + 100);
-  EXPECT_EQ(listages_, avant + 1) << "trois touches, une liste";
+  horloge_.avancer(presque);
+  QTest::keyClicks(champ, QStringLiteral("q"));
+  EXPECT_EQ(horloge_.enAttente(), 1) << "une seule pause, reprise à chaque touche";
+  horloge_.avancer(presque);
+  EXPECT_EQ(galerie.requete(), QString()) << "rien avant la pause qui suit la dernière touche";
+  horloge_.avancer(milliseconds(1));
   EXPECT_EQ(galerie.requete(), QStringLiteral("zzq"));
+  ASSERT_TRUE(attendreListages(avant + 1));
+  EXPECT_EQ(horloge_.enAttente(), 0);
+  EXPECT_EQ(listages_, avant + 1) << "trois touches, une liste";
   EXPECT_EQ(galerie.contenu()->vue(), ContenuGalerie::Vue::vide);
   EXPECT_TRUE(textesVisibles(&galerie).contains(texteAucuneCorrespondance(QStringLiteral("zzq"))));
 
   champ->actionEffacer()->trigger();
+  horloge_.avancer(EcranGalerie::PAUSE_RECHERCHE);
   ASSERT_TRUE(attendreListages(avant + 2));
   EXPECT_EQ(galerie.requete(), QString());
   EXPECT_EQ(champ->text(), QString());
   EXPECT_EQ(cartes().size(), 2u);
 
   QTest::keyClicks(champ, QStringLiteral("   "));
+  horloge_.avancer(EcranGalerie::PAUSE_RECHERCHE);
   ASSERT_TRUE(attendreListages(avant + 3));
   EXPECT_EQ(galerie.requete(), QString()) << "des espaces seuls cherchent tout";
   EXPECT_EQ(cartes().size(), 2u);
 
   champ->clear();
   QTest::keyClicks(champ, QStringLiteral(" IMPORT "));
+  horloge_.avancer(EcranGalerie::PAUSE_RECHERCHE);
   ASSERT_TRUE(attendreListages(avant + 4));
   EXPECT_EQ(galerie.requete(), QStringLiteral("IMPORT"));
   EXPECT_EQ(cartes().size(), 2u) << "le moteur cherche aussi dans le mode, sans la casse";

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -242,8 +243,12 @@ TEST_F(Reglages_, JetonMasqueEtSectionsDeCeBureau) {
 TEST_F(Reglages_, RetourSansEnregistrerPerdLesChangements) {
   EcranReglages& ecran = ouvrir();
   ecran._controleur(QStringLiteral("ocr_langues"))->setText(QStringLiteral("deu"));
+  QPointer<EcranReglages> parti(&ecran);
   navigateur_->fermer(&ecran);
-  QTest::qWait(50);
+  EXPECT_FALSE(ecran.enregistrement()) << "pas d'enregistrement en partant";
+  // Gone, it can start none any more; with no exchange left under way, anything it sent has
+  // been answered before the read.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return parti.isNull() && api_.echangesEnCours() == 0; }, 10000));
   EXPECT_NE(test::attendre(api_.lireReglages()).value(QStringLiteral("ocr_langues")), QStringLiteral("deu"));
 }
 

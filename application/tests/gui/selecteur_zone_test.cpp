@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QThreadPool>
 #include <QWindow>
 #include <functional>
 #include <QTest>
@@ -443,9 +444,10 @@ class SelecteurZone : public testing::Test {
     glisser(a);
     relacher(a);
   }
-  // The stack still shows the selector, and nobody has been answered.
+  // The stack still shows the selector, and nobody has been answered: the page leaves at
+  // once and its answer follows on the event loop's next turn, which is let run.
   bool ouvert() {
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     return ecran_ && navigateur_.pageCourante() == ecran_ && !reponse_->terminee();
   }
 
@@ -506,7 +508,7 @@ TEST_F(SelecteurZone, RepeintesPartiellesDeLaFenetre) {
   int i = 0;
   for (const auto& etape : etapes) {
     etape();
-    QTest::qWait(30);  // the posted repaint
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);  // the posted repaint
     QPoint ou;
     EXPECT_LE(ecartMax(fenetre().copy(ecran_->geometry()), cadreEntier(), &ou), 2)
         << "étape " << i << ", en " << ou.x() << "," << ou.y();
@@ -665,8 +667,10 @@ TEST_F(SelecteurZone, DetruitPendantLeDecodage) {
   empiler(png(imageQuartiers(1600, 1200)));
   delete ecran_.data();
   EXPECT_EQ(reponse(), std::nullopt);
-  // The decoding comes back to a screen that is gone: nothing happens.
-  QTest::qWait(300);
+  // The decoding comes back to a screen that is gone: nothing happens. Its worker has ended
+  // and the result it posted has been delivered.
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(navigateur_.notificationAffichee(), "");
 }
 

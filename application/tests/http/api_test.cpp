@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
+#include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 
 #include "moteur/api.hpp"
+#include "moteur/copie_fenetre.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
@@ -597,6 +602,34 @@ TEST_F(ApiMoteur, SansJetonPuisJetonEcritParLeMoteurSansRedemarrage) {
   EXPECT_THROW(attendre(api.autorisationEcran()), ApiException) << "parti avec un jeton vide";
   ASSERT_TRUE(fs::exists(env_.donnees() / "jeton.txt")) << "le moteur a écrit un nouveau jeton";
   EXPECT_NO_THROW(attendre(api.autorisationEcran()));
+}
+
+// Where the desktop serves no clipboard to the engine, the application's window copies the
+// capture when it has the focus; without it the user is told to bring it forward. Any other
+// failed copy keeps the engine's sentence.
+TEST_F(Api, CopieParLaFenetreQuandLeBureauNeSertPasLeMoteur) {
+  QImage image(6, 4, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer tampon(&png);
+  tampon.open(QIODevice::WriteOnly);
+  image.save(&tampon, "PNG");
+  serveur_.repondre("GET", "/api/captures/3/image", 200, png.toStdString(), "image/png");
+  serveur_.repondre("POST", "/api/captures/3/presse-papiers", 500,
+                    R"({"erreur":"wl-copy a échoué: x","presse_papiers_indisponible":true})");
+
+  EXPECT_EQ(echec(api_.copierPressePapiers(3)).erreur, MESSAGE_COPIE_FENETRE);
+
+  QWidget fenetre;
+  fenetre.show();
+  fenetre.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  attendre(api_.copierPressePapiers(3));
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(6, 4));
+  EXPECT_EQ(QGuiApplication::clipboard()->image().pixelColor(0, 0), QColor(Qt::red));
+
+  serveur_.repondre("POST", "/api/captures/3/presse-papiers", 500, R"({"erreur":"wl-copy a échoué: x"})");
+  EXPECT_EQ(echec(api_.copierPressePapiers(3)).erreur, "wl-copy a échoué: x");
 }
 
 }  // namespace

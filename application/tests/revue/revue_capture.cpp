@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "ecrans/defilement/barre_defilement.hpp"
 #include "ecrans/selecteur_fenetre/dialogue_fenetres.hpp"
 #include "ecrans/selecteur_fenetre/selecteur_fenetre.hpp"
 #include "ecrans/selecteur_zone/selecteur_zone.hpp"
@@ -37,6 +38,15 @@ void selecteurZone(Revue& revue, const QByteArray& bureau) {
   revue.photographierEcran(navigateur, QStringLiteral("selecteur-zone"));
   QTest::keyClick(ecran, Qt::Key_Escape);
   (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
+}
+
+// The scrolling capture's bar beside its area, part way down a page.
+void barreDefilement(Revue& revue, const QByteArray& bureau) {
+  FenetreDefilement barre;
+  barre.montrer(QRect(200, 120, 640, 480));
+  barre.avancer(4280, QImage::fromData(bureau).copy(0, 200, 640, 480));
+  patienter(300);
+  revue.photographier(barre, QStringLiteral("barre-defilement"));
 }
 
 void selecteurFenetre(Revue& revue, int port, QSize taille, const QString& suffixe) {
@@ -83,6 +93,7 @@ void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
   for (const auto& [nom, theme] : THEMES) {
     revue.choisirTheme(nom, theme());
     selecteurZone(revue, bureau);
+    barreDefilement(revue, bureau);
     for (const auto& [taille, suffixe] : TAILLES)
       selecteurFenetre(revue, port, taille, suffixe);
   }

@@ -2,6 +2,9 @@
 // crop under way, the recognised text's sheet, the analysis dialog and the question asked when
 // leaving with unsaved objects.
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
@@ -124,15 +127,39 @@ void analyse(Revue& revue, const Capture& capture, ApiQuillax& api) {
 
 }  // namespace
 
+// A page four screens high, as a scrolling capture makes: at the view's width, from its top.
+void pageHaute(Revue& revue, const Capture& capture, ApiQuillax& api) {
+  for (const auto& [taille, suffixe] : TAILLES) {
+    test::EditeurOuvert ouvert(capture, api, taille);
+    patienter(300);
+    revue.photographier(ouvert.navigateur(), QStringLiteral("editeur-page-haute") + suffixe);
+  }
+}
+
+Capture importerPageHaute(ApiQuillax& api) {
+  const QImage bureau(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png"));
+  QImage page(bureau.width(), bureau.height() * 4, QImage::Format_RGB32);
+  QPainter peintre(&page);
+  for (int i = 0; i < 4; ++i) peintre.drawImage(0, i * bureau.height(), bureau);
+  peintre.end();
+  const QString chemin = QDir::temp().filePath(QStringLiteral("quillax-revue-page-haute.png"));
+  page.save(chemin);
+  const Capture capture = test::attendre(api.importerFichier(chemin));
+  QFile::remove(chemin);
+  return capture;
+}
+
 void revueEditeur(Revue& revue, int port) {
   ApiQuillax api(QStringLiteral("http://127.0.0.1:%1").arg(port));
   const Capture capture = test::attendre(api.importerFichier(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png")));
+  const Capture haute = importerPageHaute(api);
   for (const auto& [nom, theme] : THEMES) {
     revue.choisirTheme(nom, theme());
     objets(revue, capture, api);
     quitter(revue, capture, api);
     ocr(revue, capture, api);
     analyse(revue, capture, api);
+    pageHaute(revue, haute, api);
   }
 }
 

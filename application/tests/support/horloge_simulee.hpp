@@ -3,8 +3,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
+#include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "noyau/horloge.hpp"
 
@@ -51,6 +55,61 @@ class HorlogeRetenue : public Horloge {
 
  private:
   QList<QPointer<QTimer>> retenues_;
+};
+
+// A clock that stands still until the test moves it: `avancer` runs, in their order, the
+// timers that fall due meanwhile, each one to the end of its action, and those its actions
+// start if they fall due too. A delay is then seen neither a moment too soon nor too late.
+class HorlogePilotee : public Horloge {
+ public:
+  HorlogePilotee() : debut_(QDateTime::currentDateTime()) {}
+
+  QDateTime maintenant() const override { return debut_.addMSecs(ecoule_.count()); }
+  QTimer* minuterie(std::chrono::milliseconds duree, QObject* parent, std::function<void()> action) override {
+    auto* minuteur = new QTimer(parent);
+    minuteur->setSingleShot(true);
+    QObject::connect(minuteur, &QTimer::timeout, minuteur, std::move(action));
+    echeances_.push_back({ecoule_ + duree, numero_++, minuteur});
+    return minuteur;
+  }
+  // The timers started and not yet run nor cancelled.
+  int enAttente() const {
+    return int(std::count_if(echeances_.begin(), echeances_.end(),
+                             [](const Echeance& e) { return !e.minuteur.isNull(); }));
+  }
+  void avancer(std::chrono::milliseconds duree) {
+    const std::chrono::milliseconds fin = ecoule_ + duree;
+    for (;;) {
+      std::erase_if(echeances_, [](const Echeance& e) { return e.minuteur.isNull(); });
+      const auto prochaine =
+          std::min_element(echeances_.begin(), echeances_.end(), [](const Echeance& a, const Echeance& b) {
+            return std::pair(a.quand, a.numero) < std::pair(b.quand, b.numero);
+          });
+      if (prochaine == echeances_.end() || prochaine->quand > fin) break;
+      ecoule_ = prochaine->quand;
+      const QPointer<QTimer> minuteur = prochaine->minuteur;
+      echeances_.erase(prochaine);
+      // Through the timer's own signal, from the event loop, as a real timeout comes.
+      QObject temoin;
+      bool parti = false;
+      QObject::connect(minuteur, &QTimer::timeout, &temoin, [&parti] { parti = true; });
+      minuteur->start(0);
+      if (!QTest::qWaitFor([&] { return parti || minuteur.isNull(); }, 5000))
+        throw std::runtime_error("une minuterie de l'horloge pilotée n'est pas partie");
+    }
+    ecoule_ = fin;
+  }
+
+ private:
+  struct Echeance {
+    std::chrono::milliseconds quand;
+    quint64 numero;
+    QPointer<QTimer> minuteur;
+  };
+  QDateTime debut_;
+  std::chrono::milliseconds ecoule_{0};
+  quint64 numero_ = 0;
+  std::vector<Echeance> echeances_;
 };
 
 }  // namespace quillax::test

@@ -152,6 +152,7 @@ TEST_F(Bureau, LeMenuSuitLesEcransAChaqueAppui) {
       "Capturer l'écran [Écran sous la souris, —, Écran 1, Écran 2, Tous les écrans]",
       "Capturer une fenêtre",
       "Copier le texte d'une zone",
+      "Capturer avec défilement",
       "—",
       "Copier la dernière capture",
       "—",
@@ -176,7 +177,7 @@ TEST_F(Bureau, MoteurArreteLeMenuSOuvreQuandMeme) {
   QMenu* menu = ouvrirParLIcone(1);
   ASSERT_NE(menu, nullptr);
   const QStringList libellesVus = libelles(menu);
-  EXPECT_EQ(libellesVus.size(), 11);
+  EXPECT_EQ(libellesVus.size(), 12);
   EXPECT_EQ(libellesVus.at(1).toStdString(), "Capturer l'écran") << "l'élément simple, sans les écrans";
   fermerMenu(menu);
 }
@@ -246,9 +247,15 @@ TEST_F(Bureau, ApresQuitterLesRaccourcisNeRepondentPlus) {
   EXPECT_FALSE(app_->isVisible());
   EXPECT_FALSE(app_->tray()->visible());
   outil({"xdotool", "key", "super+alt+1"});
-  // Nothing to wait for if it works: give a press its time to come through.
-  QTest::qWait(1000);
-  EXPECT_EQ(captures().size(), avant) << "Alt+Super+1 ne capture plus";
+  // The X server has handled the press before it maps a window asked for afterwards, and the
+  // application reads its X events in order: once that window is shown, a press still
+  // grabbed would have started its capture.
+  QWidget temoin;
+  temoin.setGeometry(0, 0, 40, 40);
+  temoin.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&temoin, LIMITE_MS));
+  EXPECT_FALSE(capture_.occupe()) << "Alt+Super+1 ne capture plus";
+  EXPECT_EQ(captures().size(), avant);
 }
 
 }  // namespace

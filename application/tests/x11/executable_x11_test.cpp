@@ -306,9 +306,19 @@ TEST_F(ExecutableX11, ActionsDeLaLigneDeCommande) {
     EXPECT_EQ(refusee.statut, 2) << mauvaise.join(' ').toStdString();
     EXPECT_TRUE(refusee.erreurs.startsWith("quillax: ")) << refusee.erreurs.toStdString();
   }
-  QTest::qWait(500);
+  // The instance takes its callers in the order they came: once a launch made after those
+  // has been carried out, anything they had sent would have been too.
+  ASSERT_EQ(lancer({QStringLiteral("zone")}).statut, 0) << "l'instance, libre, prend la zone lancée ensuite";
+  ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS));
+  outil({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(attendreLignes(annulee, 3));
   EXPECT_EQ(application_.state(), QProcess::Running);
-  EXPECT_EQ(lignesApplication(), avant) << "l'instance n'a rien reçu";
+  const std::string apres = lignesApplication();
+  ASSERT_EQ(apres.substr(0, avant.size()), avant);
+  QStringList ajoutees;
+  for (const QString& ligne : QString::fromStdString(apres.substr(avant.size())).split('\n', Qt::SkipEmptyParts))
+    ajoutees << ligne.section(QStringLiteral("  "), 1);
+  EXPECT_EQ(ajoutees, QStringList({debut, annulee})) << "l'instance n'a reçu que la zone lancée ensuite";
 }
 
 // An open editor does not hold the captures back; a grab or a selection under way does, and

@@ -44,7 +44,7 @@ constexpr int OUTIL_FLECHE = 3;
 constexpr int OUTIL_FLOU = 9;
 const QPoint RETOUR_EDITEUR(23, 27);  // the title bar's back button
 constexpr int AUTRES_ACTIONS_DEPUIS_DROITE = 24;
-const QPoint CHAMP_RECHERCHE(900, 82);  // in the gallery's capture bar
+const QPoint CHAMP_RECHERCHE(1000, 82);  // in the gallery's capture bar
 
 // The frame's green, also where a thumbnail blends it (the palette's green disc is darker).
 bool vert(QColor c) { return c.green() > 150 && c.green() - std::max(c.red(), c.blue()) > 100; }

@@ -8,6 +8,7 @@
 
 #include "base/image.hpp"
 #include "capture/enregistrements.hpp"
+#include "capture/saisisseur.hpp"
 
 namespace quillax::capture {
 
@@ -27,6 +28,16 @@ class Adaptateur {
   virtual NomsEcrans noms_ecrans() { return {}; }
   virtual std::optional<bool> autorisation_ecran() { return true; }
   virtual std::optional<bool> demander_autorisation_ecran() { return true; }
+  // Forgets the system's stored refusal of screen capture, so that it asks
+  // again: true when one was forgotten, false when none was stored.
+  // ErreurCapture when the system cannot be reached.
+  virtual bool oublier_refus_capture() { return false; }
+
+  // Turns the wheel down by `crans` notches over the zone's centre so that
+  // the window under it scrolls; the pointer goes back where it was. Where
+  // the engine cannot do that, ErreurCapture with the sentence for the user.
+  virtual bool molette_disponible() { return false; }
+  virtual void tourner_molette(const Zone& zone, int crans);
 
   // What stands in for a failed grabber; nothing lets the grabber's failure through.
   virtual std::optional<std::vector<Ecran>> lister_ecrans_secours() { return std::nullopt; }

@@ -131,6 +131,16 @@ std::optional<bool> Noyau::autorisation_ecran() { return adaptateur_.autorisatio
 
 std::optional<bool> Noyau::demander_autorisation_ecran() { return adaptateur_.demander_autorisation_ecran(); }
 
+Image Noyau::saisir_zone(const Zone& zone) { return en_rgb(saisisseur_()->saisir(zone)); }
+
+bool Noyau::molette_disponible() { return adaptateur_.molette_disponible(); }
+
+void Noyau::tourner_molette(const Zone& zone, int crans) { adaptateur_.tourner_molette(zone, crans); }
+
+void Adaptateur::tourner_molette(const Zone&, int) { throw ErreurCapture(std::string(MESSAGE_SANS_MOLETTE)); }
+
+bool Noyau::oublier_refus_capture() { return adaptateur_.oublier_refus_capture(); }
+
 std::vector<Fenetre> Noyau::lister_fenetres() { return adaptateur_.lister_fenetres(); }
 
 ResultatCapture Noyau::capturer_fenetre(std::int64_t fenetre_id, std::int64_t delai) {

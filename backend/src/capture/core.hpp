@@ -27,6 +27,9 @@ inline constexpr std::array<std::pair<config::Systeme, std::string_view>, 1> MES
      "Enregistrement de l'écran, cochez Quillax, puis relancez l'application."},
 }};
 
+inline constexpr std::string_view MESSAGE_SANS_MOLETTE =
+    "La capture avec défilement n'est possible que sous X11 pour l'instant. Faites plusieurs captures de zone.";
+
 inline constexpr std::string_view MESSAGE_FENETRE_INTROUVABLE = "Fenêtre introuvable (elle a peut-être été fermée).";
 
 std::string_view message_autorisation(config::Systeme systeme);
@@ -58,6 +61,12 @@ class Noyau {
   ResultatCapture capturer_ecran(std::int64_t ecran = 1, std::int64_t delai = 0);
   std::optional<bool> autorisation_ecran();
   std::optional<bool> demander_autorisation_ecran();
+  // Any rectangle of the desktop, in the grabber's units, as RGB.
+  Image saisir_zone(const Zone& zone);
+  // Scrolling the window under a zone, for the scrolling capture.
+  bool molette_disponible();
+  void tourner_molette(const Zone& zone, int crans);
+  bool oublier_refus_capture();
   std::vector<Fenetre> lister_fenetres();
   ResultatCapture capturer_fenetre(std::int64_t fenetre_id, std::int64_t delai = 0);
 

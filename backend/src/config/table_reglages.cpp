@@ -29,6 +29,7 @@ const Reglage TABLE_REGLAGES[] = {
     {"cirrano_url", "", {}, std::nullopt},
     {"cirrano_route", "/api/fichiers", {}, std::nullopt},
     {"cirrano_jeton", "", {}, std::nullopt},
+    {"hauteur_defilement", "30000", {}, std::pair<std::int64_t, std::int64_t>{2000, 100000}},
 };
 
 std::string texte_de(const Json& valeur) {

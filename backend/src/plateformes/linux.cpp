@@ -1,5 +1,8 @@
 #include "plateformes/linux.hpp"
 
+#include <cstdlib>
+#include <iostream>
+
 #include "base/fichiers.hpp"
 #include "base/nombres.hpp"
 #include "base/session.hpp"
@@ -8,6 +11,7 @@
 #include "capture/wmctrl.hpp"
 #include "plateformes/wayland/capture_portail.hpp"
 #include "plateformes/wayland/saisisseur_wayland.hpp"
+#include "plateformes/x11/molette_x11.hpp"
 #include "plateformes/x11/saisisseur_x11.hpp"
 #include "services/executer.hpp"
 
@@ -89,10 +93,39 @@ NomsEcrans AdaptateurLinux::noms_ecrans() {
   return noms;
 }
 
+bool AdaptateurLinux::oublier_refus_capture() {
+  if (!_wayland()) return false;
+  const wayland::ReponseOubli reponse = wayland::oublier_refus_capture();
+  if (reponse.issue == wayland::IssueOubli::Echec) {
+    std::cerr << "oubli du refus de capture: " << reponse.detail << std::endl;
+    throw ErreurCapture(std::string(MESSAGE_OUBLI_IMPOSSIBLE));
+  }
+  return reponse.issue == wayland::IssueOubli::Oublie;
+}
+
 std::optional<Image> AdaptateurLinux::capturer_plein_secours() {
   if (_wayland())
     if (auto image = capturer_par_portail()) return image;
   return capture::capturer_plein_secours();
+}
+
+bool AdaptateurLinux::molette_disponible() {
+  const char* affichage = std::getenv("DISPLAY");
+  return affichage && *affichage && !_wayland();
+}
+
+void AdaptateurLinux::tourner_molette(const Zone& zone, int crans) {
+  if (!molette_disponible()) {
+    Adaptateur::tourner_molette(zone, crans);
+    return;
+  }
+  try {
+    tourner_molette_x11(zone, crans);
+  } catch (const ErreurSaisisseur& e) {
+    std::cerr << "molette: " << e.what() << std::endl;
+    throw ErreurCapture(
+        "Défilement impossible: le serveur X refuse la molette simulée. Faites plusieurs captures de zone.");
+  }
 }
 
 }  // namespace quillax::capture

@@ -10,6 +10,8 @@ namespace quillax::capture {
 
 inline constexpr std::string_view MESSAGE_FENETRE_WAYLAND =
     "La capture de fenêtre n'est pas disponible sous Wayland. Utilisez la capture de zone ou le plein écran.";
+inline constexpr std::string_view MESSAGE_OUBLI_IMPOSSIBLE =
+    "Le bureau n'a pas pu oublier votre refus des captures. Fermez puis rouvrez votre session, et réessayez.";
 
 // The grabber of a Linux desktop: X11's, or under Wayland the compositor's
 // outputs with the portal's pictures (an X11 grab through XWayland "succeeds"
@@ -29,6 +31,10 @@ class AdaptateurLinux final : public Adaptateur {
   NomsEcrans noms_ecrans() override;
   std::optional<std::vector<Ecran>> lister_ecrans_secours() override;
   std::optional<Image> capturer_plein_secours() override;
+  // Through XTest, outside Wayland.
+  bool molette_disponible() override;
+  void tourner_molette(const Zone& zone, int crans) override;
+  bool oublier_refus_capture() override;
 
  private:
   void completer_selon_le_serveur(std::vector<Fenetre>& fenetres);

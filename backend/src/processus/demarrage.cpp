@@ -13,6 +13,7 @@
 #include "config/adresse.hpp"
 #include "config/donnees.hpp"
 #include "config/jeton.hpp"
+#include "defilement/session.hpp"
 #include "memoire.hpp"
 #include "plateformes/systeme.hpp"
 #include "processus/droits.hpp"
@@ -65,6 +66,7 @@ int demarrer(int argc, char** argv) {
     db::init_db();
     for (const db::Fiche& perimee : db::purger_ephemeres()) _supprimer_fichiers(perimee);
     _retirer_provisoires();
+    defilement::purger();
     config::jeton_local();
     resserrer_droits();
     reconnaissance_auto::demarrer();

@@ -47,6 +47,13 @@ void installer_capture(Service& service, capture::Noyau& noyau) {
   service.post("/api/autorisations/demander", [&noyau](const Requete&, httplib::Response& r) {
     repondre_json(r, Json{{"ecran", en_json(noyau.demander_autorisation_ecran())}});
   });
+  service.post("/api/autorisations/oublier-refus", [&noyau](const Requete&, httplib::Response& r) {
+    try {
+      repondre_json(r, Json{{"oublie", noyau.oublier_refus_capture()}});
+    } catch (...) {
+      _reponse_erreur_capture(std::current_exception(), r);
+    }
+  });
   service.get("/api/ecrans", [&noyau](const Requete&, httplib::Response& r) {
     const auto ecrans = noyau.lister_ecrans();
     const auto souris = noyau.position_souris();

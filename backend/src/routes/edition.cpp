@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 
@@ -45,7 +46,7 @@ void creer_dossier_export(const fs::path& dossier) {
 void recadrer(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche source = _capture_ou_404(requete.parametre(0));
   const Json corps = analyser_json(requete.brut);
-  if (!corps.is_object()) throw ErreurHttp(400, ZONE_ATTENDUE);
+  if (!corps.is_object()) throw ErreurHttp(400, ZONE_IMAGE_ATTENDUE);
   const Image image = images::charger(_fichier_final(source));
   const auto [x, y, largeur, hauteur] = zone_dans(corps, image.largeur, image.hauteur);
 
@@ -116,7 +117,13 @@ void copier(const Requete& requete, httplib::Response& reponse) {
     const images::PermisGrandeImage permis(fiche.largeur * fiche.hauteur);
     images::charger(fichier);
   }
-  presse_papiers::copier_image(fichier);
+  try {
+    presse_papiers::copier_image(fichier);
+  } catch (const presse_papiers::PressePapiersIndisponible& e) {
+    std::fprintf(stderr, "Échec: %s\n", e.what());
+    repondre_json(reponse, Json{{"erreur", e.what()}, {"presse_papiers_indisponible", true}}, 500);
+    return;
+  }
   repondre_json(reponse, Json{{"ok", true}});
 }
 

@@ -36,13 +36,13 @@ int borner(double valeur, int bas, int haut) {
 
 }  // namespace
 
-Zone zone_dans(const Json& corps, int largeur_image, int hauteur_image) {
-  if (!corps.is_object()) throw ErreurHttp(400, ZONE_ATTENDUE);
+ZoneImage zone_dans(const Json& corps, int largeur_image, int hauteur_image) {
+  if (!corps.is_object()) throw ErreurHttp(400, ZONE_IMAGE_ATTENDUE);
   double zone[4];
   const char* noms[] = {"x", "y", "largeur", "hauteur"};
   for (int i = 0; i < 4; ++i) {
     const auto valeur = membre_de_zone(membre(corps, noms[i]));
-    if (!valeur) throw ErreurHttp(400, ZONE_ATTENDUE);
+    if (!valeur) throw ErreurHttp(400, ZONE_IMAGE_ATTENDUE);
     zone[i] = *valeur;
   }
   const int x = borner(zone[0], 0, largeur_image - 1);

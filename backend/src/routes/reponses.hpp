@@ -21,11 +21,11 @@ const J& membre(const J& objet, const char* nom) {
 
 // A rectangle of an image given as x, y, largeur and hauteur (numbers, or
 // texts holding whole numbers), brought inside the image of this size.
-struct Zone {
+struct ZoneImage {
   int x, y, largeur, hauteur;
 };
-inline constexpr const char* ZONE_ATTENDUE = "Zone attendue: x, y, largeur, hauteur.";
-// Throws a 400 reply with ZONE_ATTENDUE when a member is missing or unreadable.
-Zone zone_dans(const Json& corps, int largeur_image, int hauteur_image);
+inline constexpr const char* ZONE_IMAGE_ATTENDUE = "Zone attendue: x, y, largeur, hauteur.";
+// Throws a 400 reply with ZONE_IMAGE_ATTENDUE when a member is missing or unreadable.
+ZoneImage zone_dans(const Json& corps, int largeur_image, int hauteur_image);
 
 }  // namespace quillax::routes

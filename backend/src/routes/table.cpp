@@ -6,6 +6,7 @@
 #include "http/activite.hpp"
 #include "routes/bibliotheque.hpp"
 #include "routes/capture.hpp"
+#include "routes/defilement.hpp"
 #include "routes/edition.hpp"
 #include "routes/integrations.hpp"
 #include "version_moteur.hpp"
@@ -41,6 +42,7 @@ void installer(Service& service, capture::Noyau& noyau) {
   service.get(ROUTE_SANTE, [](const Requete&, httplib::Response& r) { repondre_json(r, sante()); });
   routes::installer_capture(service, noyau);
   routes::installer_bibliotheque(service, noyau);
+  routes::installer_defilement(service, noyau);
   routes::installer_edition(service);
   routes::installer_integrations(service);
 }

@@ -86,7 +86,8 @@ void _copier_linux(const fs::path& chemin) {
   if (_wayland() && trouver_programme("wl-copy")) {
     const ResultatExecution resultat =
         executer({"wl-copy", "--type", "image/png"}, LIMITE, lire_fichier(chemin, "Fichier introuvable: "));
-    if (resultat.code != 0) throw CopieEchouee("wl-copy a échoué: " + texte_erreur(resultat.erreurs));
+    if (resultat.code != 0)
+      throw PressePapiersIndisponible("wl-copy a échoué: " + texte_erreur(resultat.erreurs));
     return;
   }
   if (trouver_programme("xclip")) {

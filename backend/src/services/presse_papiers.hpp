@@ -14,6 +14,14 @@ class CopieEchouee : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// wl-copy failed: the Wayland desktop serves no clipboard to a program without a window of
+// its own in focus (GNOME lacks the protocol wl-copy needs otherwise). The application can
+// still copy through its own window.
+class PressePapiersIndisponible : public CopieEchouee {
+ public:
+  using CopieEchouee::CopieEchouee;
+};
+
 // Puts the PNG file on the system clipboard as an image.
 void copier_image(const std::filesystem::path& chemin);
 

@@ -13,10 +13,12 @@ namespace quillax::test {
 
 namespace {
 
-constexpr const char* CONFIGURATION = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+constexpr const char* ENTETE = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
+)";
+constexpr const char* ACTIVATION = "  <standard_session_servicedirs/>\n";
+constexpr const char* CONFIGURATION = R"(  <type>session</type>
   <listen>unix:tmpdir=/tmp</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
@@ -38,9 +40,9 @@ std::string lire_ligne(int fd, int attente_ms) {
 }  // namespace
 
 BusPrive::BusPrive(const std::filesystem::path& dossier, std::vector<std::string> lanceur,
-                   std::vector<std::string> commande, const std::string& echec, int attente_ms) {
+                   std::vector<std::string> commande, const std::string& echec, int attente_ms, bool activation) {
   const std::string configuration = (dossier / "session.conf").string();
-  std::ofstream(configuration) << CONFIGURATION;
+  std::ofstream(configuration) << ENTETE << (activation ? ACTIVATION : "") << CONFIGURATION;
   std::vector<std::string> arguments = std::move(lanceur);
   arguments.insert(arguments.end(), {"dbus-run-session", "--config-file=" + configuration, "--"});
   arguments.insert(arguments.end(), commande.begin(), commande.end());

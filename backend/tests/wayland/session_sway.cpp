@@ -1,7 +1,6 @@
 #include "wayland/session_sway.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -20,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* UTILISATEUR = "quillax-test";
 constexpr auto DELAI_DEMARRAGE = 15s;
 constexpr auto DELAI_CLIENT = 10s;
 
@@ -53,27 +51,11 @@ std::string lire(const fs::path& chemin) {
 
 SessionSway::SessionSway(const std::vector<SortieSway>& sorties) {
   if (!trouver_programme("sway")) throw SwayIndisponible("sway n'est pas installé (scripts/setup l'installe)");
-  if (geteuid() == 0) {
-    const passwd* compte = getpwnam(UTILISATEUR);
-    if (!compte)
-      throw SwayIndisponible(std::string("sway refuse root et l'utilisateur ") + UTILISATEUR +
-                             " n'existe pas (scripts/setup le crée)");
-    uid_ = compte->pw_uid;
-    gid_ = compte->pw_gid;
-    // By its full path: the commands after it may have a PATH of their own.
-    const auto setpriv = trouver_programme("setpriv");
-    if (!setpriv) throw SwayIndisponible("setpriv n'est pas installé (util-linux)");
-    lanceur_ = {setpriv->string(), "--reuid=" + std::to_string(uid_), "--regid=" + std::to_string(gid_), "--clear-groups",
-                "--"};
-  } else {
-    uid_ = geteuid();
-    gid_ = getegid();
-  }
   const fs::path config = dossier() / "config";
   std::ofstream(config) << configuration(sorties);
   donner(dossier());
 
-  std::vector<std::string> commande = lanceur_;
+  std::vector<std::string> commande = lanceur();
   commande.insert(commande.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin", "XDG_RUNTIME_DIR=" + dossier().string(),
                                    "HOME=" + dossier().string(), "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
                                    "WLR_LIBINPUT_NO_DEVICES=1",
@@ -144,29 +126,8 @@ std::map<std::string, std::string> SessionSway::environnement() const {
           {"HOME", dossier().string()}};
 }
 
-void SessionSway::donner(const fs::path& chemin) const {
-  if (lchown(chemin.c_str(), uid_, gid_) != 0) throw std::runtime_error("chown a échoué: " + chemin.string());
-  if (fs::is_directory(chemin))
-    for (const auto& entree : fs::recursive_directory_iterator(chemin))
-      if (lchown(entree.path().c_str(), uid_, gid_) != 0)
-        throw std::runtime_error("chown a échoué: " + entree.path().string());
-}
-
-fs::path SessionSway::installer(const fs::path& programme) const {
-  const fs::path dossier = this->dossier() / "programmes";
-  fs::create_directories(dossier);
-  fs::copy_file(programme, dossier / programme.filename(), fs::copy_options::overwrite_existing);
-  for (const auto& voisin : fs::directory_iterator(programme.parent_path())) {
-    const std::string nom = voisin.path().filename().string();
-    if (nom.starts_with("libquillax-") && nom.ends_with(".so"))
-      fs::copy_file(voisin.path(), dossier / nom, fs::copy_options::overwrite_existing);
-  }
-  donner(dossier);
-  return dossier / programme.filename();
-}
-
 std::string SessionSway::executer(const std::vector<std::string>& arguments) const {
-  std::vector<std::string> commande = lanceur_;
+  std::vector<std::string> commande = lanceur();
   commande.insert(commande.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin"});
   for (const auto& [nom, valeur] : environnement()) commande.push_back(nom + "=" + valeur);
   commande.insert(commande.end(), arguments.begin(), arguments.end());

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +23,8 @@
 #include "ecrans/editeur/barre_options.hpp"
 #include "ecrans/editeur/barre_outils.hpp"
 #include "ecrans/editeur/canvas_editeur.hpp"
+#include "ecrans/editeur/vue_haute.hpp"
+#include "noyau/lecture_image.hpp"
 #include "ecrans/editeur/clavier_editeur.hpp"
 #include "ecrans/editeur/dialogues_editeur.hpp"
 #include "navigation/navigateur.hpp"
@@ -47,6 +50,7 @@ QString _titre(const Capture& capture) {
   if (capture.mode == QLatin1String("plein")) return QStringLiteral("Plein écran");
   if (capture.mode == QLatin1String("zone")) return QStringLiteral("Zone");
   if (capture.mode == QLatin1String("fenetre")) return QStringLiteral("Fenêtre");
+  if (capture.mode == QLatin1String("defilement")) return QStringLiteral("Défilement");
   if (capture.mode == QLatin1String("import")) return QStringLiteral("Import");
   return capture.mode;
 }
@@ -146,7 +150,8 @@ QWidget* EcranEditeur::_pageEdition() {
   vertical->setFixedWidth(1);
   vertical->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   rangee->addWidget(vertical);
-  rangee->addWidget(canvas_, 1);
+  vueHaute_ = new VueHaute(canvas_);
+  rangee->addWidget(vueHaute_, 1);
   pile->addLayout(rangee, 1);
   return page;
 }
@@ -231,7 +236,7 @@ Tache<void> EcranEditeur::_charger() {
     const qreal ratio = canvas_->devicePixelRatioF();
     Tache<ImagesChargees> decodage = enArrierePlan([octets = std::move(octets), tailleCanvas, ratio] {
       ImagesChargees images;
-      images.image = QImage::fromData(octets);
+      images.image = lireImage(octets);
       if (images.image.isNull()) throw std::runtime_error("Image illisible.");
       images.pixelisee = creerImagePixelisee(images.image);
       images.apercu = ApercuFlou(images.image);
@@ -247,6 +252,8 @@ Tache<void> EcranEditeur::_charger() {
     _imagePixelisee = images.pixelisee;
     modele_.charger(std::move(objets), _image.size());
     canvas_->definirImages(_image, _imagePixelisee, std::move(images.apercu), std::move(images.vue));
+    const QScreen* ecran = screen();
+    vueHaute_->definirImage(_image.size(), ecran ? qRound(ecran->geometry().height() * ecran->devicePixelRatio()) : 0);
     pages_->setCurrentIndex(2);
   } catch (...) {
     echec = std::current_exception();

@@ -26,6 +26,7 @@ class BarreOutils;
 class BarreTitre;
 class BoutonIcone;
 class CanvasEditeur;
+class VueHaute;
 class IndicateurProgression;
 
 // The editor of one capture: its raw image with the objects drawn over it, the tool and
@@ -107,6 +108,7 @@ class EcranEditeur : public QWidget, public GardeFin {
   QStackedWidget* pages_;
   QLabel* texteErreur_;
   CanvasEditeur* canvas_;
+  VueHaute* vueHaute_ = nullptr;
   BarreOutils* barreOutils_;
   BarreOptions* barreOptions_;
 };

@@ -32,10 +32,13 @@ BarreCapture::BarreCapture(ServiceCapture& capture, QWidget* parent)
   QPushButton* zone = boutonIcone(Variante::plein, QStringLiteral("Zone"), iconeRecadrage);
   QPushButton* plein = boutonIcone(Variante::tonal, QStringLiteral("Plein écran"), iconeEcran);
   QPushButton* fenetre = boutonIcone(Variante::tonal, QStringLiteral("Fenêtre"), iconeFenetre);
+  QPushButton* defilement = boutonIcone(Variante::tonal, QStringLiteral("Défilement"), iconeDefilement);
+  defilement->setToolTip(QStringLiteral("Une zone plus haute que l'écran: Quillax fait défiler la fenêtre dessous"));
   QPushButton* importer = boutonIcone(Variante::contour, QStringLiteral("Importer"), iconeImporter);
   connect(zone, &QPushButton::clicked, this, [this] { capture_.capturerZone(); });
   connect(plein, &QPushButton::clicked, this, [this] { capture_.capturerPlein(); });
   connect(fenetre, &QPushButton::clicked, this, [this] { capture_.capturerFenetre(); });
+  connect(defilement, &QPushButton::clicked, this, [this] { capture_.capturerDefilement(); });
   connect(importer, &QPushButton::clicked, this, &BarreCapture::importerDemande);
 
   ecrans_->setToolTip(QStringLiteral("Écran capturé"));
@@ -58,7 +61,7 @@ BarreCapture::BarreCapture(ServiceCapture& capture, QWidget* parent)
 
   auto* rangee = new DispositionFlux(ESPACEMENT, this);
   rangee->setContentsMargins(16, 10, 16, 10);
-  for (QWidget* element : std::initializer_list<QWidget*>{zone, plein, fenetre, ecrans_, retard_, importer, indice, recherche_})
+  for (QWidget* element : std::initializer_list<QWidget*>{zone, plein, fenetre, defilement, ecrans_, retard_, importer, indice, recherche_})
     rangee->addWidget(element);
 }
 

@@ -37,6 +37,7 @@ QString libelleMode(const QString& mode) {
   if (mode == QLatin1String("plein")) return QStringLiteral("Plein écran");
   if (mode == QLatin1String("zone")) return QStringLiteral("Zone");
   if (mode == QLatin1String("fenetre")) return QStringLiteral("Fenêtre");
+  if (mode == QLatin1String("defilement")) return QStringLiteral("Défilement");
   if (mode == QLatin1String("import")) return QStringLiteral("Import");
   return mode;
 }

@@ -51,9 +51,6 @@ EcranGalerie::EcranGalerie(Contexte contexte, QWidget* parent)
     if (auto* carte = qobject_cast<CarteCapture*>(tuile)) carte->chargerVignette();
   });
 
-  minuteurRecherche_.setSingleShot(true);
-  minuteurRecherche_.setInterval(PAUSE_RECHERCHE);
-
   auto* pile = new QVBoxLayout(this);
   pile->setContentsMargins(0, 0, 0, 0);
   pile->setSpacing(0);
@@ -172,12 +169,12 @@ void EcranGalerie::redemanderVignette(CarteCapture* carte) {
 }
 
 void EcranGalerie::_surRecherche(const QString& texte) {
-  minuteurRecherche_.disconnect(this);
-  connect(&minuteurRecherche_, &QTimer::timeout, this, [this, texte] {
+  // Each keystroke starts the pause again.
+  delete minuteurRecherche_;
+  minuteurRecherche_ = contexte_.horloge.minuterie(PAUSE_RECHERCHE, this, [this, texte] {
     _requete = texte.trimmed();
     _rafraichir();
   });
-  minuteurRecherche_.start();
 }
 
 Tache<void> EcranGalerie::_importer() {

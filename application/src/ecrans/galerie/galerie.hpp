@@ -71,7 +71,7 @@ class EcranGalerie : public QWidget {
   std::vector<Ecran> _ecrans;
   std::optional<QString> _erreur;
   QString _requete;
-  QTimer minuteurRecherche_;
+  QPointer<QTimer> minuteurRecherche_;
   std::unordered_map<std::int64_t, QPointer<CarteCapture>> cartes_;
   quint64 demandesListe_ = 0;
   bool montre_ = false;

@@ -17,6 +17,7 @@
 #include "ecrans/commun/bouton_diagnostic.hpp"
 #include "ecrans/commun/lignes_reglages.hpp"
 #include "ecrans/reglages/ligne_autorisation.hpp"
+#include "ecrans/reglages/ligne_refus_bureau.hpp"
 #include "moteur/diagnostic.hpp"
 #include "navigation/navigateur.hpp"
 #include "noyau/journal.hpp"
@@ -213,11 +214,14 @@ QWidget* EcranReglages::_corps() {
     connect(autorisation_, &LigneAutorisationEcran::verifier, this, [this] { _verifierAutorisation(); });
     pile->addWidget(sectionReglages(QStringLiteral("Autorisation macOS"), {autorisation_}));
   }
+  if (bureau == Bureau::Wayland)
+    pile->addWidget(sectionReglages(QStringLiteral("Autorisation du bureau"), {new LigneRefusBureau(contexte_.api)}));
   pile->addWidget(sectionReglages(QStringLiteral("Raccourcis globaux"),
                                   {ligneStatique(QStringLiteral("Capturer une zone"), raccourcis.zone),
                                    ligneStatique(QStringLiteral("Capturer l'écran"), raccourcis.plein),
                                    ligneStatique(QStringLiteral("Capturer une fenêtre"), raccourcis.fenetre),
-                                   ligneStatique(QStringLiteral("Copier le texte d'une zone"), raccourcis.texte)}));
+                                   ligneStatique(QStringLiteral("Copier le texte d'une zone"), raccourcis.texte),
+                                   ligneStatique(QStringLiteral("Capturer avec défilement"), raccourcis.defilement)}));
   pile->addWidget(_sectionDiagnostic());
   auto* fin = new QLabel(QStringLiteral("Quillax · les captures restent sur votre machine. Aucune télémétrie."));
   QFont police = policeInterface(11);

@@ -34,6 +34,8 @@ std::optional<Image> capturer_par_portail(std::chrono::milliseconds limite) {
   switch (reponse.issue) {
     case wayland::IssuePortail::Refus:
       throw CaptureRefusee(std::string(MESSAGE_AUTORISATION_DEFAUT));
+    case wayland::IssuePortail::RefusMemorise:
+      throw CaptureRefusee(std::string(MESSAGE_REFUS_BUREAU));
     case wayland::IssuePortail::Echec:
       std::cerr << "portail de capture: " << reponse.detail << std::endl;
       return std::nullopt;

@@ -50,4 +50,11 @@ ReponsePortail capture_portail(std::chrono::milliseconds limite) {
   return t->capture_portail(limite);
 }
 
+ReponseOubli oublier_refus_capture() {
+  std::string raison;
+  const TableWayland* t = table(raison);
+  if (!t) return {IssueOubli::Echec, raison};
+  return t->oublier_refus_capture();
+}
+
 }  // namespace quillax::wayland

@@ -1,5 +1,6 @@
 // The desktop portal's screenshot: one Screenshot call, then the answer as the
-// Response signal of the request object, from the portal itself only.
+// Response signal of the request object, from the portal itself only. And the
+// portal's permission store, where the desktop keeps the user's answer.
 #include <gio/gio.h>
 #include <unistd.h>
 
@@ -15,6 +16,11 @@ namespace {
 
 constexpr const char* PORTAIL = "org.freedesktop.portal.Desktop";
 constexpr const char* CHEMIN_PORTAIL = "/org/freedesktop/portal/desktop";
+constexpr const char* MAGASIN = "org.freedesktop.impl.portal.PermissionStore";
+constexpr const char* CHEMIN_MAGASIN = "/org/freedesktop/impl/portal/PermissionStore";
+// The store's table and entry for screenshots; "" is every program outside a sandbox.
+constexpr const char* TABLE_CAPTURE = "screenshot";
+constexpr const char* PROGRAMME_HORS_BAC = "";
 constexpr int DELAI_APPEL_MS = 5000;
 
 template <typename T, void (*liberer)(T*)>
@@ -57,8 +63,25 @@ void fermer_requete(GDBusConnection* bus, const std::string& requete) {
                                               nullptr));
 }
 
-ReponsePortail lire_resultats(const Attente& attente) {
+// The store keeps "no" for programs outside a sandbox once the user refused;
+// the portal then answers 2, as for any other failure.
+bool refus_memorise(GDBusConnection* bus) {
+  Variant reponse(g_dbus_connection_call_sync(bus, MAGASIN, CHEMIN_MAGASIN, MAGASIN, "Lookup",
+                                              g_variant_new("(ss)", TABLE_CAPTURE, TABLE_CAPTURE),
+                                              G_VARIANT_TYPE("(a{sas}v)"), G_DBUS_CALL_FLAGS_NONE, DELAI_APPEL_MS,
+                                              nullptr, nullptr));
+  if (!reponse) return false;
+  Variant permissions(g_variant_get_child_value(reponse.get(), 0));
+  const gchar** valeurs = nullptr;
+  if (!g_variant_lookup(permissions.get(), PROGRAMME_HORS_BAC, "^a&s", &valeurs)) return false;
+  const bool refus = valeurs[0] && std::string(valeurs[0]) == "no";
+  g_free(valeurs);
+  return refus;
+}
+
+ReponsePortail lire_resultats(GDBusConnection* bus, const Attente& attente) {
   if (attente.code == 1) return {IssuePortail::Refus, {}, {}};
+  if (attente.code == 2 && refus_memorise(bus)) return {IssuePortail::RefusMemorise, {}, {}};
   if (attente.code != 0) return echec("réponse " + std::to_string(attente.code));
   const char* adresse = nullptr;
   if (!attente.resultats || !g_variant_lookup(attente.resultats.get(), "uri", "&s", &adresse))
@@ -125,36 +148,72 @@ ReponsePortail attendre_reponse(GDBusConnection* bus, GMainContext* contexte, st
     fermer_requete(bus, attente.requete);
     return echec("pas de réponse dans le délai");
   }
-  return lire_resultats(attente);
+  return lire_resultats(bus, attente);
 }
+
+// A connection of the caller's own, with a main context of its own: the
+// shared one would end the engine if the session bus went away, and its
+// signals would go to another thread.
+class BusPropre {
+ public:
+  BusPropre() : contexte_(g_main_context_new()) {
+    g_main_context_push_thread_default(contexte_);
+    GError* brute = nullptr;
+    Texte adresse(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &brute));
+    Erreur erreur(brute);
+    if (!adresse) {
+      erreur_ = "pas de bus de session: " + message(erreur);
+      return;
+    }
+    brute = nullptr;
+    bus_ = g_dbus_connection_new_for_address_sync(
+        adresse.get(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &brute);
+    erreur.reset(brute);
+    if (!bus_) erreur_ = "bus de session injoignable: " + message(erreur);
+  }
+  ~BusPropre() {
+    if (bus_) {
+      g_dbus_connection_close_sync(bus_, nullptr, nullptr);
+      g_object_unref(bus_);
+    }
+    g_main_context_pop_thread_default(contexte_);
+    g_main_context_unref(contexte_);
+  }
+  BusPropre(const BusPropre&) = delete;
+  BusPropre& operator=(const BusPropre&) = delete;
+
+  GDBusConnection* bus() const { return bus_; }
+  GMainContext* contexte() const { return contexte_; }
+  const std::string& erreur() const { return erreur_; }
+
+ private:
+  GMainContext* contexte_;
+  GDBusConnection* bus_ = nullptr;
+  std::string erreur_;
+};
 
 }  // namespace
 
 ReponsePortail capture_portail(std::chrono::milliseconds limite) {
-  // A connection of this call's own: the shared one would end the engine if
-  // the session bus went away, and its signals would go to another thread.
+  const BusPropre bus;
+  if (!bus.bus()) return echec(bus.erreur());
+  return attendre_reponse(bus.bus(), bus.contexte(), limite);
+}
+
+ReponseOubli oublier_refus_capture() {
+  const BusPropre bus;
+  if (!bus.bus()) return {IssueOubli::Echec, bus.erreur()};
+  if (!refus_memorise(bus.bus())) return {IssueOubli::RienAOublier, {}};
   GError* brute = nullptr;
-  Texte adresse(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &brute));
+  Variant reponse(g_dbus_connection_call_sync(bus.bus(), MAGASIN, CHEMIN_MAGASIN, MAGASIN, "DeletePermission",
+                                              g_variant_new("(sss)", TABLE_CAPTURE, TABLE_CAPTURE, PROGRAMME_HORS_BAC),
+                                              nullptr, G_DBUS_CALL_FLAGS_NONE, DELAI_APPEL_MS, nullptr, &brute));
   Erreur erreur(brute);
-  if (!adresse) return echec("pas de bus de session: " + message(erreur));
-  GMainContext* contexte = g_main_context_new();
-  g_main_context_push_thread_default(contexte);
-  brute = nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      adresse.get(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &brute);
-  erreur.reset(brute);
-  ReponsePortail reponse =
-      bus ? attendre_reponse(bus, contexte, limite) : echec("bus de session injoignable: " + message(erreur));
-  if (bus) {
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
-  }
-  g_main_context_pop_thread_default(contexte);
-  g_main_context_unref(contexte);
-  return reponse;
+  if (!reponse) return {IssueOubli::Echec, "magasin des autorisations: " + message(erreur)};
+  return {IssueOubli::Oublie, {}};
 }
 
 }  // namespace quillax::wayland

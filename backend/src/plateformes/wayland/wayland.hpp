@@ -30,7 +30,9 @@ struct Sortie {
 // The outputs in the compositor's order; ErreurWayland when it cannot tell.
 std::vector<Sortie> sorties();
 
-enum class IssuePortail { Image, Refus, Echec };
+// Refus: the user refused in the portal's dialog. RefusMemorise: the desktop
+// refused on the user's earlier answer, which it keeps until it is forgotten.
+enum class IssuePortail { Image, Refus, RefusMemorise, Echec };
 
 struct ReponsePortail {
   IssuePortail issue = IssuePortail::Echec;
@@ -42,10 +44,22 @@ struct ReponsePortail {
 // portal on the session bus, its answer awaited at most `limite`.
 ReponsePortail capture_portail(std::chrono::milliseconds limite);
 
+enum class IssueOubli { Oublie, RienAOublier, Echec };
+
+struct ReponseOubli {
+  IssueOubli issue = IssueOubli::Echec;
+  std::string detail;  // why, for Echec
+};
+
+// Forgets the refusal of screenshots that the portal's permission store keeps
+// for programs outside a sandbox, so that the desktop asks again.
+ReponseOubli oublier_refus_capture();
+
 // The table the module hands the engine, and its entry point.
 struct TableWayland {
   std::vector<Sortie> (*sorties)();
   ReponsePortail (*capture_portail)(std::chrono::milliseconds);
+  ReponseOubli (*oublier_refus_capture)();
 };
 inline constexpr const char* MODULE_WAYLAND = "libquillax-wayland.so";
 inline constexpr const char* ENTREE_MODULE_WAYLAND = "quillax_table_wayland";

@@ -1,0 +1,100 @@
+// GNOME asks once whether programs may take screenshots, then keeps the
+// answer. The question is answered here as a user would, with the keyboard
+// (a virtual one, through Mutter): Escape refuses, Tab then Return allows.
+#include <future>
+
+#include "plateformes/wayland/capture_portail.hpp"
+#include "services/executer.hpp"
+#include "wayland/bureau_reel.hpp"
+
+namespace quillax {
+namespace {
+
+using namespace std::chrono_literals;
+using test::BureauReel;
+
+constexpr const char* ECHAP = "ff1b";
+constexpr const char* TABULATION = "ff09";
+constexpr const char* ENTREE = "ff0d";
+
+class QuestionGnome : public BureauReel {
+ protected:
+  void SetUp() override {
+    BureauReel::SetUp();
+    if (IsSkipped()) return;
+    session->fixer_permission_capture(std::nullopt);
+    demarrer();
+  }
+
+  // A capture while the dialog is answered with these keys; its status and body.
+  std::pair<int, Json> capturer_en_repondant(const std::vector<std::string>& touches) {
+    auto capture = std::async(std::launch::async, [this] {
+      auto r = capturer(1);
+      return r ? std::pair<int, Json>{r->status, Json::parse(r->body)} : std::pair<int, Json>{0, Json()};
+    });
+    std::vector<std::string> commande{session->installer(QUILLAX_CLAVIER_DISTANT).string()};
+    commande.insert(commande.end(), touches.begin(), touches.end());
+    session->executer(commande);
+    return capture.get();
+  }
+};
+
+TEST_F(QuestionGnome, AccordeeLaCaptureSuitEtLeBureauLaRetient) {
+  const auto [statut, corps] = capturer_en_repondant({TABULATION, ENTREE});
+  ASSERT_EQ(statut, 201) << corps << moteur_->sortie();
+  EXPECT_EQ(corps["largeur"], test::LARGEUR_BUREAU);
+  EXPECT_EQ(session->permission_capture(), "yes");
+  EXPECT_EQ(appels_grim(), "");
+  // Asked no more.
+  auto r = capturer(1);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 201);
+}
+
+// A refusal ends the capture with where to allow it again; the next captures
+// meet the stored refusal at once, until the settings have it forgotten.
+TEST_F(QuestionGnome, RefuseeJusquACeQueLeRefusSoitOublie) {
+  const Json refus{{"erreur", capture::MESSAGE_REFUS_BUREAU}, {"autorisation", false}};
+  const auto [statut, corps] = capturer_en_repondant({ECHAP});
+  EXPECT_EQ(statut, 403) << moteur_->sortie();
+  EXPECT_EQ(corps, refus);
+  EXPECT_EQ(session->permission_capture(), "no");
+
+  auto r = capturer(0);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 403);
+  EXPECT_EQ(Json::parse(r->body), refus);
+  EXPECT_EQ(appels_grim(), "");
+  EXPECT_EQ(get_json("/api/captures")["captures"], Json::array());
+
+  r = post("/api/autorisations/oublier-refus");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Json::parse(r->body), (Json{{"oublie", true}}));
+  EXPECT_EQ(session->permission_capture(), std::nullopt);
+  r = post("/api/autorisations/oublier-refus");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Json::parse(r->body), (Json{{"oublie", false}}));
+
+  // The desktop asks again.
+  const auto [statut_apres, corps_apres] = capturer_en_repondant({TABULATION, ENTREE});
+  EXPECT_EQ(statut_apres, 201) << corps_apres;
+}
+
+// Without a keyboard in the seat, headless GNOME serves wl-copy no clipboard: the failure
+// keeps its message and says the application may copy through its own window.
+TEST_F(BureauReel, GnomePressePapiersIndisponiblePourWlCopy) {
+  session->fixer_permission_capture("yes");
+  demarrer();
+  auto r = capturer(1);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 201) << r->body;
+  r = post("/api/captures/" + std::to_string(Json::parse(r->body)["id"].get<int>()) + "/presse-papiers");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+  const Json corps = Json::parse(r->body);
+  EXPECT_EQ(corps["presse_papiers_indisponible"], true) << corps;
+  EXPECT_TRUE(corps["erreur"].get<std::string>().starts_with("wl-copy a échoué: ")) << corps;
+}
+
+}  // namespace
+}  // namespace quillax
