@@ -1,7 +1,7 @@
 // The library's costly routes on a real engine, under an Xvfb screen of
 // 3840 × 2160 showing a realistic desktop: a full-screen capture against scrot
 // writing a PNG of the same screen, the import of a 4K PNG, a listing of 200
-// records out of 5000 with and without a search, and the export of a 4K
+// records out of 5000 with recognised text, with and without a search, and the export of a 4K
 // capture to each format.
 //   bench-bibliotheque --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -102,13 +103,14 @@ void importer(benchmark::State& etat) {
 }
 
 void lister(benchmark::State& etat, const std::string& chemin) {
-  std::size_t lues = 0;
+  std::string corps;
   for (auto _ : etat) {
     const auto reponse = grande_bibliotheque->get(chemin);
     if (!reussi(etat, reponse, "GET " + chemin)) return;
-    lues = Json::parse(reponse->body)["captures"].size();
+    corps = reponse->body;
   }
-  etat.counters["fiches"] = static_cast<double>(lues);
+  // Read once, out of the timing: the engine's time is what is measured.
+  etat.counters["fiches"] = static_cast<double>(Json::parse(corps)["captures"].size());
 }
 
 void exporter(benchmark::State& etat, const std::string& format) {
@@ -121,14 +123,34 @@ void exporter(benchmark::State& etat, const std::string& format) {
   etat.counters["octets"] = static_cast<double>(fs::file_size(cible));
 }
 
-// The records of a library that has kept 5000 captures; a third of them are
-// terminal windows, the ones the search asks for.
+// Text as a screen shows it: about 1,700 characters of words, some accented.
+std::string texte_reconnu(std::mt19937& hasard) {
+  static const char* const mots[] = {
+      "Fichier", "Édition", "Affichage", "Fenêtre", "Aide", "Enregistrer", "Ouvrir", "Fermer", "Réglages", "Préférences",
+      "Total", "facture", "échéance", "montant", "réglé", "client", "commande", "livraison", "adresse", "Paris",
+      "Lyon", "janvier", "février", "mars", "2026", "1920x1080", "12,50", "€", "TVA", "page",
+      "suivante", "précédente", "Rechercher", "Copier", "Coller", "Annuler", "terminal", "make", "build", "error:",
+      "warning:", "main.cpp:42", "function", "return", "const", "std::string", "Recevoir", "Envoyer", "Répondre",
+      "Objet:", "réunion", "équipe", "projet", "Quillax", "capture", "écran", "zone", "import", "texte", "image"};
+  std::uniform_int_distribution<std::size_t> choix(0, std::size(mots) - 1);
+  std::string texte;
+  for (int i = 0; i < 230; ++i) texte += std::string(mots[choix(hasard)]) + (i % 12 == 11 ? "\n" : " ");
+  return texte;
+}
+
+// The records of a library that has kept 5000 captures, each with the text
+// recognised on it; a third of them are terminal windows, the ones the first
+// search asks for.
 void remplir_bibliotheque() {
-  static const char* const sources[] = {"Bureau complet", "xterm · make -j2", "Zone"};
+  static const char* const sources[] = {"Écran 1 (1920x1080)", "xterm · make -j2", "Zone"};
+  static const char* const modes[] = {"plein", "fenetre", "zone"};
+  std::mt19937 hasard(29);
   for (int i = 0; i < FICHES; ++i) {
     const std::string uuid = "fiche" + std::to_string(i);
-    db::inserer_capture(uuid, i % 3 == 2 ? "zone" : "plein", "captures/" + uuid + ".png", "vignettes/" + uuid + ".png",
-                        1920, 1080, 1.0, sources[i % 3]);
+    const db::Fiche f = db::inserer_capture(uuid, modes[i % 3], "captures/" + uuid + ".png",
+                                            "vignettes/" + uuid + ".png", 1920, 1080, 1.0, sources[i % 3]);
+    // Recognised already, as by the engine's background recognition.
+    db::noter_reconnaissance(f.id, db::ETAT_OCR_FAITE, texte_reconnu(hasard));
   }
 }
 
@@ -171,6 +193,11 @@ int main(int argc, char** argv) {
   ms(benchmark::RegisterBenchmark("importer_png_4k", importer));
   ms(benchmark::RegisterBenchmark("lister_200_sur_5000", lister, "/api/captures?limite=200"));
   ms(benchmark::RegisterBenchmark("lister_200_sur_5000/q", lister, "/api/captures?limite=200&q=xterm"));
+  // Words found in the recognised text, folded: "echeance" is written "échéance" there.
+  ms(benchmark::RegisterBenchmark("lister_200_sur_5000/q_texte", lister,
+                                  "/api/captures?limite=200&q=ECHEANCE%20r%C3%A9gl%C3%A9%20paris"));
+  // A word found nowhere: every folded text is read to its end.
+  ms(benchmark::RegisterBenchmark("lister_200_sur_5000/q_absent", lister, "/api/captures?limite=200&q=introuvable"));
   for (const char* format : {"png", "jpg", "webp"})
     ms(benchmark::RegisterBenchmark((std::string("exporter_4k/") + format).c_str(), exporter, std::string(format)));
 

@@ -49,6 +49,8 @@ TEST(NormaliserReglage, RameneChaqueValeurDansSonDomaine) {
       {"dossier_export", "   ", ""},
       {"ollama_url", " http://hote:1 ", "http://hote:1"},
       {"ocr_langues", "deu", "deu"},
+      {"ocr_auto", "0", "0"},
+      {"ocr_auto", "non", "1"},
       {"hauteur_defilement", "1000", "2000"},
       {"hauteur_defilement", "250000", "100000"},
       {"hauteur_defilement", "abc", "30000"},
@@ -57,12 +59,12 @@ TEST(NormaliserReglage, RameneChaqueValeurDansSonDomaine) {
     EXPECT_EQ(config::normaliser_reglage(c.cle, c.valeur), c.attendu) << c.cle << " = " << c.valeur.dump();
 }
 
-TEST(NormaliserReglage, TableDansLOrdreAvecSesQuatorzeCles) {
+TEST(NormaliserReglage, TableDansLOrdreAvecSesQuinzeCles) {
   std::vector<std::string> cles;
   for (const auto& r : config::REGLAGES_DEFAUT()) cles.emplace_back(r.cle);
   EXPECT_EQ(cles, (std::vector<std::string>{"theme", "format_defaut", "qualite", "dossier_export", "copie_auto",
                                             "apres_capture", "ajuster_selection", "limite_historique", "ocr_langues",
-                                            "ollama_url", "ollama_modele", "cirrano_url", "cirrano_route",
+                                            "ocr_auto", "ollama_url", "ollama_modele", "cirrano_url", "cirrano_route",
                                             "cirrano_jeton", "hauteur_defilement"}));
   // Every default lies in its own domain.
   for (const auto& r : config::REGLAGES_DEFAUT())

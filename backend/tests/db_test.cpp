@@ -61,7 +61,7 @@ TEST_F(Bibliotheque, SchemaDansLOrdreDesColonnes) {
                           "id INTEGER", "uuid TEXT NN", "mode TEXT NN", "fichier TEXT NN", "fichier_annote TEXT",
                           "vignette TEXT", "annotations TEXT", "largeur INTEGER NN", "hauteur INTEGER NN",
                           "echelle REAL NN =1.0", "ecran TEXT", "epingle INTEGER NN =0", "ephemere INTEGER NN =0",
-                          "ocr_texte TEXT", "cree_le TEXT NN"}));
+                          "ocr_texte TEXT", "cree_le TEXT NN", "ocr_etat TEXT"}));
   EXPECT_NE(index.find("ON captures(cree_le DESC)"), std::string::npos) << index;
   // Applying the schema again keeps the data.
   inserer();
@@ -114,22 +114,88 @@ TEST_F(Bibliotheque, EpinglesDAbordPuisLesPlusRecentes) {
   EXPECT_EQ(ids(db::lister_captures()), (std::vector<std::int64_t>{7, 4, 1, 8, 6, 5, 3, 2}));
 }
 
-TEST_F(Bibliotheque, RechercheLikeSurTexteSourceEtMode) {
+TEST_F(Bibliotheque, RechercheSansCasseNiAccentsSurTexteSourceEtMode) {
   inserer("Écran 2 (1920x1080)");
   inserer("Zone", false, "zone");
-  const Fiche avec_texte = inserer("Firefox · Page");
-  db::maj_capture(avec_texte.id, Json{{"ocr_texte", "Facture 2026"}});
+  const Fiche avec_texte = inserer("Firefox · Page", false, "fenetre");
+  db::maj_capture(avec_texte.id, Json{{"ocr_texte", "Facture 2026 réglée à 100%"}});
 
   struct Cas {
     const char* q;
     std::vector<std::int64_t> attendus;
   };
   const Cas cas[] = {
-      {"zone", {2}},       {"ZONE", {2}},       {"%", {3, 2, 1}},   {"écran", {}},
-      {"CRAN", {1}},       {"Écran", {1}},      {"facture", {3}},   {"fire", {3}},
-      {"2026", {3}},       {"_cran", {1}},      {"rien", {}},
+      {"zone", {2}},          {"ZONE", {2}},          {"écran", {1}},         {"ecran", {1}},
+      {"ÉCRAN", {1}},         {"cran", {1}},          {"1080", {1}},          {"facture", {3}},
+      {"REGLEE", {3}},        {"fire", {3}},          {"fenêtre", {3}},       {"FENETRE", {3}},
+      {"plein écran", {1}},   {"écran plein", {1}},   {"  2026\tfacture ", {3}}, {"facture zone", {}},
+      {"%", {3}},             {"100%", {3}},          {"_cran", {}},          {"rien", {}},
+      {"   ", {3, 2, 1}},
   };
   for (const auto& c : cas) EXPECT_EQ(ids(db::lister_captures(200, false, c.q)), c.attendus) << c.q;
+}
+
+// A word never spans two sources: "1080\nzone" is not one text.
+TEST_F(Bibliotheque, UnMotNeChevauchePasDeuxSources) {
+  const Fiche f = inserer("Source", false, "zone");
+  db::maj_capture(f.id, Json{{"ocr_texte", "texte"}});
+  EXPECT_TRUE(db::lister_captures(200, false, "sourcetexte").empty());
+  EXPECT_TRUE(db::lister_captures(200, false, "zonesource").empty());
+  EXPECT_EQ(ids(db::lister_captures(200, false, "source texte")), (std::vector<std::int64_t>{f.id}));
+}
+
+TEST_F(Bibliotheque, TexteRechercheSuitLesEcrituresEtLesSuppressions) {
+  const Fiche f = inserer();
+  db::maj_capture(f.id, Json{{"ocr_texte", "premier"}});
+  db::maj_capture(f.id, Json{{"ocr_texte", "second"}});
+  EXPECT_TRUE(db::lister_captures(200, false, "premier").empty());
+  EXPECT_EQ(ids(db::lister_captures(200, false, "second")), (std::vector<std::int64_t>{f.id}));
+  db::maj_capture(f.id, Json{{"ocr_texte", nullptr}});
+  EXPECT_TRUE(db::lister_captures(200, false, "second").empty());
+  ASSERT_TRUE(db::supprimer_capture(f.id));
+  sqlite::Connexion c(config::chemin_base());
+  sqlite::Requete r(c, "SELECT count(*) AS n FROM recherche");
+  ASSERT_TRUE(r.ligne());
+  EXPECT_EQ(r.entier("n"), 0);
+}
+
+// The second of the two writes fails: the first is undone with it, so the
+// text and what the search sees never part.
+TEST_F(Bibliotheque, PanneEntreTexteEtTexteRechercheAnnuleLesDeux) {
+  const Fiche f = inserer();
+  db::maj_capture(f.id, Json{{"ocr_texte", "ancien"}});
+  executer_sql("CREATE TRIGGER panne BEFORE INSERT ON recherche BEGIN SELECT RAISE(ABORT, 'panne'); END");
+
+  EXPECT_THROW(db::maj_capture(f.id, Json{{"ocr_texte", "nouveau"}}), std::exception);
+  EXPECT_EQ(db::obtenir_capture(f.id)->ocr_texte, "ancien");
+  EXPECT_EQ(ids(db::lister_captures(200, false, "ancien")), (std::vector<std::int64_t>{f.id}));
+  EXPECT_TRUE(db::lister_captures(200, false, "nouveau").empty());
+  EXPECT_THROW(inserer(), std::exception);
+  EXPECT_EQ(ids(db::lister_captures()), (std::vector<std::int64_t>{f.id}));
+
+  executer_sql("DROP TRIGGER panne");
+  db::maj_capture(f.id, Json{{"ocr_texte", "nouveau"}});
+  EXPECT_EQ(ids(db::lister_captures(200, false, "nouveau")), (std::vector<std::int64_t>{f.id}));
+}
+
+TEST(BibliothequeAncienne, BaseSansTexteRechercheEstCompletee) {
+  test::EnvironnementIsole isole;
+  {
+    sqlite::Connexion c(config::chemin_base());
+    c.executer(
+        "CREATE TABLE captures (id INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT UNIQUE NOT NULL, mode TEXT NOT NULL,"
+        " fichier TEXT NOT NULL, fichier_annote TEXT, vignette TEXT, annotations TEXT, largeur INTEGER NOT NULL,"
+        " hauteur INTEGER NOT NULL, echelle REAL NOT NULL DEFAULT 1.0, ecran TEXT, epingle INTEGER NOT NULL DEFAULT 0,"
+        " ephemere INTEGER NOT NULL DEFAULT 0, ocr_texte TEXT, cree_le TEXT NOT NULL);"
+        "CREATE TABLE reglages (cle TEXT PRIMARY KEY, valeur TEXT NOT NULL);"
+        "INSERT INTO captures (uuid, mode, fichier, largeur, hauteur, ecran, ocr_texte, cree_le) VALUES"
+        " ('a', 'plein', 'captures/a.png', 10, 10, 'Écran 1 (1920x1080)', NULL, '2026-01-01T10:00:00+01:00'),"
+        " ('b', 'fenetre', 'captures/b.png', 10, 10, 'Terminal', 'Déjà reconnu', '2026-01-01T10:01:00+01:00');");
+  }
+  db::init_db();
+  EXPECT_EQ(db::lister_captures(200, false, "ecran").size(), 1u);
+  EXPECT_EQ(db::lister_captures(200, false, "deja fenêtre").size(), 1u);
+  EXPECT_EQ(db::lister_captures(200, false, "").size(), 2u);
 }
 
 TEST_F(Bibliotheque, EphemeresCachesSaufParIdentifiant) {
@@ -242,14 +308,14 @@ TEST_F(Bibliotheque, PurgeEphemeresStricteASixHeures) {
 TEST_F(Bibliotheque, ReglagesNormalisesALaLectureEtALEcriture) {
   executer_sql("INSERT INTO reglages VALUES ('qualite', 'abc'), ('inconnu', 'x'), ('theme', 'sombre')");
   Json lus = reglages::lire();
-  EXPECT_EQ(lus.size(), 15u);
+  EXPECT_EQ(lus.size(), 16u);
   EXPECT_EQ(lus["qualite"], "92");
   EXPECT_EQ(lus["theme"], "sombre");
   EXPECT_FALSE(lus.contains("inconnu"));
   EXPECT_EQ(lus.begin().key(), "theme");
 
   const Json ecrits = reglages::ecrire(Json{{"qualite", 80}, {"pas_un_reglage", "1"}, {"limite_historique", "0"}});
-  EXPECT_EQ(ecrits.size(), 15u);
+  EXPECT_EQ(ecrits.size(), 16u);
   EXPECT_EQ(ecrits["qualite"], "80");
   EXPECT_EQ(ecrits["limite_historique"], "1");
   EXPECT_EQ(ecrits["theme"], "sombre");

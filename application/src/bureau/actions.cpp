@@ -50,6 +50,7 @@ ActionBureau lireCle(const QString& cle) {
   if (cle == QLatin1String("plein")) return {TypeAction::plein, std::nullopt};
   if (cle == QLatin1String("zone")) return {TypeAction::zone, {}};
   if (cle == QLatin1String("fenetre")) return {TypeAction::fenetre, {}};
+  if (cle == QLatin1String("texte")) return {TypeAction::texte, {}};
   if (cle == QLatin1String("defilement")) return {TypeAction::defilement, {}};
   if (cle == QLatin1String("copier")) return {TypeAction::copier, {}};
   if (cle == QLatin1String("ouvrir")) return {TypeAction::ouvrir, {}};
@@ -63,6 +64,7 @@ bool actionLigneCommande(const ActionBureau& action) {
     case TypeAction::zone:
     case TypeAction::plein:
     case TypeAction::fenetre:
+    case TypeAction::texte:
     case TypeAction::defilement:
     case TypeAction::copier:
       return true;
@@ -79,8 +81,8 @@ LigneCommande lireLigneCommande(const QStringList& arguments) {
     return {LigneCommande::Genre::aide, {}, {}};
   }
   if (premier == QLatin1String("plein")) return lirePlein(arguments.mid(1));
-  if (premier == QLatin1String("zone") || premier == QLatin1String("fenetre") || premier == QLatin1String("defilement") ||
-      premier == QLatin1String("copier")) {
+  if (premier == QLatin1String("zone") || premier == QLatin1String("fenetre") || premier == QLatin1String("texte") ||
+      premier == QLatin1String("defilement") || premier == QLatin1String("copier")) {
     if (arguments.size() > 1) return erreur(QStringLiteral("argument en trop: « %1 »").arg(arguments[1]));
     return {LigneCommande::Genre::action, premier, {}};
   }
@@ -99,6 +101,7 @@ QString texteAide() {
       "  plein [--ecran N]   capturer l'écran choisi dans la galerie (par défaut celui sous\n"
       "                      la souris), ou l'écran N (0 pour tous les écrans)\n"
       "  fenetre             capturer une fenêtre\n"
+      "  texte               copier le texte d'une zone d'un écran\n"
       "  defilement          capturer une zone en faisant défiler la fenêtre dessous (X11)\n"
       "  copier              copier la dernière capture dans le presse-papiers\n"
       "  --help              afficher cette aide\n"

@@ -7,7 +7,7 @@
 namespace quillax {
 
 // What the tray menu, the global shortcuts and the command line ask of the application.
-enum class TypeAction { aucune, zone, plein, fenetre, defilement, copier, ouvrir, reglages, quitter };
+enum class TypeAction { aucune, zone, plein, fenetre, texte, defilement, copier, ouvrir, reglages, quitter };
 
 struct ActionBureau {
   TypeAction type = TypeAction::aucune;

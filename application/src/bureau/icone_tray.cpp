@@ -39,6 +39,10 @@ IconeTray::~IconeTray() { delete menu_; }
 
 bool IconeTray::disponible() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
+void IconeTray::notifier(const QString& message) {
+  icone_.showMessage(QStringLiteral("Quillax"), message, QSystemTrayIcon::Information);
+}
+
 void IconeTray::installer() {
   icone_.setIcon(imageTray());
   icone_.setToolTip(QStringLiteral("Quillax"));

@@ -35,6 +35,8 @@ class IconeTray : public QObject {
   Tache<void> ouvrirMenu();
 
   bool visible() const { return icone_.isVisible(); }
+  // A message beside the icon (the desktop's notification), the window left as it is.
+  void notifier(const QString& message);
   // Where the icon shows on the screen; empty while no tray has embedded it.
   QRect place() const { return icone_.geometry(); }
   // The menu of the last build, for what shows it.

@@ -26,6 +26,7 @@ std::vector<ElementMenu> elementsMenuTray(const std::vector<Ecran>& reels) {
       item(QStringLiteral("Capturer une zone"), QStringLiteral("zone")),
       capturerEcran(reels),
       item(QStringLiteral("Capturer une fenêtre"), QStringLiteral("fenetre")),
+      item(QStringLiteral("Copier le texte d'une zone"), QStringLiteral("texte")),
       item(QStringLiteral("Capturer avec défilement"), QStringLiteral("defilement")),
       separateur(),
       item(QStringLiteral("Copier la dernière capture"), QStringLiteral("copier")),

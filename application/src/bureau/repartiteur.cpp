@@ -17,6 +17,9 @@ Tache<void> Repartiteur::executer(ActionBureau action) {
     case TypeAction::fenetre:
       co_await cibles_.capture.capturerFenetre();
       break;
+    case TypeAction::texte:
+      co_await cibles_.capture.copierTexteZone();
+      break;
     case TypeAction::defilement:
       co_await cibles_.capture.capturerDefilement();
       break;
@@ -40,7 +43,8 @@ Tache<void> Repartiteur::executer(ActionBureau action) {
 std::optional<QString> Repartiteur::refus(const ActionBureau& action) const {
   if (!actionLigneCommande(action)) return QStringLiteral("action inconnue.");
   const bool capture = action.type == TypeAction::zone || action.type == TypeAction::plein ||
-                       action.type == TypeAction::fenetre || action.type == TypeAction::defilement;
+                       action.type == TypeAction::fenetre || action.type == TypeAction::texte ||
+                       action.type == TypeAction::defilement;
   if (capture && cibles_.capture.occupe()) return MESSAGE_CAPTURE_EN_COURS;
   return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #include "capture/service_capture.hpp"
 
+#include <QClipboard>
 #include <QGuiApplication>
+
 #include <cmath>
 #include <utility>
 
@@ -147,41 +149,7 @@ Tache<void> ServiceCapture::capturerZone() {
   std::exception_ptr echec;
   try {
     journal(QStringLiteral("capture zone: début"));
-    // One listing serves both the choice of the display and its bounds.
-    std::optional<InfosEcrans> infos;
-    if (ecranChoisi != 0) infos = co_await _lireEcrans();
-    OptionsCapture options;
-    options.ecran = _resoudreEcran(std::nullopt, infos);
-    options.ephemere = true;
-    const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
-    // The selector's settings are read while the window hides and the engine grabs, off the
-    // road to the selector's first frame.
-    Tache<OptionsZone> lectureOptions = _lireOptionsZone();
-    const bool visible = co_await _cacherEtAttendre();
-    // Read during the wait for the window to hide.
-    const OptionsZone optionsZone = co_await lectureOptions;
-    // Listed with the window hidden, beside the grab.
-    std::optional<Tache<std::vector<Fenetre>>> listeFenetres;
-    if (optionsZone.ajuster && accrocherAuxFenetres) listeFenetres.emplace(_listerFenetres());
-    std::optional<AttenteBureau> question;
-    question.emplace(horloge_, retard, [this](const QString& message) { _informer(message); });
-    const Capture saisie = co_await api_.capturer(QStringLiteral("plein"), retard, options);
-    question.reset();
-    temporaire = saisie.id;
-    const QByteArray image = co_await api_.imageBytes(*temporaire);
-
-    const std::optional<QRect> anciennesBornes = _pleinEcranSur(bornes);
-
-    std::optional<QRectF> zone;
-    if (Navigateur* navigateur = navigateurCle().navigateur()) {
-      QWidget* selecteur = ecrans_.selecteurZone(image, optionsZone);
-      // The whole desktop's picture starts at the desktop's origin.
-      const QRect montree = bornes ? *bornes : QRect(QPoint(0, 0), QSize(saisie.largeur, saisie.hauteur));
-      if (listeFenetres && (bornes || options.ecran == 0))
-        _fournirFenetres(selecteur, std::move(*listeFenetres), montree, QSize(saisie.largeur, saisie.hauteur));
-      zone = co_await navigateur->empiler<QRectF>(selecteur);
-    }
-    _quitterPleinEcran(anciennesBornes);
+    const auto [visible, zone] = co_await _choisirZone(retard, temporaire);
     journal(zone ? ligneZone(*zone) : QStringLiteral("capture zone: annulée"));
     if (!zone) {
       // Cancelled: the window goes back to how the user left it, in the tray included.
@@ -209,6 +177,44 @@ Tache<void> ServiceCapture::capturerZone() {
     } catch (...) {
     }
   }
+}
+
+Tache<ServiceCapture::ZoneChoisie> ServiceCapture::_choisirZone(int retardSaisie,
+                                                                std::optional<std::int64_t>& temporaire) {
+  // One listing serves both the choice of the display and its bounds.
+  std::optional<InfosEcrans> infos;
+  if (ecranChoisi != 0) infos = co_await _lireEcrans();
+  OptionsCapture options;
+  options.ecran = _resoudreEcran(std::nullopt, infos);
+  options.ephemere = true;
+  const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
+  // The selector's settings are read while the window hides and the engine grabs, off the
+  // road to the selector's first frame.
+  Tache<OptionsZone> lectureOptions = _lireOptionsZone();
+  const bool visible = co_await _cacherEtAttendre();
+  // Read during the wait for the window to hide.
+  const OptionsZone optionsZone = co_await lectureOptions;
+  // Listed with the window hidden, beside the grab.
+  std::optional<Tache<std::vector<Fenetre>>> listeFenetres;
+  if (optionsZone.ajuster && accrocherAuxFenetres) listeFenetres.emplace(_listerFenetres());
+  std::optional<AttenteBureau> question;
+  question.emplace(horloge_, retardSaisie, [this](const QString& message) { _informer(message); });
+  const Capture saisie = co_await api_.capturer(QStringLiteral("plein"), retardSaisie, options);
+  question.reset();
+  temporaire = saisie.id;
+  const QByteArray image = co_await api_.imageBytes(*temporaire);
+  const std::optional<QRect> anciennesBornes = _pleinEcranSur(bornes);
+  std::optional<QRectF> zone;
+  if (Navigateur* navigateur = navigateurCle().navigateur()) {
+    QWidget* selecteur = ecrans_.selecteurZone(image, optionsZone);
+    // The whole desktop's picture starts at the desktop's origin.
+    const QRect montree = bornes ? *bornes : QRect(QPoint(0, 0), QSize(saisie.largeur, saisie.hauteur));
+    if (listeFenetres && (bornes || options.ecran == 0))
+      _fournirFenetres(selecteur, std::move(*listeFenetres), montree, QSize(saisie.largeur, saisie.hauteur));
+    zone = co_await navigateur->empiler<QRectF>(selecteur);
+  }
+  _quitterPleinEcran(anciennesBornes);
+  co_return ZoneChoisie{visible, zone};
 }
 
 Tache<OptionsZone> ServiceCapture::_lireOptionsZone() {
@@ -310,6 +316,63 @@ Tache<std::optional<Fenetre>> ServiceCapture::_fenetreSurLeBureau() {
   for (const FenetreDansLImage& f : placees)
     if (QRectF(f.rectangle) == *cliquee) co_return f.fenetre;
   co_return std::nullopt;
+}
+
+QString annonceTexteCopie(const QString& texte) {
+  constexpr int LONGUEUR = 60;
+  QString debut = texte.simplified();
+  if (debut.size() > LONGUEUR) debut = debut.left(LONGUEUR).trimmed() + QStringLiteral("…");
+  return QStringLiteral("Texte copié: « %1 »").arg(debut);
+}
+
+Tache<void> ServiceCapture::copierTexteZone() {
+  if (_refuserSiOccupe()) co_return;
+  Occupation occupation(occupe_);
+  std::optional<std::int64_t> temporaire;
+  std::exception_ptr echec;
+  bool visible = true;
+  try {
+    journal(QStringLiteral("texte d'une zone: début"));
+    // The text is read at once: the user's delay is for captures.
+    const ZoneChoisie choix = co_await _choisirZone(0, temporaire);
+    const std::optional<QRectF>& zone = choix.zone;
+    visible = choix.visible;
+    if (!visible) fenetre_.cacher();
+    std::optional<ResultatOcr> lu;
+    if (zone) {
+      journal(QStringLiteral("texte d'une zone: ") + ligneZone(*zone).section(QStringLiteral(": "), 1));
+      const QRect rectangle(arrondi(zone->left()), arrondi(zone->top()), arrondi(zone->right() - zone->left()),
+                            arrondi(zone->bottom() - zone->top()));
+      lu = co_await api_.ocrZone(*temporaire, rectangle);
+    }
+    co_await api_.supprimer(*temporaire);
+    temporaire.reset();
+    if (!lu) co_return;
+    if (!lu->disponible || !lu->message.isEmpty()) {
+      _informerVisible(lu->message);
+      co_return;
+    }
+    QString annonce = MESSAGE_AUCUN_TEXTE;
+    if (!lu->texte.isEmpty()) {
+      QGuiApplication::clipboard()->setText(lu->texte);
+      annonce = annonceTexteCopie(lu->texte);
+    }
+    journal(QStringLiteral("texte d'une zone: ") + annonce);
+    if (visible || !notifierHorsFenetre) _informer(annonce);
+    else notifierHorsFenetre(annonce);
+  } catch (...) {
+    echec = std::current_exception();
+  }
+  if (!echec) co_return;
+  fenetre_.quitterPleinEcran();
+  _montrerFenetre();
+  _informer(QStringLiteral("Texte impossible à lire: ") + texteErreur(echec));
+  if (estErreurMoteur(echec) && temporaire) {
+    try {
+      co_await api_.supprimer(*temporaire);
+    } catch (...) {
+    }
+  }
 }
 
 Tache<void> ServiceCapture::copierDerniere() {

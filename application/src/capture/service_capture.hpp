@@ -107,6 +107,13 @@ class ServiceCapture {
   // An area chosen on a still picture, then scrolled by the engine and stitched into one page.
   Tache<void> capturerDefilement();
   Tache<void> copierDerniere();
+  // The area selector over a temporary capture, then the text of the selected area to the
+  // clipboard as plain text; the temporary capture is deleted, the library keeps nothing.
+  Tache<void> copierTexteZone();
+
+  // Tells the user something without showing the window (the tray's message); unset, the
+  // notification bar shows it once the window is shown again.
+  std::function<void(const QString& message)> notifierHorsFenetre;
 
  private:
   // The engine's displays, or nothing when it cannot say.
@@ -118,6 +125,16 @@ class ServiceCapture {
   // Logs the drop of a request that meets a running workflow; yes when it must be dropped.
   bool _refuserSiOccupe() const;
   // The area selector's settings; the defaults when they cannot be read.
+  // Where an area selection ended: whether the window was visible before it, and the
+  // rectangle chosen in picture pixels (nothing when cancelled).
+  struct ZoneChoisie {
+    bool visible = false;
+    std::optional<QRectF> zone;
+  };
+  // Grabs the display as a temporary capture, with the engine waiting `retardSaisie` seconds,
+  // and shows the area selector over it, full screen on that display. `temporaire` holds the
+  // temporary capture from the moment the engine has stored it, so that a failure can delete it.
+  Tache<ZoneChoisie> _choisirZone(int retardSaisie, std::optional<std::int64_t>& temporaire);
   Tache<OptionsZone> _lireOptionsZone();
   // The windows listed beside the grab, handed to the selector once it is shown: the first
   // frame does not wait for them. The picture shows the desktop's `bornes`, `image` pixels large.
@@ -142,6 +159,10 @@ class ServiceCapture {
   EcransCapture ecrans_;
   bool occupe_ = false;
 };
+
+inline const QString MESSAGE_AUCUN_TEXTE = QStringLiteral("Aucun texte détecté dans cette zone.");
+// The notice of a text copied: its first words.
+QString annonceTexteCopie(const QString& texte);
 
 // The area capture's log line for a selected rectangle: "capture zone: 700x450 à 150,150".
 QString ligneZone(const QRectF& zone);

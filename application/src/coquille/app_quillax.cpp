@@ -60,13 +60,19 @@ void AppQuillax::_installerTray() {
   tray_ = new IconeTray(contexte_.api, this);
   connect(tray_, &IconeTray::choisi, this, [this](const QString& cle) { repartiteur_.executerCle(cle); });
   tray_->installer();
+  contexte_.capture.notifierHorsFenetre = [tray = QPointer<IconeTray>(tray_)](const QString& message) {
+    if (tray) tray->notifier(message);
+  };
 }
 
 void AppQuillax::_installerRaccourcis() {
   raccourcis_ = options_.raccourcis ? options_.raccourcis() : raccourcisSysteme(Bureau::Wayland);
-  // 1, 2, 3 and 5 in turn; one taken by another program only leaves that one out.
-  const std::pair<int, TypeAction> raccourcis[] = {
-      {1, TypeAction::plein}, {2, TypeAction::zone}, {3, TypeAction::fenetre}, {5, TypeAction::defilement}};
+  // 1 to 5 in turn; one taken by another program only leaves that one out.
+  const std::pair<int, TypeAction> raccourcis[] = {{1, TypeAction::plein},
+                                                   {2, TypeAction::zone},
+                                                   {3, TypeAction::fenetre},
+                                                   {4, TypeAction::texte},
+                                                   {5, TypeAction::defilement}};
   for (const auto& [chiffre, type] : raccourcis)
     raccourcis_->enregistrer(chiffre, [this, type] { repartiteur_.executer({type, std::nullopt}); });
 }

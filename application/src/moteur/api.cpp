@@ -414,6 +414,16 @@ Tache<Json> ApiQuillax::ocr(std::int64_t id) {
   return _post(QStringLiteral("/api/captures/%1/ocr").arg(id), Json::object(), limites_.reconnaissance);
 }
 
+Tache<ResultatOcr> ApiQuillax::ocrZone(std::int64_t id, QRect zone) {
+  Json corps = Json::object();
+  corps["x"] = zone.x();
+  corps["y"] = zone.y();
+  corps["largeur"] = zone.width();
+  corps["hauteur"] = zone.height();
+  co_return ResultatOcr::fromJson(
+      co_await _post(QStringLiteral("/api/captures/%1/ocr").arg(id), std::move(corps), limites_.reconnaissance));
+}
+
 Tache<Json> ApiQuillax::analyser(std::int64_t id, QString question) {
   Json corps = Json::object();
   corps["question"] = question.toStdString();

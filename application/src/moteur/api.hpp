@@ -105,6 +105,8 @@ class ApiQuillax : public QObject {
   // window when it has the focus (MESSAGE_COPIE_FENETRE otherwise).
   Tache<void> copierPressePapiers(std::int64_t id);
   Tache<Json> ocr(std::int64_t id);
+  // The text of an area of the capture, in picture pixels; not stored in its record.
+  Tache<ResultatOcr> ocrZone(std::int64_t id, QRect zone);
   Tache<Json> analyser(std::int64_t id, QString question);
   Tache<Json> cirrano(std::int64_t id);
 

@@ -81,6 +81,7 @@ Capture Capture::fromJson(const Json& objet) {
   c.epingle = vraiSeulement(objet, "epingle");
   c.annote = vraiSeulement(objet, "annote");
   c.annotations = texteOuAbsent(objet, "annotations");
+  c.ocrTexte = texteOuAbsent(objet, "ocr_texte");
   c.creeLe = dateLocale(objet, "cree_le");
   return c;
 }

@@ -30,8 +30,11 @@ struct Capture {
   bool epingle = false;
   bool annote = false;
   std::optional<QString> annotations;
+  // The text recognised on it, by hand or by the engine itself.
+  std::optional<QString> ocrTexte;
   QDateTime creeLe;
 
+  bool texteReconnu() const { return ocrTexte && !ocrTexte->isEmpty(); }
   static Capture fromJson(const Json& objet);
   bool operator==(const Capture&) const = default;
 };

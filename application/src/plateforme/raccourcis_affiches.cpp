@@ -22,6 +22,7 @@ RaccourcisAffiches avecModificateurs(const QString& modificateurs) {
       modificateurs + QStringLiteral("+2"),
       modificateurs + QStringLiteral("+1"),
       modificateurs + QStringLiteral("+3"),
+      modificateurs + QStringLiteral("+4"),
       modificateurs + QStringLiteral("+5"),
       QStringLiteral("ou avec les raccourcis globaux ") + modificateurs +
           QStringLiteral("+1, 2 et 3.\nEn multi-écrans, les raccourcis capturent l'écran où se "
@@ -46,6 +47,7 @@ RaccourcisAffiches raccourcisAffiches(Bureau bureau) {
       QStringLiteral("quillax zone"),
       QStringLiteral("quillax plein"),
       QStringLiteral("quillax fenetre"),
+      QStringLiteral("quillax texte"),
       QStringLiteral("quillax defilement"),
       QStringLiteral("ou liez « quillax zone », « quillax plein » et « quillax fenetre » à des "
                      "touches\ndans les réglages du clavier de votre bureau."),

@@ -2,6 +2,9 @@
 // what was done to it; the real engine, windows and displays are in the x11 tests.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <QLabel>
 #include <QTest>
 #include <memory>
@@ -466,6 +469,79 @@ TEST_F(ServiceCaptureTest, CopierDerniere) {
   serveur_.repondre("POST", "/api/captures/8/presse-papiers", 500, R"({"erreur":"Aucun outil de presse-papiers."})");
   attendre(service_.copierDerniere());
   EXPECT_EQ(navigateur_.notificationAffichee(), "Copie impossible: Aucun outil de presse-papiers.");
+}
+
+// The text of an area: read on the temporary capture, which is then deleted; nothing is
+// cropped or stored, the text goes to the clipboard, the notice does not raise the window.
+TEST_F(ServiceCaptureTest, TexteDUneZoneAuPressePapiers) {
+  const struct {
+    const char* cas;
+    bool visibleAvant;
+    const char* texte;
+    const char* annonce;
+  } cas[] = {
+      {"depuis la galerie", true, "Bonjour le monde", "Texte copié: « Bonjour le monde »"},
+      {"depuis un raccourci", false, "Bonjour le monde", "Texte copié: « Bonjour le monde »"},
+      {"rien à lire", true, "", "Aucun texte détecté dans cette zone."},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.cas);
+    navigateur_.effacerNotifications();
+    QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+    serveur_.repondre("POST", "/api/captures/7/ocr", 200,
+                      Json{{"disponible", true}, {"texte", c.texte}, {"message", ""}}.dump());
+    std::vector<QString> horsFenetre;
+    service_.notifierHorsFenetre = [&](const QString& message) { horsFenetre.push_back(message); };
+    fenetre_.visible_ = c.visibleAvant;
+    const std::size_t avant = serveur_.requetes().size();
+    Tache<void> texte = service_.copierTexteZone();
+    fermerPage(QRectF(QPointF(10.5, 20), QPointF(110, 70)));
+    attendre(texte);
+
+    std::vector<std::string> appels;
+    Json corps;
+    const auto requetes = serveur_.requetes();
+    for (std::size_t i = avant; i < requetes.size(); ++i) {
+      const auto& r = requetes[i];
+      appels.push_back(r.methode + " " + r.chemin);
+      if (r.chemin == "/api/captures/7/ocr") corps = Json::parse(r.corps);
+    }
+    // The same selection as an area capture's: its settings read while the window hides.
+    EXPECT_EQ(appels, (std::vector<std::string>{"GET /api/ecrans", "GET /api/reglages", "POST /api/captures",
+                                                "GET /api/captures/7/image", "POST /api/captures/7/ocr",
+                                                "DELETE /api/captures/7"}));
+    EXPECT_EQ(corps, (Json{{"x", 11}, {"y", 20}, {"largeur", 100}, {"hauteur", 50}}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), *c.texte ? QString::fromUtf8(c.texte) : QStringLiteral("avant"));
+    EXPECT_EQ(fenetre_.visible(), c.visibleAvant);
+    const QString annonce = QString::fromUtf8(c.annonce);
+    if (c.visibleAvant) {
+      EXPECT_EQ(navigateur_.notificationAffichee(), annonce);
+      EXPECT_TRUE(horsFenetre.empty());
+    } else {
+      EXPECT_EQ(horsFenetre, std::vector<QString>{annonce});
+    }
+    EXPECT_TRUE(editeurs_.empty());
+    EXPECT_FALSE(service_.occupe());
+  }
+}
+
+TEST_F(ServiceCaptureTest, TexteDUneZoneSansTesseractLeDit) {
+  serveur_.repondre("POST", "/api/captures/7/ocr", 200,
+                    R"({"disponible":false,"texte":"","message":"Tesseract n'est pas installé."})");
+  fenetre_.visible_ = false;
+  Tache<void> texte = service_.copierTexteZone();
+  fermerPage(QRectF(0, 0, 50, 50));
+  attendre(texte);
+  EXPECT_EQ(navigateur_.notificationAffichee(), "Tesseract n'est pas installé.");
+  EXPECT_TRUE(fenetre_.visible()) << "ce qu'il faut faire se lit dans la fenêtre";
+  EXPECT_EQ(chemins("DELETE"), std::vector<std::string>{"/api/captures/7"});
+}
+
+TEST(AnnonceTexteCopie, PremiersMotsSeulement) {
+  EXPECT_EQ(annonceTexteCopie(QStringLiteral("Un\n  deux")), QStringLiteral("Texte copié: « Un deux »"));
+  const QString long_ = QString(70, QLatin1Char('a'));
+  EXPECT_EQ(annonceTexteCopie(long_), QStringLiteral("Texte copié: « ") + QString(60, QLatin1Char('a')) +
+                                          QStringLiteral("… »"));
 }
 
 TEST(LigneZone, ArrondiLoinDeZero) {

@@ -390,7 +390,7 @@ TEST_F(GalerieSupervisee, BandeauPendantLaRelanceEtVignetteRedemandee) {
 
 constexpr const char* UNE_CAPTURE =
     R"({"captures":[{"id":4,"uuid":"u4","mode":"zone","largeur":300,"hauteur":200,"ecran":"DP-1",)"
-    R"("epingle":true,"annote":true,"cree_le":"2026-01-02T03:04:05Z"}]})";
+    R"("epingle":true,"annote":true,"ocr_texte":"Bonjour","cree_le":"2026-01-02T03:04:05Z"}]})";
 
 // Two displays, a thumbnail that cannot be had: a stand-in engine says so.
 struct ServeurDeuxEcrans {
@@ -434,7 +434,8 @@ TEST_F(GalerieDeuxEcrans, MenuDesEcransEtVignetteIntrouvable) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return carte->etatVignette() == CarteCapture::EtatVignette::echec; }, 10000))
       << "l'icône d'image cassée à la place";
   EXPECT_TRUE(carte->texteDate().endsWith(QStringLiteral(" · DP-1")));
-  EXPECT_EQ(carte->puces(), (QStringList{QStringLiteral("Zone"), QStringLiteral("300x200"), QStringLiteral("annotée")}));
+  EXPECT_EQ(carte->puces(), (QStringList{QStringLiteral("Zone"), QStringLiteral("300x200"), QStringLiteral("annotée"),
+                                         QStringLiteral("texte")}));
 }
 
 // Five columns of 224 pixels in the window's first size: an annotated display capture must

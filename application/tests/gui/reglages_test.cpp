@@ -232,6 +232,7 @@ TEST_F(Reglages_, JetonMasqueEtSectionsDeCeBureau) {
   EXPECT_FALSE(textes.join('\n').contains(QStringLiteral("secret-123")));
   for (const char* attendu : {"Apparence", "Capture", "Exports", "Texte (OCR)", "IA locale (Ollama)", "Cirrano",
                               "Raccourcis globaux", "Diagnostic", "Alt+Super+2", "Alt+Super+1", "Alt+Super+3",
+                              "Alt+Super+4", "Copier le texte d'une zone", "Reconnaître le texte de chaque capture",
                               "Quillax · les captures restent sur votre machine. Aucune télémétrie."})
     EXPECT_TRUE(textes.contains(QString::fromUtf8(attendu))) << attendu;
   EXPECT_FALSE(textes.contains(QStringLiteral("Autorisation macOS"))) << "pas de permission à demander ici";

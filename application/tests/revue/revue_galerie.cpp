@@ -1,11 +1,15 @@
 // The gallery (empty, a dozen captures, a search finding nothing, the engine gone) and the
 // settings, over the real engine.
 #include <QBuffer>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
 #include <QFile>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "bureau/icone_tray.hpp"
 #include "ecrans/galerie/barre_capture.hpp"
 #include "ecrans/galerie/champ_recherche.hpp"
 #include "ecrans/reglages/reglages.hpp"
@@ -47,8 +51,32 @@ void remplir(test::MoteurAuthentifie& moteur) {
   QFile bureau(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png"));
   if (bureau.open(QIODevice::ReadOnly)) {
     parties[0].content = bureau.readAll().toStdString();
-    moteur.post_multipart("/api/captures/importer", parties);
+    const auto reponse = moteur.post_multipart("/api/captures/importer", parties);
+    // Its text, recognised by the engine by itself, gives its card the chip "texte".
+    if (reponse && reponse->status == 201) {
+      const std::string route = test::chemin(Json::parse(reponse->body));
+      (void)QTest::qWaitFor([&] { return !test::json(moteur.get(route))["ocr_texte"].is_null(); }, 60000);
+    }
   }
+}
+
+// The settings scrolled to their text recognition section.
+void montrerSectionTexte(EcranReglages& reglages) {
+  auto* defilement = reglages.findChild<QScrollArea*>();
+  for (QLabel* libelle : reglages.findChildren<QLabel*>())
+    if (libelle->text() == QStringLiteral("Reconnaître le texte de chaque capture"))
+      defilement->ensureWidgetVisible(libelle, 0, 120);
+}
+
+// The tray's menu as it opens, with the engine's displays.
+void photographierMenuTray(Revue& revue, int port) {
+  ApiQuillax api(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  IconeTray tray(api);
+  (void)test::attendre(tray.rafraichirMenu());
+  QMenu* menu = tray.menu();
+  if (!menu) return revue.manquer(QStringLiteral("menu-tray"));
+  menu->adjustSize();
+  revue.photographier(*menu, QStringLiteral("menu-tray"));
 }
 
 void galerieEtReglages(Revue& revue, int port) {
@@ -62,6 +90,8 @@ void galerieEtReglages(Revue& revue, int port) {
     revue.photographier(*g.navigateur, QStringLiteral("galerie-sans-resultat") + suffixe);
     EcranReglages* reglages = g.ouvrirReglages();
     revue.photographier(*g.navigateur, QStringLiteral("reglages") + suffixe);
+    montrerSectionTexte(*reglages);
+    revue.photographier(*g.navigateur, QStringLiteral("reglages-texte") + suffixe);
     auto* defilement = reglages->findChild<QScrollArea*>();
     defilement->verticalScrollBar()->setValue(defilement->verticalScrollBar()->maximum());
     revue.photographier(*g.navigateur, QStringLiteral("reglages-fin") + suffixe);
@@ -83,6 +113,7 @@ void revueGalerie(Revue& revue, test::MoteurAuthentifie& moteur) {
   for (const auto& [nom, theme] : THEMES) {
     revue.choisirTheme(nom, theme());
     galerieEtReglages(revue, port);
+    photographierMenuTray(revue, port);
   }
 }
 

@@ -25,6 +25,7 @@ TEST(Actions, CleDuMenu) {
       {"plein", {TypeAction::plein, std::nullopt}},
       {"zone", {TypeAction::zone, {}}},
       {"fenetre", {TypeAction::fenetre, {}}},
+      {"texte", {TypeAction::texte, {}}},
       {"defilement", {TypeAction::defilement, {}}},
       {"copier", {TypeAction::copier, {}}},
       {"ouvrir", {TypeAction::ouvrir, {}}},
@@ -38,7 +39,7 @@ TEST(Actions, CleDuMenu) {
 }
 
 TEST(Actions, SeulesLesCapturesPassentDUnLancementALAutre) {
-  for (const char* cle : {"zone", "plein", "plein:2", "fenetre", "defilement", "copier"})
+  for (const char* cle : {"zone", "plein", "plein:2", "fenetre", "texte", "defilement", "copier"})
     EXPECT_TRUE(actionLigneCommande(lireCle(cle))) << cle;
   for (const char* cle : {"ouvrir", "reglages", "quitter", "", "n'importe quoi"})
     EXPECT_FALSE(actionLigneCommande(lireCle(cle))) << cle;
@@ -54,6 +55,8 @@ TEST(Actions, LigneDeCommande) {
       {{}, G::demarrer, ""},
       {{"zone"}, G::action, "zone"},
       {{"fenetre"}, G::action, "fenetre"},
+      {{"texte"}, G::action, "texte"},
+      {{"texte", "zone"}, G::erreur, ""},
       {{"defilement"}, G::action, "defilement"},
       {{"copier"}, G::action, "copier"},
       {{"plein"}, G::action, "plein"},
@@ -84,7 +87,7 @@ TEST(Actions, LigneDeCommande) {
 
 TEST(Actions, LAideNommeChaqueAction) {
   const QString aide = texteAide();
-  for (const char* action : {"zone", "plein [--ecran N]", "fenetre", "defilement", "copier", "--help"})
+  for (const char* action : {"zone", "plein [--ecran N]", "fenetre", "texte", "defilement", "copier", "--help"})
     EXPECT_TRUE(aide.contains(QString::fromUtf8(action))) << action;
 }
 
@@ -101,6 +104,7 @@ TEST(MenuTray, UnEcranOuAucunDonneLElementSimple) {
     const std::vector<QString> attendus{"Capturer une zone=zone",
                                         "Capturer l'écran=plein:souris",
                                         "Capturer une fenêtre=fenetre",
+                                        "Copier le texte d'une zone=texte",
                                         "Capturer avec défilement=defilement",
                                         "—",
                                         "Copier la dernière capture=copier",
@@ -122,7 +126,7 @@ TEST(MenuTray, DeuxEcransDonnentLeSousMenu) {
   Ecran droite;
   droite.id = 2;
   const auto elements = elementsMenuTray({gauche, droite});
-  ASSERT_EQ(elements.size(), 11u);
+  ASSERT_EQ(elements.size(), 12u);
   EXPECT_EQ(elements[1].libelle, "Capturer l'écran");
   EXPECT_EQ(elements[1].cle, "") << "un sous-menu n'a pas de clé";
   const std::vector<QString> attendus{"Écran sous la souris=plein:souris", "—", "GAUCHE=plein:1", "Écran 2=plein:2",

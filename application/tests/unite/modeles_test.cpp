@@ -19,6 +19,7 @@ TEST(Capture, LitTousSesMembres) {
                                                {"epingle", true},
                                                {"annote", true},
                                                {"annotations", "[]"},
+                                               {"ocr_texte", "Facture 2024"},
                                                {"cree_le", "2024-03-31T01:15:00+01:00"},
                                                {"inconnu", {1, 2}}}));
   EXPECT_EQ(c.id, 7);
@@ -30,6 +31,8 @@ TEST(Capture, LitTousSesMembres) {
   EXPECT_TRUE(c.epingle);
   EXPECT_TRUE(c.annote);
   EXPECT_EQ(c.annotations, QStringLiteral("[]"));
+  EXPECT_EQ(c.ocrTexte, QStringLiteral("Facture 2024"));
+  EXPECT_TRUE(c.texteReconnu());
 }
 
 TEST(Capture, ValeursParDefautQuandAbsentOuNul) {
@@ -39,7 +42,8 @@ TEST(Capture, ValeursParDefautQuandAbsentOuNul) {
                                                    {"ecran", nullptr},
                                                    {"epingle", nullptr},
                                                    {"annote", nullptr},
-                                                   {"annotations", nullptr}}}) {
+                                                   {"annotations", nullptr},
+                                                   {"ocr_texte", nullptr}}}) {
     SCOPED_TRACE(membres.dump());
     const Capture c = Capture::fromJson(capture(membres));
     EXPECT_EQ(c.mode, QString());
@@ -49,6 +53,7 @@ TEST(Capture, ValeursParDefautQuandAbsentOuNul) {
     EXPECT_FALSE(c.epingle);
     EXPECT_FALSE(c.annote);
     EXPECT_FALSE(c.annotations.has_value());
+    EXPECT_FALSE(c.texteReconnu());
   }
 }
 

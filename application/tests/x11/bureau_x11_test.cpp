@@ -151,6 +151,7 @@ TEST_F(Bureau, LeMenuSuitLesEcransAChaqueAppui) {
       "Capturer une zone",
       "Capturer l'écran [Écran sous la souris, —, Écran 1, Écran 2, Tous les écrans]",
       "Capturer une fenêtre",
+      "Copier le texte d'une zone",
       "Capturer avec défilement",
       "—",
       "Copier la dernière capture",
@@ -176,7 +177,7 @@ TEST_F(Bureau, MoteurArreteLeMenuSOuvreQuandMeme) {
   QMenu* menu = ouvrirParLIcone(1);
   ASSERT_NE(menu, nullptr);
   const QStringList libellesVus = libelles(menu);
-  EXPECT_EQ(libellesVus.size(), 11);
+  EXPECT_EQ(libellesVus.size(), 12);
   EXPECT_EQ(libellesVus.at(1).toStdString(), "Capturer l'écran") << "l'élément simple, sans les écrans";
   fermerMenu(menu);
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <cstdlib>
 #include <optional>
 
 #include "bureau/instance_unique.hpp"
@@ -214,6 +215,45 @@ TEST_F(ExecutableX11, UneZoneSelectionneeRendLaFenetreASaPlaceEtMaximisee) {
   outil({"xdotool", "key", "Escape"});
   ASSERT_TRUE(attendreLignes(QStringLiteral("capture zone: annulée"), 1));
   EXPECT_TRUE(QTest::qWaitFor([] { return !pleinEcran() && maximisee(); }, 5000)) << "de nouveau maximisée";
+}
+
+// `quillax texte` over a window showing large text: the selected area's text goes to the
+// clipboard, the library keeps nothing, the window stays in the tray.
+TEST_F(ExecutableX11, TexteDUneZoneAuPressePapiers) {
+  trayer_ = test::lancerTrayer();
+  test::DossierTemporaire dossier;
+  const std::string image = (dossier.chemin() / "bonjour.png").string();
+  ASSERT_EQ(std::system(("convert -size 640x160 xc:white -font DejaVu-Sans -pointsize 56 -fill '#202020' "
+                         "-annotate +30+100 'Bonjour le monde' " + image).c_str()), 0);
+  QProcess affichage;
+  affichage.start(QStringLiteral("display"), {QStringLiteral("-geometry"), QStringLiteral("+100+100"),
+                                               QStringLiteral("-title"), QStringLiteral("bonjour"),
+                                               QString::fromStdString(image)});
+  ASSERT_TRUE(QTest::qWaitFor([] { return outil({"wmctrl", "-l"}).find("bonjour") != std::string::npos; }, LIMITE_MS));
+  demarrer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return test::zoneTrayer().isValid(); }, LIMITE_MS));
+  outil({"wmctrl", "-c", "Quillax"});
+  ASSERT_TRUE(QTest::qWaitFor([] { return !placeFenetre().isValid(); }, LIMITE_MS));
+  const std::optional<Capture> avant = attendre(api_.derniere());
+
+  EXPECT_EQ(lancer({QStringLiteral("texte")}).statut, 0);
+  ASSERT_TRUE(QTest::qWaitFor(pleinEcran, LIMITE_MS));
+  // Inside the picture, below the window's title.
+  outil({"xdotool", "mousemove", "110", "145", "mousedown", "1"});
+  for (const char* x : {"300", "500", "730"}) outil({"xdotool", "mousemove", x, "265"});
+  outil({"xdotool", "mouseup", "1"});
+  ASSERT_TRUE(attendreLignes(QStringLiteral("texte d'une zone: Texte copié: « Bonjour le monde »"), 1))
+      << journal().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return outil({"xclip", "-o", "-selection", "clipboard"}) == "Bonjour le monde"; }, LIMITE_MS))
+      << outil({"xclip", "-o", "-selection", "clipboard"});
+  EXPECT_TRUE(QTest::qWaitFor([] { return !pleinEcran() && !placeFenetre().isValid(); }, 5000))
+      << "la fenêtre reste dans la zone de notification";
+  // Neither a new capture nor the temporary one is left in the library.
+  const std::optional<Capture> apres = attendre(api_.derniere());
+  EXPECT_EQ(apres ? apres->id : 0, avant ? avant->id : 0);
+  affichage.kill();
+  affichage.waitForFinished();
 }
 
 // Escape in an area capture started from the tray leaves the window there; it used to come up.

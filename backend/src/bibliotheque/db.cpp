@@ -1,15 +1,18 @@
 #include "bibliotheque/db.hpp"
 
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 #include <string_view>
 
+#include "base/repli.hpp"
 #include "base/temps.hpp"
 #include "bibliotheque/sqlite.hpp"
 #include "config/donnees.hpp"
+#include "config/table_reglages.hpp"
 
 namespace quillax::db {
 
@@ -38,6 +41,18 @@ CREATE TABLE IF NOT EXISTS captures (
     cree_le TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS idx_captures_cree ON captures(cree_le DESC);
+-- The listing's order: the first rows come without sorting the whole table.
+CREATE INDEX IF NOT EXISTS idx_captures_liste ON captures(ephemere, epingle DESC, id DESC);
+-- The searched text of each capture, case and accents folded; written in the
+-- transaction that writes the text it shadows.
+CREATE TABLE IF NOT EXISTS recherche (
+    id INTEGER PRIMARY KEY,
+    texte TEXT NOT NULL
+);
+CREATE TRIGGER IF NOT EXISTS recherche_suit_suppression AFTER DELETE ON captures
+BEGIN
+    DELETE FROM recherche WHERE id = OLD.id;
+END;
 CREATE TABLE IF NOT EXISTS reglages (
     cle TEXT PRIMARY KEY,
     valeur TEXT NOT NULL
@@ -80,6 +95,67 @@ std::optional<Fiche> par_id(Connexion& c, std::int64_t cid) {
 void supprimer_par_id(Connexion& c, const std::vector<Fiche>& fiches) {
   Requete r(c, "DELETE FROM captures WHERE id = ?");
   for (const Fiche& f : fiches) r.lier(1, f.id).executer();
+}
+
+// The label a card shows for a mode, which the user will type.
+std::string_view libelle_mode(std::string_view mode) {
+  if (mode == "plein") return "Plein écran";
+  if (mode == "fenetre") return "Fenêtre";
+  return mode;
+}
+
+// One line per source, so that no word of a search matches across two.
+void ecrire_recherche(Connexion& c, std::int64_t id, std::string_view mode, const std::optional<std::string>& ecran,
+                      const std::optional<std::string>& ocr_texte) {
+  std::string texte = std::string(mode) + "\n" + std::string(libelle_mode(mode)) + "\n" + ecran.value_or("") + "\n" +
+                      ocr_texte.value_or("");
+  Requete(c, "INSERT OR REPLACE INTO recherche (id, texte) VALUES (?, ?)")
+      .lier(1, id)
+      .lier(2, std::string_view(replier(texte)))
+      .executer();
+}
+
+// contient(texte, mot): 1 when the text holds the word, byte for byte. SQLite's
+// instr compares at every byte; memmem skips ahead, several times faster over
+// the library's whole text.
+void contient(sqlite3_context* contexte, int, sqlite3_value** valeurs) {
+  const auto* texte = sqlite3_value_text(valeurs[0]);
+  const auto* mot = sqlite3_value_text(valeurs[1]);
+  if (!texte || !mot) return sqlite3_result_int(contexte, 0);
+  const auto taille = static_cast<std::size_t>(sqlite3_value_bytes(valeurs[0]));
+  const auto longueur = static_cast<std::size_t>(sqlite3_value_bytes(valeurs[1]));
+  sqlite3_result_int(contexte, memmem(texte, taille, mot, longueur) != nullptr);
+}
+
+void installer_contient(Connexion& c) {
+  if (sqlite3_create_function_v2(c.brut(), "contient", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                 nullptr, contient, nullptr, nullptr, nullptr) != SQLITE_OK)
+    c.echouer("contient");
+}
+
+bool reconnaissance_auto_active(Connexion& c) {
+  Requete r(c, "SELECT valeur FROM reglages WHERE cle = 'ocr_auto'");
+  return !r.ligne() || config::normaliser_reglage("ocr_auto", r.texte("valeur")) == "1";
+}
+
+// Columns added since the first schema, for databases made before them.
+void ajouter_colonnes(Connexion& c) {
+  bool etat = false;
+  {
+    Requete r(c, "SELECT name FROM pragma_table_info('captures')");
+    while (r.ligne()) etat = etat || r.texte("name") == "ocr_etat";
+  }
+  if (etat) return;
+  c.executer("ALTER TABLE captures ADD COLUMN ocr_etat TEXT");
+  // Text recognised by hand before: nothing left to try on those.
+  c.executer("UPDATE captures SET ocr_etat = 'faite' WHERE ocr_texte IS NOT NULL");
+}
+
+// Captures without searched text: those of a database made before the search
+// folded its text.
+void completer_recherche(Connexion& c) {
+  Requete r(c, "SELECT id, mode, ecran, ocr_texte FROM captures WHERE id NOT IN (SELECT id FROM recherche)");
+  while (r.ligne()) ecrire_recherche(c, r.entier("id"), r.texte("mode"), r.texte_ou_nul("ecran"), r.texte_ou_nul("ocr_texte"));
 }
 
 Json nul_ou(const std::optional<std::string>& texte) { return texte ? Json(*texte) : Json(nullptr); }
@@ -125,6 +201,9 @@ void init_db() {
   // One commit for the whole schema: each one waits for the disk.
   Transaction t(c, true);
   c.executer(SCHEMA);
+  ajouter_colonnes(c);
+  c.executer("CREATE INDEX IF NOT EXISTS idx_captures_ocr ON captures(ocr_etat, id)");
+  completer_recherche(c);
   t.valider();
 }
 
@@ -135,7 +214,7 @@ Fiche inserer_capture(const std::string& uuid, const std::string& mode, const st
   Transaction t(c, true);
   Requete r(c,
             "INSERT INTO captures (uuid, mode, fichier, vignette, largeur, hauteur, echelle, ecran, ephemere, "
-            "cree_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            "cree_le, ocr_etat) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   r.lier(1, std::string_view(uuid))
       .lier(2, std::string_view(mode))
       .lier(3, std::string_view(fichier))
@@ -145,23 +224,34 @@ Fiche inserer_capture(const std::string& uuid, const std::string& mode, const st
       .lier(7, echelle)
       .lier(8, std::string_view(ecran))
       .lier(9, std::int64_t{ephemere ? 1 : 0})
-      .lier(10, std::string_view(maintenant_local()))
-      .executer();
+      .lier(10, std::string_view(maintenant_local()));
+  // A temporary capture is cropped or dropped, never read as it is; one
+  // stored while recognition by itself is off waits, as older captures do,
+  // for an idle engine once it is on.
+  if (ephemere || !reconnaissance_auto_active(c)) r.lier_nul(11);
+  else r.lier(11, std::string_view(ETAT_OCR_ATTENTE));
+  r.executer();
   Fiche f = *par_id(c, sqlite3_last_insert_rowid(c.brut()));
+  ecrire_recherche(c, f.id, f.mode, f.ecran, f.ocr_texte);
   t.valider();
   return f;
 }
 
 std::vector<Fiche> lister_captures(std::int64_t limite, bool inclure_ephemeres, const std::string& q) {
-  std::string sql = "SELECT * FROM captures WHERE 1";
-  if (!inclure_ephemeres) sql += " AND ephemere = 0";
-  if (!q.empty()) sql += " AND (ocr_texte LIKE ?1 OR ecran LIKE ?1 OR mode LIKE ?1)";
-  sql += " ORDER BY epingle DESC, id DESC LIMIT ?2";
+  const std::vector<std::string> mots = mots_replies(q);
+  std::string sql = "SELECT captures.* FROM captures";
+  if (!mots.empty()) sql += " JOIN recherche ON recherche.id = captures.id";
+  sql += " WHERE 1";
+  if (!inclure_ephemeres) sql += " AND captures.ephemere = 0";
+  // Not LIKE: "%" and "_" are letters like the others.
+  for (std::size_t i = 0; i < mots.size(); ++i) sql += " AND contient(recherche.texte, ?" + std::to_string(i + 2) + ")";
+  sql += " ORDER BY captures.epingle DESC, captures.id DESC LIMIT ?1";
   Connexion c(config::chemin_base());
+  installer_contient(c);
   Transaction t(c, false);
   Requete r(c, sql.c_str());
-  if (!q.empty()) r.lier(1, std::string_view("%" + q + "%"));
-  r.lier(2, limite);
+  r.lier(1, limite);
+  for (std::size_t i = 0; i < mots.size(); ++i) r.lier(static_cast<int>(i + 2), std::string_view(mots[i]));
   auto fiches = toutes(r);
   t.valider();
   return fiches;
@@ -204,6 +294,8 @@ std::optional<Fiche> maj_capture(std::int64_t cid, const Json& champs) {
     r.lier(static_cast<int>(retenus.size() + 1), cid).executer();
   }
   auto f = par_id(c, cid);
+  const bool texte_change = std::any_of(retenus.begin(), retenus.end(), [](const auto& champ) { return champ.first == "ocr_texte"; });
+  if (f && texte_change) ecrire_recherche(c, f->id, f->mode, f->ecran, f->ocr_texte);
   t.valider();
   return f;
 }
@@ -249,6 +341,36 @@ std::vector<Fiche> purger_ephemeres(int age_max_heures, std::optional<std::time_
   supprimer_par_id(c, fiches);
   t.valider();
   return fiches;
+}
+
+std::optional<Fiche> prochaine_a_reconnaitre(bool anciennes) {
+  Connexion c(config::chemin_base());
+  Transaction t(c, false);
+  std::optional<Fiche> f;
+  {
+    Requete r(c, "SELECT * FROM captures WHERE ocr_etat = ? AND ephemere = 0 ORDER BY id LIMIT 1");
+    r.lier(1, std::string_view(ETAT_OCR_ATTENTE));
+    if (r.ligne()) f = lire_fiche(r);
+  }
+  if (!f && anciennes) {
+    Requete r(c, "SELECT * FROM captures WHERE ocr_etat IS NULL AND ephemere = 0 ORDER BY id DESC LIMIT 1");
+    if (r.ligne()) f = lire_fiche(r);
+  }
+  t.valider();
+  return f;
+}
+
+bool noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte) {
+  Connexion c(config::chemin_base());
+  Transaction t(c, true);
+  Requete(c, "UPDATE captures SET ocr_etat = ? WHERE id = ?").lier(1, etat).lier(2, cid).executer();
+  const bool existe = sqlite3_changes(c.brut()) > 0;
+  if (existe && !texte.empty()) {
+    Requete(c, "UPDATE captures SET ocr_texte = ? WHERE id = ?").lier(1, std::string_view(texte)).lier(2, cid).executer();
+    if (const auto f = par_id(c, cid)) ecrire_recherche(c, f->id, f->mode, f->ecran, f->ocr_texte);
+  }
+  t.valider();
+  return existe;
 }
 
 std::vector<std::pair<std::string, std::string>> lignes_reglages() {

@@ -46,6 +46,8 @@ void init_db();
 Fiche inserer_capture(const std::string& uuid, const std::string& mode, const std::string& fichier,
                       const std::string& vignette, std::int64_t largeur, std::int64_t hauteur,
                       double echelle, const std::string& ecran = "", bool ephemere = false);
+// q: words that must all appear, each anywhere in the recognised text, the
+// source or the mode (its code or its label), whatever their case and accents.
 std::vector<Fiche> lister_captures(std::int64_t limite = 200, bool inclure_ephemeres = false,
                                    const std::string& q = "");
 std::optional<Fiche> obtenir_capture(std::int64_t cid);
@@ -58,6 +60,18 @@ std::optional<Fiche> supprimer_si_ephemere(std::int64_t cid);
 std::vector<Fiche> purger_historique(std::int64_t limite);
 // maintenant: the current time, given by tests; the clock otherwise.
 std::vector<Fiche> purger_ephemeres(int age_max_heures = 6, std::optional<std::time_t> maintenant = std::nullopt);
+
+// The queue of recognitions lives in the column ocr_etat: "attente" for a
+// capture stored since, "faite" or "echec" once tried, empty for captures
+// stored before the engine recognised by itself.
+inline constexpr std::string_view ETAT_OCR_ATTENTE = "attente";
+inline constexpr std::string_view ETAT_OCR_FAITE = "faite";
+inline constexpr std::string_view ETAT_OCR_ECHEC = "echec";
+// The oldest capture waiting; with anciennes, else the newest never tried.
+std::optional<Fiche> prochaine_a_reconnaitre(bool anciennes);
+// Marks the capture tried and stores its text when there is some; false when
+// it was deleted meanwhile.
+bool noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte);
 
 // The settings table as stored: key and text of each row, unknown keys included.
 std::vector<std::pair<std::string, std::string>> lignes_reglages();

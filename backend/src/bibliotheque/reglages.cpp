@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bibliotheque/db.hpp"
+#include "bibliotheque/reconnaissance_auto.hpp"
 #include "config/table_reglages.hpp"
 #include "services/coffre.hpp"
 
@@ -52,6 +53,8 @@ Json ecrire(const Json& nouveaux) {
     }
   }
   db::ecrire_lignes_reglages(lignes);
+  // Recognition turned on starts now, not at the thread's next look.
+  reconnaissance_auto::signaler();
   if (jeton_cirrano) {
     if (jeton_cirrano->empty()) coffre::coffre().effacer();
     else coffre::coffre().ecrire(*jeton_cirrano);

@@ -10,6 +10,7 @@
 #include "base/erreurs.hpp"
 #include "base/nombres.hpp"
 #include "base/securite.hpp"
+#include "bibliotheque/reconnaissance_auto.hpp"
 #include "bibliotheque/reglages.hpp"
 #include "config/donnees.hpp"
 #include "services/images.hpp"
@@ -76,6 +77,7 @@ db::Fiche _enregistrer_image(const Image& image, const std::string& mode, double
     throw;
   }
   if (!ephemere) {
+    reconnaissance_auto::signaler();
     const auto limite = entier_tolere(reglages::lire()["limite_historique"]).value_or(200);
     for (const db::Fiche& retiree : db::purger_historique(limite)) _supprimer_fichiers(retiree);
   }

@@ -24,6 +24,7 @@ const Reglage TABLE_REGLAGES[] = {
     {"ajuster_selection", "0", CHOIX_BINAIRE, std::nullopt},
     {"limite_historique", "200", {}, std::pair<std::int64_t, std::int64_t>{1, 5000}},
     {"ocr_langues", "fra+eng", {}, std::nullopt},
+    {"ocr_auto", "1", CHOIX_BINAIRE, std::nullopt},
     {"ollama_url", "http://127.0.0.1:11434", {}, std::nullopt},
     {"ollama_modele", "llava", {}, std::nullopt},
     {"cirrano_url", "", {}, std::nullopt},

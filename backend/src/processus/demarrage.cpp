@@ -4,9 +4,11 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "bibliotheque/db.hpp"
+#include "bibliotheque/reconnaissance_auto.hpp"
 #include "bibliotheque/stockage.hpp"
 #include "config/adresse.hpp"
 #include "config/donnees.hpp"
@@ -37,6 +39,9 @@ int demarrer(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // Image buffers of several megabytes come and go with every request.
   rendre_grands_blocs();
+  // One thread per recognition: Tesseract's team of threads would spin on
+  // the cores that captures and listings need. Read when Tesseract loads.
+  setenv("OMP_THREAD_LIMIT", "1", 0);
   // A client that hangs up mid-reply must not end the engine.
   signal(SIGPIPE, SIG_IGN);
 
@@ -64,6 +69,7 @@ int demarrer(int argc, char** argv) {
     defilement::purger();
     config::jeton_local();
     resserrer_droits();
+    reconnaissance_auto::demarrer();
   } catch (const std::exception& e) {
     std::cerr << "Démarrage impossible: " << e.what() << std::endl;
     return 1;

@@ -29,22 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* ZONE_ATTENDUE = "Zone attendue: x, y, largeur, hauteur.";
-
-// A JSON number (fraction dropped) or a text holding a whole number.
-std::optional<double> membre_de_zone(const Json& valeur) {
-  if (valeur.is_number()) return std::trunc(valeur.get<double>());
-  if (valeur.is_string() && est_entier(rogner(valeur.get_ref<const std::string&>())))
-    return std::strtod(valeur.get_ref<const std::string&>().c_str(), nullptr);
-  return std::nullopt;
-}
-
-int borner(double valeur, int bas, int haut) {
-  if (!(valeur > bas)) return bas;  // NaN included
-  if (valeur > haut) return haut;
-  return static_cast<int>(valeur);
-}
-
 fs::path developper_maison(const std::string& chemin) {
   if (chemin == "~") return config::dossier_maison();
   if (chemin.rfind("~/", 0) == 0) return config::dossier_maison() / chemin.substr(2);
@@ -62,20 +46,9 @@ void creer_dossier_export(const fs::path& dossier) {
 void recadrer(const Requete& requete, httplib::Response& reponse) {
   const db::Fiche source = _capture_ou_404(requete.parametre(0));
   const Json corps = analyser_json(requete.brut);
-  if (!corps.is_object()) throw ErreurHttp(400, ZONE_ATTENDUE);
-  double zone[4];
-  const char* noms[] = {"x", "y", "largeur", "hauteur"};
-  for (int i = 0; i < 4; ++i) {
-    const auto valeur = membre_de_zone(membre(corps, noms[i]));
-    if (!valeur) throw ErreurHttp(400, ZONE_ATTENDUE);
-    zone[i] = *valeur;
-  }
-
+  if (!corps.is_object()) throw ErreurHttp(400, ZONE_IMAGE_ATTENDUE);
   const Image image = images::charger(_fichier_final(source));
-  const int x = borner(zone[0], 0, image.largeur - 1);
-  const int y = borner(zone[1], 0, image.hauteur - 1);
-  const int largeur = borner(zone[2], 1, image.largeur - x);
-  const int hauteur = borner(zone[3], 1, image.hauteur - y);
+  const auto [x, y, largeur, hauteur] = zone_dans(corps, image.largeur, image.hauteur);
 
   const std::string ecran = source.ecran && !source.ecran->empty() ? *source.ecran : "Zone";
   const db::Fiche nouvelle =

@@ -3,6 +3,7 @@
 #include "base/securite.hpp"
 #include "config/jeton.hpp"
 #include "config/systeme.hpp"
+#include "http/activite.hpp"
 #include "routes/bibliotheque.hpp"
 #include "routes/capture.hpp"
 #include "routes/defilement.hpp"
@@ -28,6 +29,7 @@ bool verifier_jeton(const httplib::Request& requete, httplib::Response& reponse)
     repondre_json(reponse, Json{{"erreur", "Jeton local manquant ou invalide."}}, 401);
     return true;
   }
+  http::noter_requete();
   return false;
 }
 

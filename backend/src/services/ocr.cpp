@@ -14,6 +14,7 @@
 
 #include "base/nombres.hpp"
 #include "services/images.hpp"
+#include "services/preparation_ocr.hpp"
 
 namespace quillax::ocr {
 
@@ -41,7 +42,9 @@ class Tesseract {
                           t.trouver(t.liberer_liste, "TessDeleteTextArray") &&
                           t.trouver(t.lire, "TessBaseAPIRecognize") && t.trouver(t.creer_moniteur, "TessMonitorCreate") &&
                           t.trouver(t.supprimer_moniteur, "TessMonitorDelete") &&
-                          t.trouver(t.fixer_echeance, "TessMonitorSetDeadlineMSecs");
+                          t.trouver(t.fixer_echeance, "TessMonitorSetDeadlineMSecs") &&
+                          t.trouver(t.fixer_mode_page, "TessBaseAPISetPageSegMode") &&
+                          t.trouver(t.fixer_variable, "TessBaseAPISetVariable");
     if (!complete) return std::nullopt;
     return t;
   }
@@ -77,6 +80,8 @@ class Tesseract {
   decltype(&TessMonitorCreate) creer_moniteur = nullptr;
   decltype(&TessMonitorDelete) supprimer_moniteur = nullptr;
   decltype(&TessMonitorSetDeadlineMSecs) fixer_echeance = nullptr;
+  decltype(&TessBaseAPISetPageSegMode) fixer_mode_page = nullptr;
+  decltype(&TessBaseAPISetVariable) fixer_variable = nullptr;
 
  private:
   template <typename Fonction>
@@ -113,6 +118,10 @@ Essai reconnaitre(const Tesseract& t, const Image& image, const std::string& lan
   // recognising with no language at all crashes the whole process.
   if (t.initialiser(api.get(), nullptr, langues.c_str()) != 0 || !t.langue_chargee(api.get()))
     return {std::nullopt, "Tesseract ne peut pas charger « " + langues + " »"};
+  // A screen holds scattered blocks of text, not the columns of a page; the
+  // picture is already dark on light, so Tesseract need not try each line inverted.
+  t.fixer_mode_page(api.get(), tesseract::PSM_SPARSE_TEXT);
+  t.fixer_variable(api.get(), "tessedit_do_invert", "0");
   t.fixer_image(api.get(), image.octets.data(), image.largeur, image.hauteur, image.canaux,
                 image.largeur * image.canaux);
   const std::unique_ptr<ETEXT_DESC, decltype(t.supprimer_moniteur)> moniteur(t.creer_moniteur(), t.supprimer_moniteur);
@@ -158,21 +167,6 @@ std::string avertissement(const std::vector<std::string>& noms) {
          "macOS: brew install tesseract-lang) ou retirez-" + pronom + " des Réglages.";
 }
 
-// Grey or RGB without transparency: transparent pixels become white paper,
-// whatever colour they carry underneath.
-Image sur_fond_blanc(Image image) {
-  if (image.canaux != 2 && image.canaux != 4) return image;
-  const int couleurs = image.canaux - 1;
-  Image opaque{image.largeur, image.hauteur, couleurs, {}};
-  opaque.octets.reserve(image.octets.size() / image.canaux * couleurs);
-  for (std::size_t i = 0; i < image.octets.size(); i += image.canaux) {
-    const int alpha = image.octets[i + couleurs];
-    for (int c = 0; c < couleurs; ++c)
-      opaque.octets.push_back(static_cast<std::uint8_t>((image.octets[i + c] * alpha + 255 * (255 - alpha) + 127) / 255));
-  }
-  return opaque;
-}
-
 }  // namespace
 
 bool langues_acceptables(std::string_view liste) {
@@ -198,9 +192,14 @@ Json en_json(const Resultat& resultat) {
 
 Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues,
                         std::chrono::milliseconds delai) {
+  if (!Tesseract::charger()) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
+  return extraire_texte(images::charger(chemin), langues, delai);
+}
+
+Resultat extraire_texte(const Image& originale, const std::string& langues, std::chrono::milliseconds delai) {
   const std::optional<Tesseract> tesseract = Tesseract::charger();
   if (!tesseract) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
-  const Image image = sur_fond_blanc(images::charger(chemin));
+  const Image image = preparer(originale).gris;
   const std::string liste = langues.empty() ? std::string(LANGUES_DEFAUT) : langues;
 
   Essai essai = reconnaitre(*tesseract, image, liste, delai);

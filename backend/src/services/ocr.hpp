@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/image.hpp"
 #include "base/json.hpp"
 
 namespace quillax::ocr {
@@ -43,6 +44,10 @@ bool langues_acceptables(std::string_view liste);
 // empty). Throws only when the image cannot be read; each call has its own
 // Tesseract instance, so calls may run on several threads at once.
 Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues = std::string(LANGUES_DEFAUT),
+                        std::chrono::milliseconds delai = DELAI_OCR);
+
+// The same on pixels already loaded (a part of a capture).
+Resultat extraire_texte(const Image& image, const std::string& langues = std::string(LANGUES_DEFAUT),
                         std::chrono::milliseconds delai = DELAI_OCR);
 
 }  // namespace quillax::ocr

@@ -234,7 +234,7 @@ TEST_F(Bibliotheque, FichierManquantSurLeDisqueEn500) {
 TEST_F(Bibliotheque, ReglagesParHttp) {
   auto lus = moteur_.get("/api/reglages");
   ASSERT_EQ(lus->status, 200);
-  EXPECT_EQ(json(lus).size(), 15u);
+  EXPECT_EQ(json(lus).size(), 16u);
   auto ecrits = moteur_.put("/api/reglages", Json{{"qualite", 80}, {"inconnu", "x"}, {"theme", "Sombre"}});
   ASSERT_EQ(ecrits->status, 200);
   EXPECT_EQ(json(ecrits)["qualite"], "80");

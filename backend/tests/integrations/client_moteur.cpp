@@ -35,6 +35,8 @@ httplib::Result ClientMoteur::put(const std::string& chemin, const Json& corps) 
   return client().Put(chemin, jeton(), corps.dump(), "application/json");
 }
 
+httplib::Result ClientMoteur::supprimer(const std::string& chemin) const { return client().Delete(chemin, jeton()); }
+
 Json ClientMoteur::importer(const std::string& png) const {
   auto r = post("/api/captures/importer", Json{{"image", encoder_base64(png)}}.dump());
   if (!r || r->status != 201) throw std::runtime_error("import refusé: " + (r ? r->body : httplib::to_string(r.error())));

@@ -18,6 +18,7 @@ class ClientMoteur {
   httplib::Result get(const std::string& chemin) const;
   httplib::Result post(const std::string& chemin, const std::string& corps = "") const;
   httplib::Result put(const std::string& chemin, const Json& corps) const;
+  httplib::Result supprimer(const std::string& chemin) const;
 
   // A capture made of these PNG bytes, through the import route; its record.
   Json importer(const std::string& png) const;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "base/base64.hpp"
 #include "bibliotheque/db.hpp"
 #include "integrations/client_moteur.hpp"
 #include "integrations/images_test_texte.hpp"
+#include "services/images.hpp"
 #include "services/ocr.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
@@ -13,7 +17,11 @@ namespace {
 
 class RouteOcr : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(moteur_.attendre_pret()) << moteur_.sortie(); }
+  // Recognition by hand alone: the background one would race these checks.
+  void SetUp() override {
+    ASSERT_TRUE(moteur_.attendre_pret()) << moteur_.sortie();
+    client_.regler(Json{{"ocr_auto", "0"}});
+  }
 
   Json ocr(std::int64_t id) const {
     auto r = client_.post("/api/captures/" + std::to_string(id) + "/ocr");
@@ -87,6 +95,38 @@ TEST_F(RouteOcr, LitLImageAnnotee) {
   ASSERT_TRUE(annotee);
   ASSERT_EQ(annotee->status, 200) << annotee->body;
   EXPECT_EQ(ocr(fiche["id"])["texte"], "Annotation visible");
+}
+
+// Two texts side by side on white paper.
+std::string deux_textes(const std::string& gauche, const std::string& droite, int& separation) {
+  const Image a = images::decoder(test::png_avec_texte(gauche));
+  const Image b = images::decoder(test::png_avec_texte(droite));
+  Image c{a.largeur + b.largeur, std::max(a.hauteur, b.hauteur), 3, {}};
+  c.octets.assign(static_cast<std::size_t>(c.largeur) * c.hauteur * 3, 255);
+  for (const auto& [image, decalage] : {std::pair{&a, 0}, std::pair{&b, a.largeur}})
+    for (int y = 0; y < image->hauteur; ++y)
+      for (int x = 0; x < image->largeur; ++x)
+        for (int k = 0; k < 3; ++k)
+          c.octets[(static_cast<std::size_t>(y) * c.largeur + x + decalage) * 3 + k] =
+              image->octets[(static_cast<std::size_t>(y) * image->largeur + x) * image->canaux + k];
+  separation = a.largeur;
+  return images::encoder_png(c);
+}
+
+TEST_F(RouteOcr, ZoneDonneeLitSeulementLaZoneSansLEnregistrer) {
+  int separation = 0;
+  const Json fiche = client_.importer(deux_textes("Gauche seulement", "Droite aussi", separation));
+  const std::string route = "/api/captures/" + std::to_string(fiche["id"].get<std::int64_t>()) + "/ocr";
+  auto r = client_.post(route, Json{{"x", separation}, {"y", 0}, {"largeur", 100000}, {"hauteur", "100000"}}.dump());
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(Json::parse(r->body)["texte"], "Droite aussi");
+  EXPECT_TRUE(Json::parse(client_.get(route.substr(0, route.size() - 4))->body)["ocr_texte"].is_null());
+
+  r = client_.post(route, Json{{"x", 0}, {"y", 0}, {"largeur", separation}}.dump());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 400);
+  EXPECT_EQ(Json::parse(r->body)["erreur"], "Zone attendue: x, y, largeur, hauteur.");
 }
 
 TEST_F(RouteOcr, CaptureIntrouvable) {

@@ -30,6 +30,7 @@ constexpr int MARGE_COTES = 10;
 constexpr int MARGE_PIED = 8;
 constexpr int ECART_PIED = 5;
 constexpr int ECART_PUCES = 4;
+const QString LIBELLE_ANNOTEE = QStringLiteral("annotée");
 
 }  // namespace
 
@@ -50,7 +51,9 @@ CarteCapture::CarteCapture(Capture capture, ApiQuillax& api, ActionsCarte action
 
 QStringList CarteCapture::puces() const {
   QStringList textes{libelleMode(capture_.mode), QStringLiteral("%1x%2").arg(capture_.largeur).arg(capture_.hauteur)};
-  if (capture_.annote) textes << QStringLiteral("annotée");
+  // A narrow card drops the size first, then from the end (pucesVisibles).
+  if (capture_.annote) textes << LIBELLE_ANNOTEE;
+  if (capture_.texteReconnu()) textes << QStringLiteral("texte");
   return textes;
 }
 
@@ -206,13 +209,11 @@ void CarteCapture::peindrePied(QPainter& peintre, const QColor& texte) {
   const QColor fondPuce = attenuee(texte, 0.07);
   const QColor fondAnnotee = attenuee(palette().color(QPalette::Highlight), 0.18);
   const QStringList textes = pucesVisibles();
-  const QString marque = capture_.annote ? puces().last() : QString();
   int hauteurPuces = 0;
-  for (qsizetype i = 0; i < textes.size(); ++i) {
-    const QSize taille = ChipTechnique::taille(textes[i]);
-    const bool annotee = !marque.isEmpty() && i == textes.size() - 1 && textes[i] == marque;
-    ChipTechnique::peindre(peintre, QRect(QPoint(x, y), taille), textes[i], annotee ? fondAnnotee : fondPuce,
-                           attenuee(texte, 0.75));
+  for (const QString& puce : textes) {
+    const QSize taille = ChipTechnique::taille(puce);
+    ChipTechnique::peindre(peintre, QRect(QPoint(x, y), taille), puce,
+                           puce == LIBELLE_ANNOTEE && capture_.annote ? fondAnnotee : fondPuce, attenuee(texte, 0.75));
     x += taille.width() + ECART_PUCES;
     hauteurPuces = taille.height();
   }

@@ -194,7 +194,9 @@ QWidget* EcranReglages::_corps() {
        new LigneCurseur(copie), new LigneDossier(copie)}));
   pile->addWidget(sectionReglages(
       QStringLiteral("Texte (OCR)"),
-      {ligneTexte(QStringLiteral("Langues Tesseract"), _controleur(QStringLiteral("ocr_langues")), 160,
+      {ligneInterrupteur(QStringLiteral("Reconnaître le texte de chaque capture"), QStringLiteral("ocr_auto"), copie,
+                         QStringLiteral("En arrière-plan: la recherche trouve ensuite le texte des captures.")),
+       ligneTexte(QStringLiteral("Langues Tesseract"), _controleur(QStringLiteral("ocr_langues")), 160,
                   {.sousTitre = QStringLiteral("Exemple: fra+eng. Nécessite tesseract installé (") +
                                 commandeInstallationTesseract(bureau) + QStringLiteral(").")})}));
   pile->addWidget(sectionReglages(
@@ -220,6 +222,7 @@ QWidget* EcranReglages::_corps() {
                                   {ligneStatique(QStringLiteral("Capturer une zone"), raccourcis.zone),
                                    ligneStatique(QStringLiteral("Capturer l'écran"), raccourcis.plein),
                                    ligneStatique(QStringLiteral("Capturer une fenêtre"), raccourcis.fenetre),
+                                   ligneStatique(QStringLiteral("Copier le texte d'une zone"), raccourcis.texte),
                                    ligneStatique(QStringLiteral("Capturer avec défilement"), raccourcis.defilement)}));
   pile->addWidget(_sectionDiagnostic());
   auto* fin = new QLabel(QStringLiteral("Quillax · les captures restent sur votre machine. Aucune télémétrie."));
