@@ -390,9 +390,14 @@ Tache<void> ServiceCapture::copierDerniere() {
   if (echec) _informerVisible(QStringLiteral("Copie impossible: ") + texteErreur(echec));
 }
 
-bool ServiceCapture::_refuserSiOccupe() const {
-  if (occupe_) journal(QStringLiteral("capture ignorée: ") + MESSAGE_CAPTURE_EN_COURS);
-  return occupe_;
+bool ServiceCapture::_refuserSiOccupe() {
+  if (!occupe_) return false;
+  journal(QStringLiteral("capture ignorée: ") + MESSAGE_CAPTURE_EN_COURS);
+  // Said over the selection or the picker that holds the new capture back.
+  QString phrase = MESSAGE_CAPTURE_EN_COURS;
+  phrase[0] = phrase[0].toUpper();
+  _informer(phrase);
+  return true;
 }
 
 Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupation& occupation) {

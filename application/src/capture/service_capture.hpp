@@ -122,8 +122,8 @@ class ServiceCapture {
   std::int64_t _resoudreEcran(std::optional<int> ecran, const std::optional<InfosEcrans>& infos) const;
   Tache<bool> _cacherEtAttendre();
   void _montrerFenetre();
-  // Logs the drop of a request that meets a running workflow; yes when it must be dropped.
-  bool _refuserSiOccupe() const;
+  // Logs and tells the drop of a request that meets a running workflow; yes when it must be dropped.
+  bool _refuserSiOccupe();
   // The area selector's settings; the defaults when they cannot be read.
   // Where an area selection ended: whether the window was visible before it, and the
   // rectangle chosen in picture pixels (nothing when cancelled).

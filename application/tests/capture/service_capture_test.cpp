@@ -270,6 +270,8 @@ TEST_F(ServiceCaptureTest, UneSecondeDemandePendantLaPremiereNeFaitRien) {
   EXPECT_TRUE(service_.occupe());
   for (Tache<void> autre : {service_.capturerZone(), service_.capturerPlein(), service_.capturerFenetre()})
     EXPECT_TRUE(autre.terminee());
+  EXPECT_EQ(navigateur_.notificationAffichee(), "Une capture est déjà en cours: terminez-la puis réessayez.")
+      << "un appui écarté le dit";
   fermerPage();
   attendre(zone);
   EXPECT_EQ(chemins("POST"), std::vector<std::string>{"/api/captures"}) << "une seule capture";

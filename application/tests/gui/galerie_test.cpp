@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QTest>
 #include <atomic>
@@ -143,6 +147,22 @@ TEST_F(GaleriePilotee, RechercheApresLaPauseUneSeuleListe) {
   ASSERT_TRUE(attendreListages(avant + 4));
   EXPECT_EQ(galerie.requete(), QStringLiteral("IMPORT"));
   EXPECT_EQ(cartes().size(), 2u) << "le moteur cherche aussi dans le mode, sans la casse";
+}
+
+// The import dialog opens in the pictures folder, not wherever the application was started.
+TEST_F(Galerie, ImporterOuvreLeDossierDesImages) {
+  const QString images = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  ASSERT_TRUE(QDir().mkpath(images));
+  EcranGalerie& galerie = ouvrir();
+  QPushButton* importer = nullptr;
+  for (QPushButton* bouton : galerie.findChildren<QPushButton*>())
+    if (bouton->text() == QStringLiteral("Importer")) importer = bouton;
+  ASSERT_NE(importer, nullptr);
+  importer->click();
+  QFileDialog* dialogue = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialogue = galerie.findChild<QFileDialog*>()) != nullptr; }, 5000));
+  EXPECT_EQ(QDir(dialogue->directory()).canonicalPath(), QDir(images).canonicalPath());
+  dialogue->reject();
 }
 
 TEST_F(Galerie, EpinglerPuisSupprimerDepuisLaCarte) {

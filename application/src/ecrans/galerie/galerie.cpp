@@ -1,6 +1,9 @@
 #include "ecrans/galerie/galerie.hpp"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "capture/service_capture.hpp"
@@ -181,6 +184,9 @@ Tache<void> EcranGalerie::_importer() {
   QPointer<EcranGalerie> garde(this);
   QPointer<QFileDialog> dialogue = new QFileDialog(this, QStringLiteral("Importer des images"));
   dialogue->setFileMode(QFileDialog::ExistingFiles);
+  // Where pictures are kept, not wherever the application happened to be started.
+  const QString images = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  dialogue->setDirectory(QFileInfo(images).isDir() ? images : QDir::homePath());
   dialogue->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif *.tiff)"));
   const Tache<int> choix = attendreDialogue(dialogue);
   const int code = co_await choix;
