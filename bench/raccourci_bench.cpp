@@ -183,6 +183,10 @@ struct Route {
 
 std::vector<double> mesurer(const Route& route, const Sonde& sonde, Display* x, int captures) {
   std::vector<double> durees;
+  // The pointer away from the probed patches: the magnifier follows it.
+  XTestFakeMotionEvent(x, -1, DisplayWidth(x, DefaultScreen(x)) * 65 / 100, DisplayHeight(x, DefaultScreen(x)) * 35 / 100,
+                       CurrentTime);
+  XFlush(x);
   for (int i = 0; i < captures; ++i) {
     const std::vector<unsigned long> clair = bureauCalme(sonde);
     QElapsedTimer chrono;
@@ -241,20 +245,33 @@ void glisser(Display* x, QPoint de, QPoint a) {
 
 // From the release that ends the selection to the editor showing the selected pixels in the
 // application's window (at `fenetre`), then the window closed to the tray again.
-std::vector<double> mesurerConfirmation(const Sonde& sonde, Display* x, const QRect& fenetre, int captures) {
+// With the adjustment on, the release leaves the selection to adjust and Enter confirms it.
+std::vector<double> mesurerConfirmation(const Sonde& sonde, Display* x, const QRect& fenetre, int captures,
+                                        bool ajuster) {
   std::vector<double> durees;
   for (int i = 0; i < captures; ++i) {
     const Selection& selection = SELECTIONS[i % 2];
+    XTestFakeMotionEvent(x, -1, selection.zone.left(), selection.zone.top(), CurrentTime);
+    XFlush(x);
     const std::vector<unsigned long> clair = bureauCalme(sonde);
     QElapsedTimer calme;
     calme.start();
     touches(x, {XK_Alt_L, XK_Super_L, XK_2});
     if (!attendre(calme, [&] { return Sonde::ombre(clair, sonde.lire()); })) echouer("confirmation", "jamais ombrée");
     glisser(x, selection.zone.topLeft(), selection.zone.bottomRight());
+    if (ajuster) {
+      XTestFakeButtonEvent(x, 1, False, CurrentTime);
+      XFlush(x);
+      QThread::msleep(100);
+    }
     QElapsedTimer chrono;
     chrono.start();
-    XTestFakeButtonEvent(x, 1, False, CurrentTime);
-    XFlush(x);
+    if (ajuster) {
+      touches(x, {XK_Return});
+    } else {
+      XTestFakeButtonEvent(x, 1, False, CurrentTime);
+      XFlush(x);
+    }
     const auto duree = attendre(chrono, [&] { return pixelsDeCouleur(x, fenetre, selection.couleur) > 2000; });
     if (!duree) echouer("confirmation", "l'éditeur n'a pas montré la zone choisie");
     durees.push_back(*duree);
@@ -318,15 +335,28 @@ void banc(const Taille& taille, int captures) {
 
   const Route raccourci{"Alt+Super+2", [x] { touches(x, {XK_Alt_L, XK_Super_L, XK_2}); }};
   const Route commande{"quillax zone", [] { QProcess::startDetached(QStringLiteral(QUILLAX_EXE), {QStringLiteral("zone")}); }};
-  const bool ocrConnu = regler(quillax, QStringLiteral("ocr_auto"), QStringLiteral("0"));
-  for (const char* ocr : ocrConnu ? std::vector<const char*>{"0", "1"} : std::vector<const char*>{nullptr}) {
-    if (ocr) {
-      regler(quillax, QStringLiteral("ocr_auto"), QString::fromLatin1(ocr));
-      std::printf(" reconnaissance automatique %s\n", *ocr == '1' ? "activée" : "désactivée");
+  // Automatic recognition off then on (it must not slow the road), then the adjustable
+  // selection, which also lists the windows for snapping beside the grab.
+  const struct {
+    const char* ocr;
+    const char* ajuster;
+    const char* titre;
+  } reglages[] = {{"0", "0", "reconnaissance automatique désactivée"},
+                  {"1", "0", "reconnaissance automatique activée"},
+                  {"0", "1", "sélection ajustable, fenêtres listées pour l'accroche"}};
+  for (const auto& r : reglages) {
+    if (!regler(quillax, QStringLiteral("ocr_auto"), QString::fromLatin1(r.ocr)) ||
+        !regler(quillax, QStringLiteral("ajuster_selection"), QString::fromLatin1(r.ajuster))) {
+      std::fprintf(stderr, "réglages refusés par le moteur\n");
+      std::exit(1);
     }
+    std::printf(" %s\n", r.titre);
     for (const Route* route : {&raccourci, &commande}) rapporter(route->nom, mesurer(*route, sonde, x, captures), reference);
-    if (taille.largeur == 3840)
-      rapporter("relâché → éditeur", mesurerConfirmation(sonde, x, fenetre, captures), reference);
+    if (taille.largeur == 3840) {
+      const bool ajuster = *r.ajuster == '1';
+      rapporter(ajuster ? "Entrée → éditeur" : "relâché → éditeur",
+                mesurerConfirmation(sonde, x, fenetre, captures, ajuster), reference);
+    }
   }
   std::printf("  application après ces captures: %ld Mo (%+ld Mo), charge %.1f\n", rssKo(pid) / 1024,
               (rssKo(pid) - rssAvant) / 1024, charge());

@@ -339,6 +339,22 @@ TEST_F(Editeur, CouleurEtEpaisseurDeLaSelection) {
   EXPECT_EQ(modele.annotations()[0]->couleur, ModeleEditeur::couleurDepart);
 }
 
+// The colour discs of the tools that draw no colour are disabled and say why.
+TEST_F(Editeur, CouleursSansEffetDesactivees) {
+  test::EditeurOuvert ouvert(capture_, moteur_.api());
+  ModeleEditeur& modele = ouvert.editeur()->modele();
+  const std::vector<DisqueCouleur*>& disques = ouvert.editeur()->barreOptions()->disques();
+  for (const auto& [outil, active] : {std::pair{Outil::crayon, true}, std::pair{Outil::flou, false},
+                                      std::pair{Outil::pixel, false}, std::pair{Outil::recadrage, false},
+                                      std::pair{Outil::texte, true}}) {
+    modele.choisirOutil(outil);
+    for (DisqueCouleur* disque : disques) {
+      EXPECT_EQ(disque->isEnabled(), active) << annotations::libelle(outil).toStdString();
+      EXPECT_EQ(disque->toolTip().isEmpty(), active) << annotations::libelle(outil).toStdString();
+    }
+  }
+}
+
 // The width slider: a click on its track moves by one pixel, an arrow key by a tenth; its value
 // is shown, and with an object selected it is that object's.
 TEST_F(Editeur, CurseurDEpaisseurParPasEtValeurAffichee) {

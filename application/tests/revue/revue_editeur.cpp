@@ -76,6 +76,7 @@ void objets(Revue& revue, const Capture& capture, ApiQuillax& api) {
       {GRANDE, "", [](ModeleEditeur&) {}},
       {PETITE, "-petite", [](ModeleEditeur&) {}},
       {PETITE, "-numero-petite", [](ModeleEditeur& m) { m.choisirOutil(Outil::numero); }},
+      {PETITE, "-flou-petite", [](ModeleEditeur& m) { m.choisirOutil(Outil::flou); }},
       {GRANDE, "-recadrage", recadrer},
       {PETITE, "-recadrage-petite", recadrer},
   };

@@ -86,6 +86,7 @@ DisqueCouleur::DisqueCouleur(QRgb couleur, QWidget* parent) : QAbstractButton(pa
 void DisqueCouleur::paintEvent(QPaintEvent*) {
   QPainter peintre(this);
   peintre.setRenderHint(QPainter::Antialiasing);
+  if (!isEnabled()) peintre.setOpacity(0.3);
   const double trait = isChecked() ? 2.5 : 1;
   const QColor bord = isChecked() ? palette().color(QPalette::Highlight)
                                   : attenuee(palette().color(QPalette::WindowText), 0.25);
@@ -191,7 +192,15 @@ void BarreOptions::relierVue(CanvasEditeur* canvas) {
 }
 
 void BarreOptions::_suivre() {
-  for (DisqueCouleur* disque : disques_) disque->setChecked(disque->couleur() == modele_.couleur());
+  // Masks and the crop draw no colour: their discs say so rather than do nothing.
+  const Outil outil = modele_.outil();
+  const bool sansCouleur =
+      !modele_.selection() && (outil == Outil::flou || outil == Outil::pixel || outil == Outil::recadrage);
+  for (DisqueCouleur* disque : disques_) {
+    disque->setChecked(disque->couleur() == modele_.couleur());
+    disque->setEnabled(!sansCouleur);
+    disque->setToolTip(sansCouleur ? QStringLiteral("Cet outil ne dessine pas de couleur.") : QString());
+  }
   // The selected object's own width, else the one new objects get.
   const double epaisseur = modele_.selection() ? modele_.selection()->epaisseur : modele_.epaisseur();
   _montrer(epaisseur_, std::clamp(epaisseur, 1.0, 24.0));
