@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "plateforme/raccourcis_portail.hpp"
+
 namespace quillax {
 
 Bureau bureauCourant() {
@@ -40,6 +42,19 @@ RaccourcisAffiches raccourcisAffiches(Bureau bureau) {
       return avecModificateurs(QStringLiteral("Alt+Super"));
     case Bureau::Wayland:
       break;
+  }
+  if (const auto& declencheurs = declencheursBureau().declencheurs()) {
+    const auto touches = [&](const char* nom) {
+      const auto trouve = declencheurs->find(QString::fromLatin1(nom));
+      return trouve == declencheurs->end() ? QString() : trouve->second;
+    };
+    const RaccourcisAffiches lies{touches("capture-zone"), touches("capture-ecran"), touches("capture-fenetre"),
+                                  QString()};
+    if (!lies.zone.isEmpty() && !lies.plein.isEmpty() && !lies.fenetre.isEmpty())
+      return {lies.zone, lies.plein, lies.fenetre,
+              QStringLiteral("ou avec les raccourcis globaux ") + lies.plein + QStringLiteral(", ") + lies.zone +
+                  QStringLiteral(" et ") + lies.fenetre +
+                  QStringLiteral(",\nque votre bureau a liés (ses réglages du clavier les changent).")};
   }
   return {
       QStringLiteral("quillax zone"),
