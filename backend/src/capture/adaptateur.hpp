@@ -31,6 +31,9 @@ class Adaptateur {
   // again: true when one was forgotten, false when none was stored.
   // ErreurCapture when the system cannot be reached.
   virtual bool oublier_refus_capture() { return false; }
+  // What the user picks in the desktop's own screenshot dialog; nothing where
+  // the desktop has none. ErreurCapture when the user cancels there.
+  virtual std::optional<Image> capturer_choix_bureau() { return std::nullopt; }
 
   // What stands in for a failed grabber; nothing lets the grabber's failure through.
   virtual std::optional<std::vector<Ecran>> lister_ecrans_secours() { return std::nullopt; }

@@ -32,6 +32,7 @@ class AdaptateurLinux final : public Adaptateur {
   std::optional<std::vector<Ecran>> lister_ecrans_secours() override;
   std::optional<Image> capturer_plein_secours() override;
   bool oublier_refus_capture() override;
+  std::optional<Image> capturer_choix_bureau() override;
 
  private:
   void completer_selon_le_serveur(std::vector<Fenetre>& fenetres);
