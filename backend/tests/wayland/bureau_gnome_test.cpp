@@ -80,9 +80,10 @@ TEST_F(QuestionGnome, RefuseeJusquACeQueLeRefusSoitOublie) {
   EXPECT_EQ(statut_apres, 201) << corps_apres;
 }
 
-// "Choisir dans le bureau…": GNOME's own screenshot dialog, driven with the keyboard once its
-// accessibility tree shows each step ready. Its default choice is the whole screen, stored
-// as a display capture; Escape there cancels.
+// "Choisir dans le bureau…": GNOME's own screenshot dialog, driven through its accessibility
+// tree, each step once the tree shows it ready (GNOME gives that dialog no keyboard focus
+// while another program has it). Its default choice is the whole screen, stored as a display
+// capture; "Cancel" there cancels.
 class ChoixGnome : public BureauReel {
  protected:
   void SetUp() override {
@@ -106,9 +107,9 @@ class ChoixGnome : public BureauReel {
 };
 
 TEST_F(ChoixGnome, LEcranEntierChoisiDevientUneCaptureDEcran) {
-  // "Take Screenshot", then "Share" on the preview that follows.
-  const auto [statut, corps] = choisir_en_pilotant({"activer", "S-ff09", "focus=Take", "0020", "focus=Cancel",
-                                                    TABULATION, "focus=Options", TABULATION, "focus=Share", "0020"});
+  // "Take Screenshot", then "Share" on the preview that follows, which comes with the focus
+  // on its "Cancel".
+  const auto [statut, corps] = choisir_en_pilotant({"presser=Take", "focus=Cancel", "presser=Share"});
   ASSERT_EQ(statut, 201) << corps << moteur_->sortie();
   EXPECT_EQ(corps["mode"], "plein");
   EXPECT_EQ(corps["ecran"], "Choisie dans le bureau");
@@ -116,8 +117,8 @@ TEST_F(ChoixGnome, LEcranEntierChoisiDevientUneCaptureDEcran) {
   EXPECT_EQ(corps["hauteur"], test::HAUTEUR_BUREAU);
 }
 
-TEST_F(ChoixGnome, EchapAnnuleDansLeBureau) {
-  const auto [statut, corps] = choisir_en_pilotant({"activer", ECHAP});
+TEST_F(ChoixGnome, AnnulerDansLeBureau) {
+  const auto [statut, corps] = choisir_en_pilotant({"presser=Cancel"});
   EXPECT_EQ(statut, 409) << moteur_->sortie();
   EXPECT_EQ(corps, (Json{{"erreur", capture::MESSAGE_CHOIX_ANNULE}}));
   EXPECT_EQ(get_json("/api/captures")["captures"], Json::array());
