@@ -71,6 +71,26 @@ TEST_F(ApplicationBureau, LaCaptureAttendLaReponseDuBureauPuisSuit) {
       << notifications.sortie().toStdString() << journal().toStdString();
 }
 
+// The window picker's "Choisir dans le bureau…" hands the choice to GNOME's own dialog; the
+// whole screen chosen there is stored as a display capture.
+TEST_F(ApplicationBureau, LaFenetreSeChoisitDansLeBureau) {
+  bureau->fixer_permission_capture("yes");
+  ASSERT_NO_FATAL_FAILURE(lancer());
+  const QStringList fenetre = commande({"fenetre"});
+  QProcess::execute(fenetre.front(), fenetre.mid(1));
+  const std::string pilote = (test::dossierProgrammes() / fs::path(QUILLAX_PILOTE_ACCESSIBLE).filename()).string();
+  bureau->executer({"/usr/bin/python3", pilote, "Quillax", "presser=Choisir dans le bureau"});
+  bureau->executer({"/usr/bin/python3", pilote, "xdg-desktop-portal-gnome", "presser=Take", "focus=Cancel", "presser=Share"});
+  const test::VariableTemporaire donnees("QUILLAX_DONNEES", donnees_.chemin().string());
+  ApiQuillax api;
+  std::optional<Capture> capture;
+  // The picture's file comes before its record.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (capture = test::attendre(api.derniere())).has_value(); }, LIMITE_BUREAU_MS))
+      << journal().toStdString();
+  EXPECT_EQ(capture->mode, QStringLiteral("plein"));
+  EXPECT_EQ(capture->ecran, QStringLiteral("Choisie dans le bureau"));
+}
+
 // The settings' button has the desktop forget a refusal, through the engine the
 // application started.
 TEST_F(ApplicationBureau, LeBoutonDesReglagesFaitOublierLeRefus) {
