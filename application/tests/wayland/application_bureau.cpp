@@ -39,7 +39,7 @@ class EnvironnementBureau : public testing::Environment {
  public:
   void SetUp() override {
     try {
-      session_ = std::make_unique<SessionBureau>(QUILLAX_BUREAU, 1280, 720);
+      session_ = std::make_unique<SessionBureau>(QUILLAX_BUREAU, LARGEUR_ECRAN_BUREAU, HAUTEUR_ECRAN_BUREAU, ECHELLE_BUREAU);
       session = session_.get();
       executable = installer(*session);
     } catch (const std::exception& e) {

@@ -6,6 +6,8 @@ screen reader user does, each step once the tree shows the dialog ready for
 it. PROGRAMME is the accessible application's name. Steps, in order:
   presser=TEXTE press the button whose name contains TEXTE
   focus=TEXTE   wait until the focused element's name contains TEXTE
+  taille=LxH    wait until a window of the application has that size, in
+                the desktop's logical units
 Exits 0 once every step is done; 1 with the step that did not come about
 within the time a session client is given.
 """
@@ -49,6 +51,19 @@ def focalise(texte):
     return lambda objet: objet.get_state_set().contains(Atspi.StateType.FOCUSED) and texte in (objet.get_name() or '')
 
 
+def fenetre_de_taille(app, largeur, hauteur):
+    if app is None:
+        return None
+    for i in range(app.get_child_count()):
+        fenetre = app.get_child_at_index(i)
+        if fenetre is None:
+            continue
+        cadre = fenetre.get_extents(Atspi.CoordType.WINDOW)
+        if (cadre.width, cadre.height) == (largeur, hauteur):
+            return fenetre
+    return None
+
+
 def attendre(etape, condition):
     while True:
         try:
@@ -70,6 +85,9 @@ def main():
             attendre(etape, lambda: trouver(application(nom), bouton(texte))).get_action_iface().do_action(0)
         elif genre == 'focus':
             attendre(etape, lambda: trouver(application(nom), focalise(texte)))
+        elif genre == 'taille':
+            largeur, hauteur = (int(n) for n in texte.split('x'))
+            attendre(etape, lambda: fenetre_de_taille(application(nom), largeur, hauteur))
         else:
             sys.exit('étape inconnue: %s' % etape)
 
