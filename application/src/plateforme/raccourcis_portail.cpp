@@ -141,7 +141,7 @@ void RaccourcisPortail::_ouvrirSession() {
                          [this, generation, garde = QPointer<RaccourcisPortail>(this)](
                              int code, const QVariantMap& resultats, const QString& erreur) {
                            if (!garde || generation != generation_) return;
-                           if (code != 0) return _echec(QStringLiteral("la session"), erreur.isEmpty() ? QString::number(code) : erreur);
+                           if (code != 0) return _echec(QStringLiteral("session"), erreur.isEmpty() ? QString::number(code) : erreur);
                            session_ = texteChemin(resultats.value(QStringLiteral("session_handle")));
                            if (resultats.contains(QStringLiteral("shortcuts")))
                              _publier(resultats.value(QStringLiteral("shortcuts")));
@@ -158,7 +158,7 @@ void RaccourcisPortail::_lier() {
                          [this, generation, garde = QPointer<RaccourcisPortail>(this)](
                              int code, const QVariantMap& resultats, const QString& erreur) {
                            if (!garde || generation != generation_) return;
-                           if (code != 0) return _echec(QStringLiteral("les touches"), erreur.isEmpty() ? QString::number(code) : erreur);
+                           if (code != 0) return _echec(QStringLiteral("touches"), erreur.isEmpty() ? QString::number(code) : erreur);
                            _publier(resultats.value(QStringLiteral("shortcuts")));
                          });
 }
@@ -178,8 +178,8 @@ void RaccourcisPortail::_publier(const QVariant& raccourcis) {
 
 void RaccourcisPortail::_echec(const QString& etape, const QString& erreur) {
   disponible_ = false;
-  journal(QStringLiteral("raccourcis: le portail du bureau refuse ") + etape + QStringLiteral(" (") + erreur +
-          QStringLiteral("); liez les commandes « quillax zone », « quillax plein » et « quillax fenetre » dans les "
+  journal(QStringLiteral("raccourcis: aucun raccourci global par le portail du bureau (") + etape +
+          QStringLiteral(": ") + erreur + QStringLiteral("); liez les commandes « quillax zone », « quillax plein » et « quillax fenetre » dans les "
                          "réglages du clavier du bureau"));
 }
 
