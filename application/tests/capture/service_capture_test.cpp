@@ -292,6 +292,20 @@ TEST_F(ServiceCaptureTest, FenetreChoisiePuisCapturee) {
   EXPECT_EQ(editeurs_, std::vector<std::int64_t>{9});
 }
 
+// The desktop's own dialog chooses: the engine is asked for it, with no window id.
+TEST_F(ServiceCaptureTest, FenetreChoisieDansLeBureau) {
+  serveur_.repondre("POST", "/api/captures", 201, capture(9, "plein"));
+  Tache<void> capture = service_.capturerFenetre();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return choixFenetre_.has_value(); }, 5000));
+  choixFenetre_->tenir(Fenetre{.id = ID_FENETRE_CHOISIE_DANS_LE_BUREAU});
+  fermerPage();
+  attendre(capture);
+  EXPECT_EQ(corpsCapture()["mode"], "fenetre");
+  EXPECT_EQ(corpsCapture()["bureau"], true);
+  EXPECT_FALSE(corpsCapture().contains("fenetre"));
+  EXPECT_EQ(editeurs_, std::vector<std::int64_t>{9});
+}
+
 TEST_F(ServiceCaptureTest, FenetreAnnuleeNeCaptureRien) {
   Tache<void> capture = service_.capturerFenetre();
   ASSERT_TRUE(QTest::qWaitFor([&] { return choixFenetre_.has_value(); }, 5000));
