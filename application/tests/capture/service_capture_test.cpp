@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "capture/service_capture.hpp"
+#include "moteur/copie_fenetre.hpp"
 #include "navigation/navigateur.hpp"
 #include "noyau/journal.hpp"
 #include "support/attente.hpp"
@@ -346,6 +347,15 @@ TEST_F(ServiceCaptureTest, CopierDerniere) {
   serveur_.repondre("POST", "/api/captures/8/presse-papiers", 500, R"({"erreur":"Aucun outil de presse-papiers."})");
   attendre(service_.copierDerniere());
   EXPECT_EQ(navigateur_.notificationAffichee(), "Copie impossible: Aucun outil de presse-papiers.");
+  // The desktop serves the clipboard only to a focused window, and none of ours has the
+  // focus: its one sentence, the window shown.
+  serveur_.repondre("POST", "/api/captures/8/presse-papiers", 500,
+                    R"({"erreur":"wl-copy a échoué: x","presse_papiers_indisponible":true})");
+  serveur_.repondre("GET", "/api/captures/8/image", 200, "png");
+  fenetre_.visible_ = false;
+  attendre(service_.copierDerniere());
+  EXPECT_EQ(navigateur_.notificationAffichee(), MESSAGE_COPIE_FENETRE);
+  EXPECT_TRUE(fenetre_.visible());
 }
 
 TEST(LigneZone, ArrondiLoinDeZero) {
