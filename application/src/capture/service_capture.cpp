@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "capture/attente_bureau.hpp"
+#include "moteur/copie_fenetre.hpp"
 #include "navigation/navigateur.hpp"
 #include "noyau/journal.hpp"
 #include "plateforme/controle_fenetre.hpp"
@@ -14,6 +15,12 @@
 namespace quillax {
 
 namespace {
+
+// Where the desktop copies only from the focused window, its one sentence says all.
+QString texteCopieImpossible(const QString& debut, std::exception_ptr echec) {
+  const QString raison = texteErreur(echec);
+  return raison == MESSAGE_COPIE_FENETRE ? raison : debut + raison;
+}
 
 bool estErreurMoteur(std::exception_ptr echec) {
   try {
@@ -387,7 +394,7 @@ Tache<void> ServiceCapture::copierDerniere() {
   } catch (...) {
     echec = std::current_exception();
   }
-  if (echec) _informerVisible(QStringLiteral("Copie impossible: ") + texteErreur(echec));
+  if (echec) _informerVisible(texteCopieImpossible(QStringLiteral("Copie impossible: "), echec));
 }
 
 bool ServiceCapture::_refuserSiOccupe() {
@@ -424,7 +431,7 @@ Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupat
     echec = std::current_exception();
   }
   if (echec) {
-    _informerVisible(QStringLiteral("Capture prise, mais copie impossible: ") + texteErreur(echec));
+    _informerVisible(texteCopieImpossible(QStringLiteral("Capture prise, mais copie impossible: "), echec));
   } else if (visible) {
     _montrerFenetre();
     _informer(QStringLiteral("Capture copiée au presse-papiers."));

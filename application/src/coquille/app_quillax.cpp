@@ -66,7 +66,7 @@ void AppQuillax::_installerTray() {
 }
 
 void AppQuillax::_installerRaccourcis() {
-  raccourcis_ = options_.raccourcis ? options_.raccourcis() : raccourcisSysteme(Bureau::Wayland);
+  raccourcis_ = options_.raccourcis ? options_.raccourcis() : aucunRaccourci();
   // 1 to 5 in turn; one taken by another program only leaves that one out.
   const std::pair<int, TypeAction> raccourcis[] = {{1, TypeAction::plein},
                                                    {2, TypeAction::zone},

@@ -281,7 +281,10 @@ Tache<Capture> ApiQuillax::capturer(QString mode, int delai, OptionsCapture opti
   Json corps = Json::object();
   corps["mode"] = mode.toStdString();
   corps["ecran"] = options.ecran;
-  corps["fenetre"] = options.fenetre;
+  if (options.fenetre == ID_FENETRE_CHOISIE_DANS_LE_BUREAU)
+    corps["bureau"] = true;
+  else
+    corps["fenetre"] = options.fenetre;
   corps["delai"] = delai;
   corps["ephemere"] = options.ephemere;
   const auto limite = limites_.capture + std::chrono::seconds(std::max(delai, 0));

@@ -81,6 +81,10 @@ struct Fenetre {
   bool operator==(const Fenetre&) const = default;
 };
 
+// The window the user picks in the desktop's own screenshot dialog (Wayland, where the
+// engine lists none): asked of the engine as such.
+inline constexpr std::int64_t ID_FENETRE_CHOISIE_DANS_LE_BUREAU = -1;
+
 // The answer of a text recognition.
 struct ResultatOcr {
   bool disponible = false;

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "plateforme/raccourcis_portail.hpp"
+
 namespace quillax {
 
 Bureau bureauCourant() {
@@ -42,6 +44,23 @@ RaccourcisAffiches raccourcisAffiches(Bureau bureau) {
       return avecModificateurs(QStringLiteral("Alt+Super"));
     case Bureau::Wayland:
       break;
+  }
+  if (const auto& declencheurs = declencheursBureau().declencheurs()) {
+    const auto touches = [&](const char* nom) {
+      const auto trouve = declencheurs->find(QString::fromLatin1(nom));
+      return trouve == declencheurs->end() ? QString() : trouve->second;
+    };
+    RaccourcisAffiches lies{.zone = touches("capture-zone"),
+                            .plein = touches("capture-ecran"),
+                            .fenetre = touches("capture-fenetre"),
+                            .texte = touches("texte-zone"),
+                            .defilement = touches("capture-defilement")};
+    if (!lies.zone.isEmpty() && !lies.plein.isEmpty() && !lies.fenetre.isEmpty()) {
+      lies.phraseGalerie = QStringLiteral("ou avec les raccourcis globaux ") + lies.plein + QStringLiteral(", ") +
+                           lies.zone + QStringLiteral(" et ") + lies.fenetre +
+                           QStringLiteral(",\nque votre bureau a liés (ses réglages du clavier les changent).");
+      return lies;
+    }
   }
   return {
       QStringLiteral("quillax zone"),

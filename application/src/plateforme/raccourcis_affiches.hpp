@@ -12,7 +12,8 @@ Bureau bureauCourant();
 
 // What the screens tell the user about the three global captures, so that the texts name
 // the keys actually bound on this desktop. Under Wayland no program may grab keys: the texts
-// name the command-line actions to bind in the desktop's own keyboard settings instead.
+// name the keys the desktop's portal gave all three shortcuts, or else the command-line
+// actions to bind in the desktop's own keyboard settings.
 struct RaccourcisAffiches {
   QString zone;
   QString plein;

@@ -7,6 +7,7 @@
 #elif defined(Q_OS_WIN)
 #include "plateforme/raccourcis_windows.hpp"
 #else
+#include "plateforme/raccourcis_portail.hpp"
 #include "plateforme/raccourcis_x11.hpp"
 #endif
 
@@ -14,7 +15,6 @@ namespace quillax {
 
 namespace {
 
-// Wayland: the desktop's own keyboard settings bind the command-line actions instead.
 class SansRaccourcis : public RaccourcisGlobaux {
  public:
   bool disponible() const override { return false; }
@@ -48,8 +48,10 @@ std::unique_ptr<RaccourcisGlobaux> raccourcisSysteme(Bureau bureau) {
   return std::make_unique<RaccourcisWindows>();
 #else
   if (bureau == Bureau::X11) return std::make_unique<RaccourcisX11>();
-  return std::make_unique<SansRaccourcis>();
+  return std::make_unique<RaccourcisPortail>(QDBusConnection::sessionBus());
 #endif
 }
+
+std::unique_ptr<RaccourcisGlobaux> aucunRaccourci() { return std::make_unique<SansRaccourcis>(); }
 
 }  // namespace quillax

@@ -39,7 +39,9 @@ class TableRaccourcis {
   std::map<QString, std::function<void()>> actions_;
 };
 
-// The binding of this desktop, or one that registers nothing where keys cannot be grabbed.
+// The binding of this desktop (under Wayland, the desktop's portal).
 std::unique_ptr<RaccourcisGlobaux> raccourcisSysteme(Bureau bureau);
+// One that registers nothing.
+std::unique_ptr<RaccourcisGlobaux> aucunRaccourci();
 
 }  // namespace quillax

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "capture/service_capture.hpp"
+#include "moteur/copie_fenetre.hpp"
 #include "navigation/navigateur.hpp"
 #include "noyau/journal.hpp"
 #include "support/attente.hpp"
@@ -431,6 +432,20 @@ TEST_F(ServiceCaptureTest, FenetreCliqueeSurLeBureau) {
   EXPECT_FALSE(service_.occupe());
 }
 
+// The desktop's own dialog chooses: the engine is asked for it, with no window id.
+TEST_F(ServiceCaptureTest, FenetreChoisieDansLeBureau) {
+  serveur_.repondre("POST", "/api/captures", 201, capture(9, "plein"));
+  Tache<void> capture = service_.capturerFenetre();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return choixFenetre_.has_value(); }, 5000));
+  choixFenetre_->tenir(ChoixFenetre{Fenetre{.id = ID_FENETRE_CHOISIE_DANS_LE_BUREAU}});
+  fermerPage();
+  attendre(capture);
+  EXPECT_EQ(corpsCapture()["mode"], "fenetre");
+  EXPECT_EQ(corpsCapture()["bureau"], true);
+  EXPECT_FALSE(corpsCapture().contains("fenetre"));
+  EXPECT_EQ(editeurs_, std::vector<std::int64_t>{9});
+}
+
 TEST_F(ServiceCaptureTest, FenetreAnnuleeNeCaptureRien) {
   Tache<void> capture = service_.capturerFenetre();
   ASSERT_TRUE(QTest::qWaitFor([&] { return choixFenetre_.has_value(); }, 5000));
@@ -471,6 +486,15 @@ TEST_F(ServiceCaptureTest, CopierDerniere) {
   serveur_.repondre("POST", "/api/captures/8/presse-papiers", 500, R"({"erreur":"Aucun outil de presse-papiers."})");
   attendre(service_.copierDerniere());
   EXPECT_EQ(navigateur_.notificationAffichee(), "Copie impossible: Aucun outil de presse-papiers.");
+  // The desktop serves the clipboard only to a focused window, and none of ours has the
+  // focus: its one sentence, the window shown.
+  serveur_.repondre("POST", "/api/captures/8/presse-papiers", 500,
+                    R"({"erreur":"wl-copy a échoué: x","presse_papiers_indisponible":true})");
+  serveur_.repondre("GET", "/api/captures/8/image", 200, "png");
+  fenetre_.visible_ = false;
+  attendre(service_.copierDerniere());
+  EXPECT_EQ(navigateur_.notificationAffichee(), MESSAGE_COPIE_FENETRE);
+  EXPECT_TRUE(fenetre_.visible());
 }
 
 // The text of an area: read on the temporary capture, which is then deleted; nothing is

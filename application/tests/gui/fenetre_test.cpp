@@ -49,7 +49,7 @@ class Racine : public testing::Test {
 
 // A desktop that shows tray icons, with no global shortcuts.
 OptionsBureau avecTray(bool tray) {
-  return {[tray] { return tray; }, [] { return raccourcisSysteme(Bureau::Wayland); }};
+  return {[tray] { return tray; }, [] { return aucunRaccourci(); }};
 }
 
 TEST_F(Racine, FermerCacheTantQueLaFermetureEstEmpechee) {

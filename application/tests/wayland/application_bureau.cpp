@@ -29,6 +29,7 @@ fs::path installer(const SessionBureau& session) {
   const fs::path dossier = session.installer(QUILLAX_BACKEND_EXE).parent_path();
   session.installer(QUILLAX_EXE);
   session.installer(QUILLAX_CLAVIER_DISTANT);
+  session.installer(QUILLAX_PILOTE_ACCESSIBLE);
   fs::copy_file(QUILLAX_APP_LIB, dossier / fs::path(QUILLAX_APP_LIB).filename(), fs::copy_options::overwrite_existing);
   session.donner(dossier);
   return dossier / fs::path(QUILLAX_EXE).filename();
@@ -38,7 +39,7 @@ class EnvironnementBureau : public testing::Environment {
  public:
   void SetUp() override {
     try {
-      session_ = std::make_unique<SessionBureau>(QUILLAX_BUREAU, 1280, 720);
+      session_ = std::make_unique<SessionBureau>(QUILLAX_BUREAU, LARGEUR_ECRAN_BUREAU, HAUTEUR_ECRAN_BUREAU, ECHELLE_BUREAU);
       session = session_.get();
       executable = installer(*session);
     } catch (const std::exception& e) {
@@ -93,7 +94,9 @@ QStringList ApplicationBureau::commande(const QStringList& arguments) const {
   for (const std::string& mot : bureau->lanceur()) ligne << QString::fromStdString(mot);
   ligne << "env" << "-i" << "PATH=/usr/local/bin:/usr/bin:/bin" << "QT_QPA_PLATFORM=wayland"
         << "LD_LIBRARY_PATH=" + QString::fromStdString(executable.parent_path().string())
-        << "QUILLAX_DONNEES=" + QString::fromStdString(donnees_.chemin().string());
+        << "QUILLAX_DONNEES=" + QString::fromStdString(donnees_.chemin().string())
+        // Its accessibility tree on the desktop's bus, for the tests that drive its dialogs.
+        << "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1";
   for (const auto& [nom, valeur] : bureau->environnement())
     ligne << QString::fromStdString(nom + "=" + (nom == "HOME" ? donnees_.chemin().string() : valeur));
   ligne << QString::fromStdString(executable.string()) << arguments;

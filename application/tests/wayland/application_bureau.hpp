@@ -16,6 +16,10 @@
 namespace quillax::test {
 
 inline constexpr int LIMITE_BUREAU_MS = 30000;
+// The virtual monitor in pixels, at the program's scale (QUILLAX_ECHELLE).
+inline constexpr int ECHELLE_BUREAU = QUILLAX_ECHELLE;
+inline constexpr int LARGEUR_ECRAN_BUREAU = 1280 * ECHELLE_BUREAU;
+inline constexpr int HAUTEUR_ECRAN_BUREAU = 720 * ECHELLE_BUREAU;
 
 // The program's desktop, or nullptr when it could not start.
 SessionBureau* bureauCourant();

@@ -1,6 +1,7 @@
 // GNOME asks once whether programs may take screenshots: the application says it waits for
-// that answer, which is given here with the keyboard as a user would (a virtual one, through
-// Mutter), and the capture follows; the settings' button has a refusal forgotten.
+// that answer, in its window and in the desktop's notifications (the window is hidden),
+// which is given here with the keyboard as a user would (a virtual one, through Mutter),
+// and the capture follows; the settings' button has a refusal forgotten.
 #include <QTest>
 
 #include "ecrans/reglages/ligne_refus_bureau.hpp"
@@ -14,9 +15,38 @@ namespace fs = std::filesystem;
 using test::ApplicationBureau;
 using test::LIMITE_BUREAU_MS;
 
+// What the desktop's notification service is asked, as seen on the session's bus.
+class MoniteurNotifications {
+ public:
+  explicit MoniteurNotifications(const test::SessionBureau& bureau) {
+    QStringList ligne;
+    for (const std::string& mot : bureau.lanceur()) ligne << QString::fromStdString(mot);
+    ligne << "env" << "-i" << "PATH=/usr/local/bin:/usr/bin:/bin";
+    for (const auto& [nom, valeur] : bureau.environnement()) ligne << QString::fromStdString(nom + "=" + valeur);
+    ligne << "dbus-monitor" << "--session" << "interface='org.freedesktop.Notifications'";
+    processus_.start(ligne.front(), ligne.mid(1));
+  }
+  ~MoniteurNotifications() {
+    processus_.kill();
+    processus_.waitForFinished();
+  }
+  // Up once the monitor has said it listens.
+  bool pret() { return sortie().contains("NameAcquired") || sortie().contains("NameLost"); }
+  const QString& sortie() {
+    sortie_ += QString::fromUtf8(processus_.readAllStandardOutput());
+    return sortie_;
+  }
+
+ private:
+  QProcess processus_;
+  QString sortie_;
+};
+
 TEST_F(ApplicationBureau, LaCaptureAttendLaReponseDuBureauPuisSuit) {
   bureau->fixer_permission_capture(std::nullopt);
   ASSERT_NO_FATAL_FAILURE(lancer());
+  MoniteurNotifications notifications(*bureau);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.pret(); }, LIMITE_BUREAU_MS)) << notifications.sortie().toStdString();
 
   const QStringList plein = commande({"plein"});
   QProcess::execute(plein.front(), plein.mid(1));
@@ -24,11 +54,41 @@ TEST_F(ApplicationBureau, LaCaptureAttendLaReponseDuBureauPuisSuit) {
                               LIMITE_BUREAU_MS))
       << journal().toStdString();
   EXPECT_EQ(images(), 0);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QString& vu = notifications.sortie();
+        return vu.contains("member=Notify") && vu.contains("string \"Autorisez Quillax dans la fenêtre du bureau…\"");
+      },
+      LIMITE_BUREAU_MS))
+      << notifications.sortie().toStdString();
 
   // Tab to "Allow", then Return.
   bureau->executer({(test::dossierProgrammes() / fs::path(QUILLAX_CLAVIER_DISTANT).filename()).string(), "ff09", "ff0d"});
   EXPECT_TRUE(QTest::qWaitFor([&] { return images() == 1; }, LIMITE_BUREAU_MS)) << journal().toStdString();
   EXPECT_EQ(bureau->permission_capture(), "yes");
+  // Answered, the question's notification goes.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return notifications.sortie().contains("member=CloseNotification"); }, LIMITE_BUREAU_MS))
+      << notifications.sortie().toStdString() << journal().toStdString();
+}
+
+// The window picker's "Choisir dans le bureau…" hands the choice to GNOME's own dialog; the
+// whole screen chosen there is stored as a display capture.
+TEST_F(ApplicationBureau, LaFenetreSeChoisitDansLeBureau) {
+  bureau->fixer_permission_capture("yes");
+  ASSERT_NO_FATAL_FAILURE(lancer());
+  const QStringList fenetre = commande({"fenetre"});
+  QProcess::execute(fenetre.front(), fenetre.mid(1));
+  const std::string pilote = (test::dossierProgrammes() / fs::path(QUILLAX_PILOTE_ACCESSIBLE).filename()).string();
+  bureau->executer({"/usr/bin/python3", pilote, "Quillax", "presser=Choisir dans le bureau"});
+  bureau->executer({"/usr/bin/python3", pilote, "xdg-desktop-portal-gnome", "presser=Take", "focus=Cancel", "presser=Share"});
+  const test::VariableTemporaire donnees("QUILLAX_DONNEES", donnees_.chemin().string());
+  ApiQuillax api;
+  std::optional<Capture> capture;
+  // The picture's file comes before its record.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (capture = test::attendre(api.derniere())).has_value(); }, LIMITE_BUREAU_MS))
+      << journal().toStdString();
+  EXPECT_EQ(capture->mode, QStringLiteral("plein"));
+  EXPECT_EQ(capture->ecran, QStringLiteral("Choisie dans le bureau"));
 }
 
 // The settings' button has the desktop forget a refusal, through the engine the

@@ -32,6 +32,9 @@ class Adaptateur {
   // again: true when one was forgotten, false when none was stored.
   // ErreurCapture when the system cannot be reached.
   virtual bool oublier_refus_capture() { return false; }
+  // What the user picks in the desktop's own screenshot dialog; nothing where
+  // the desktop has none. ErreurCapture when the user cancels there.
+  virtual std::optional<Image> capturer_choix_bureau() { return std::nullopt; }
 
   // Turns the wheel down by `crans` notches over the zone's centre so that
   // the window under it scrolls; the pointer goes back where it was. Where

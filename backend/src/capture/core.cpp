@@ -154,4 +154,23 @@ ResultatCapture Noyau::capturer_fenetre(std::int64_t fenetre_id, std::int64_t de
   return ResultatCapture{std::move(image), rapport, source_fenetre(*trouvee)};
 }
 
+ResultatCapture Noyau::capturer_choix_bureau(std::int64_t delai) {
+  _attendre(delai, dormir_);
+  std::optional<Image> image = adaptateur_.capturer_choix_bureau();
+  if (!image) throw ErreurCapture(std::string(MESSAGE_CHOIX_BUREAU_ABSENT));
+  ResultatCapture resultat{std::move(*image), 1.0, std::string(SOURCE_CHOIX_BUREAU)};
+  // A display, at its logical size times a whole scale: the desktop's pictures come at the
+  // display's full pixels.
+  for (const Ecran& e : lister_ecrans()) {
+    if (e.id == 0 || e.largeur <= 0 || e.hauteur <= 0 || resultat.image.largeur % e.largeur != 0) continue;
+    const int facteur = resultat.image.largeur / e.largeur;
+    if (facteur >= 1 && resultat.image.hauteur == e.hauteur * facteur) {
+      resultat.ecran_entier = true;
+      resultat.echelle = facteur;
+      break;
+    }
+  }
+  return resultat;
+}
+
 }  // namespace quillax::capture

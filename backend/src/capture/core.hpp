@@ -31,6 +31,9 @@ inline constexpr std::string_view MESSAGE_SANS_MOLETTE =
     "La capture avec défilement n'est possible que sous X11 pour l'instant. Faites plusieurs captures de zone.";
 
 inline constexpr std::string_view MESSAGE_FENETRE_INTROUVABLE = "Fenêtre introuvable (elle a peut-être été fermée).";
+inline constexpr std::string_view MESSAGE_CHOIX_BUREAU_ABSENT =
+    "Ce bureau n'offre pas de fenêtre de capture où choisir: capturez une zone ou l'écran entier.";
+inline constexpr std::string_view SOURCE_CHOIX_BUREAU = "Choisie dans le bureau";
 
 std::string_view message_autorisation(config::Systeme systeme);
 
@@ -69,6 +72,9 @@ class Noyau {
   bool oublier_refus_capture();
   std::vector<Fenetre> lister_fenetres();
   ResultatCapture capturer_fenetre(std::int64_t fenetre_id, std::int64_t delai = 0);
+  // What the user picks in the desktop's own dialog (Wayland, where windows are not listed);
+  // ErreurCapture where the desktop has no such dialog.
+  ResultatCapture capturer_choix_bureau(std::int64_t delai = 0);
 
  private:
   Adaptateur& adaptateur_;

@@ -43,6 +43,8 @@ struct ResultatCapture {
   Image image;
   double echelle = 1.0;  // physical pixels per unit of the source
   std::string source;
+  // Chosen in the desktop's dialog and exactly one display: stored as a display capture.
+  bool ecran_entier = false;
 };
 
 Json en_json(const Ecran& ecran);

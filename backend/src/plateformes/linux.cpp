@@ -114,6 +114,11 @@ bool AdaptateurLinux::oublier_refus_capture() {
   return reponse.issue == wayland::IssueOubli::Oublie;
 }
 
+std::optional<Image> AdaptateurLinux::capturer_choix_bureau() {
+  if (!_wayland()) return std::nullopt;
+  return capturer_par_portail(DELAI_PORTAIL, wayland::ModePortail::Choisi);
+}
+
 std::optional<Image> AdaptateurLinux::capturer_plein_secours() {
   if (_wayland())
     if (auto image = capturer_par_portail()) return image;

@@ -35,6 +35,7 @@ class AdaptateurLinux final : public Adaptateur {
   bool molette_disponible() override;
   void tourner_molette(const Zone& zone, int crans) override;
   bool oublier_refus_capture() override;
+  std::optional<Image> capturer_choix_bureau() override;
 
  private:
   void completer_selon_le_serveur(std::vector<Fenetre>& fenetres);

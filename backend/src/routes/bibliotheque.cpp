@@ -40,13 +40,17 @@ void capturer(capture::Noyau& noyau, const Requete& requete, httplib::Response& 
   capture::ResultatCapture resultat;
   try {
     noyau.exiger_autorisation();
-    resultat = mode == "fenetre" ? noyau.capturer_fenetre(_entier(membre(corps, "fenetre"), 0), delai)
-                                 : noyau.capturer_ecran(_entier(membre(corps, "ecran"), 1), delai);
+    if (mode == "fenetre" && vrai(membre(corps, "bureau")))
+      resultat = noyau.capturer_choix_bureau(delai);
+    else
+      resultat = mode == "fenetre" ? noyau.capturer_fenetre(_entier(membre(corps, "fenetre"), 0), delai)
+                                   : noyau.capturer_ecran(_entier(membre(corps, "ecran"), 1), delai);
   } catch (...) {
     _reponse_erreur_capture(std::current_exception(), reponse);
     return;
   }
-  const db::Fiche fiche = _enregistrer_image(resultat.image, mode, resultat.echelle, resultat.source, ephemere);
+  const db::Fiche fiche =
+      _enregistrer_image(resultat.image, resultat.ecran_entier ? "plein" : mode, resultat.echelle, resultat.source, ephemere);
   if (!ephemere) copie_automatique(fiche);
   repondre_json(reponse, db::fiche(fiche), 201);
 }

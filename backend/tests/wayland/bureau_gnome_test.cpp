@@ -80,6 +80,50 @@ TEST_F(QuestionGnome, RefuseeJusquACeQueLeRefusSoitOublie) {
   EXPECT_EQ(statut_apres, 201) << corps_apres;
 }
 
+// "Choisir dans le bureau…": GNOME's own screenshot dialog, driven through its accessibility
+// tree, each step once the tree shows it ready (GNOME gives that dialog no keyboard focus
+// while another program has it). Its default choice is the whole screen, stored as a display
+// capture; "Cancel" there cancels.
+class ChoixGnome : public BureauReel {
+ protected:
+  void SetUp() override {
+    BureauReel::SetUp();
+    if (IsSkipped()) return;
+    session->fixer_permission_capture("yes");
+    demarrer();
+  }
+
+  std::pair<int, Json> choisir_en_pilotant(const std::vector<std::string>& etapes) {
+    auto capture = std::async(std::launch::async, [this] {
+      auto r = post("/api/captures", Json{{"mode", "fenetre"}, {"bureau", true}});
+      return r ? std::pair<int, Json>{r->status, Json::parse(r->body)} : std::pair<int, Json>{0, Json()};
+    });
+    std::vector<std::string> commande{"/usr/bin/python3", session->installer(QUILLAX_PILOTE_ACCESSIBLE).string(),
+                                      "xdg-desktop-portal-gnome"};
+    commande.insert(commande.end(), etapes.begin(), etapes.end());
+    session->executer(commande);
+    return capture.get();
+  }
+};
+
+TEST_F(ChoixGnome, LEcranEntierChoisiDevientUneCaptureDEcran) {
+  // "Take Screenshot", then "Share" on the preview that follows, which comes with the focus
+  // on its "Cancel".
+  const auto [statut, corps] = choisir_en_pilotant({"presser=Take", "focus=Cancel", "presser=Share"});
+  ASSERT_EQ(statut, 201) << corps << moteur_->sortie();
+  EXPECT_EQ(corps["mode"], "plein");
+  EXPECT_EQ(corps["ecran"], "Choisie dans le bureau");
+  EXPECT_EQ(corps["largeur"], test::LARGEUR_BUREAU);
+  EXPECT_EQ(corps["hauteur"], test::HAUTEUR_BUREAU);
+}
+
+TEST_F(ChoixGnome, AnnulerDansLeBureau) {
+  const auto [statut, corps] = choisir_en_pilotant({"presser=Cancel"});
+  EXPECT_EQ(statut, 409) << moteur_->sortie();
+  EXPECT_EQ(corps, (Json{{"erreur", capture::MESSAGE_CHOIX_ANNULE}}));
+  EXPECT_EQ(get_json("/api/captures")["captures"], Json::array());
+}
+
 // Without a keyboard in the seat, headless GNOME serves wl-copy no clipboard: the failure
 // keeps its message and says the application may copy through its own window.
 TEST_F(BureauReel, GnomePressePapiersIndisponiblePourWlCopy) {

@@ -29,7 +29,7 @@ class Portail : public ::testing::Test {
   wayland::ReponsePortail demander(const std::string& mode, std::chrono::milliseconds limite = 5s) {
     const test::BusPortail portail(mode, image_);
     const test::VariableTemporaire bus("DBUS_SESSION_BUS_ADDRESS", portail.adresse());
-    return wayland::capture_portail(limite);
+    return wayland::capture_portail(limite, wayland::ModePortail::Entier);
   }
 
   test::DossierTemporaire dossier_;
@@ -65,13 +65,13 @@ TEST_F(Portail, AbsentOuSansBus) {
   {
     const test::VariableTemporaire bus("DBUS_SESSION_BUS_ADDRESS",
                                        "unix:path=" + (dossier_.chemin() / "aucun").string());
-    const auto reponse = wayland::capture_portail(1s);
+    const auto reponse = wayland::capture_portail(1s, wayland::ModePortail::Entier);
     EXPECT_EQ(reponse.issue, IssuePortail::Echec);
     EXPECT_TRUE(reponse.detail.starts_with("bus de session injoignable")) << reponse.detail;
   }
   const test::SessionDbus sans_portail(false);
   const test::VariableTemporaire bus("DBUS_SESSION_BUS_ADDRESS", sans_portail.adresse());
-  const auto reponse = wayland::capture_portail(1s);
+  const auto reponse = wayland::capture_portail(1s, wayland::ModePortail::Entier);
   EXPECT_EQ(reponse.issue, IssuePortail::Echec);
   EXPECT_TRUE(reponse.detail.starts_with("portail absent")) << reponse.detail;
 }

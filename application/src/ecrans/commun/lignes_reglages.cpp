@@ -147,7 +147,7 @@ QWidget* ligneTexte(const QString& libelle, QLineEdit* champ, int largeur, const
   return ligneReglage(libelleReglage(libelle, options.sousTitre), champ);
 }
 
-QWidget* ligneStatique(const QString& libelle, const QString& texte) {
+QWidget* ligneStatique(const QString& libelle, const QString& texte, const QString& sousTitre) {
   auto* valeur = new TexteLimite(1);
   valeur->setFont(policeMono(12));
   valeur->definirTexte(texte);
@@ -155,7 +155,7 @@ QWidget* ligneStatique(const QString& libelle, const QString& texte) {
   // The whole text when the row has room for it; the ellipsis only in a narrow window.
   valeur->setMinimumWidth(std::min(QFontMetrics(valeur->font()).horizontalAdvance(texte) + 2, LARGEUR_STATIQUE_MAX));
   valeur->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  return ligneReglage(libelleReglage(libelle), valeur);
+  return ligneReglage(libelleReglage(libelle, sousTitre), valeur);
 }
 
 int limiteHistoriqueLue(const QString& saisie) {

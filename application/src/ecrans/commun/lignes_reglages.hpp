@@ -47,7 +47,7 @@ struct OptionsTexte {
 // `champ` is the key's editing buffer, owned by the screen; the row gives it its look.
 QWidget* ligneTexte(const QString& libelle, QLineEdit* champ, int largeur, const OptionsTexte& options = {});
 // The text at the right in the monospace face, on one line.
-QWidget* ligneStatique(const QString& libelle, const QString& texte);
+QWidget* ligneStatique(const QString& libelle, const QString& texte, const QString& sousTitre = QString());
 
 // "limite_historique" as the engine will keep it: the number typed within [1, 5000], or 200
 // when the text holds none.

@@ -17,6 +17,7 @@
 #include "ecrans/commun/bouton_diagnostic.hpp"
 #include "ecrans/commun/lignes_reglages.hpp"
 #include "ecrans/reglages/ligne_autorisation.hpp"
+#include "ecrans/reglages/ligne_raccourci.hpp"
 #include "ecrans/reglages/ligne_refus_bureau.hpp"
 #include "moteur/diagnostic.hpp"
 #include "navigation/navigateur.hpp"
@@ -219,11 +220,17 @@ QWidget* EcranReglages::_corps() {
   if (bureau == Bureau::Wayland)
     pile->addWidget(sectionReglages(QStringLiteral("Autorisation du bureau"), {new LigneRefusBureau(contexte_.api)}));
   pile->addWidget(sectionReglages(QStringLiteral("Raccourcis globaux"),
-                                  {ligneStatique(QStringLiteral("Capturer une zone"), raccourcis.zone),
-                                   ligneStatique(QStringLiteral("Capturer l'écran"), raccourcis.plein),
-                                   ligneStatique(QStringLiteral("Capturer une fenêtre"), raccourcis.fenetre),
-                                   ligneStatique(QStringLiteral("Copier le texte d'une zone"), raccourcis.texte),
-                                   ligneStatique(QStringLiteral("Capturer avec défilement"), raccourcis.defilement)}));
+                                  {new LigneRaccourci(QStringLiteral("Capturer une zone"), QStringLiteral("capture-zone"),
+                                                      raccourcis.zone, bureau),
+                                   new LigneRaccourci(QStringLiteral("Capturer l'écran"), QStringLiteral("capture-ecran"),
+                                                      raccourcis.plein, bureau),
+                                   new LigneRaccourci(QStringLiteral("Capturer une fenêtre"),
+                                                      QStringLiteral("capture-fenetre"), raccourcis.fenetre, bureau),
+                                   new LigneRaccourci(QStringLiteral("Copier le texte d'une zone"),
+                                                      QStringLiteral("texte-zone"), raccourcis.texte, bureau),
+                                   new LigneRaccourci(QStringLiteral("Capturer avec défilement"),
+                                                      QStringLiteral("capture-defilement"), raccourcis.defilement,
+                                                      bureau)}));
   pile->addWidget(_sectionDiagnostic());
   auto* fin = new QLabel(QStringLiteral("Quillax · les captures restent sur votre machine. Aucune télémétrie."));
   QFont police = policeInterface(11);

@@ -20,6 +20,7 @@
 #include "composants/indicateur_progression.hpp"
 #include "ecrans/selecteur_fenetre/carte_fenetre.hpp"
 #include "navigation/navigateur.hpp"
+#include "plateforme/raccourcis_affiches.hpp"
 #include "plateforme/reglages_systeme.hpp"
 
 namespace quillax {
@@ -55,7 +56,7 @@ DialogueFenetres::DialogueFenetres(ApiQuillax& api, QWidget* parent)
   setWindowTitle(QStringLiteral("Capturer une fenêtre"));
   pages_->addWidget(pageCentree(texteErreur_));
   pages_->addWidget(pageCentree(progression_));
-  pages_->addWidget(pageCentree(texteVide_));
+  pages_->addWidget(pageCentree(_pageVide()));
   pages_->addWidget(grille_);
 
   auto* barre = new BarreTitre(QStringLiteral("Capturer une fenêtre"));
@@ -138,6 +139,22 @@ void DialogueFenetres::_actualiser() {
   grille_->vider();
   redessiner();
   _charger();
+}
+
+QWidget* DialogueFenetres::_pageVide() {
+  if (bureauCourant() != Bureau::Wayland) return texteVide_;
+  auto* page = new QWidget;
+  auto* pile = new QVBoxLayout(page);
+  pile->setContentsMargins(0, 0, 0, 0);
+  pile->setSpacing(14);
+  pile->addWidget(texteVide_);
+  boutonBureau_ = bouton(Variante::plein, QStringLiteral("Choisir dans le bureau…"));
+  pile->addWidget(boutonBureau_, 0, Qt::AlignHCenter);
+  connect(boutonBureau_, &QPushButton::clicked, this, [this] {
+    choix_ = Fenetre{.id = ID_FENETRE_CHOISIE_DANS_LE_BUREAU};
+    accept();
+  });
+  return page;
 }
 
 Tache<QByteArray> DialogueFenetres::_apercu(std::int64_t id) {

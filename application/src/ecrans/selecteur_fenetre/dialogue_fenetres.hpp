@@ -12,6 +12,7 @@
 #include "noyau/tache.hpp"
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -23,7 +24,9 @@ class CarteFenetre;
 class GrilleTuiles;
 
 // The window picker: one card per window the engine lists, each with its live preview. It
-// ends accepted once a card is pressed, rejected otherwise.
+// ends accepted once a card is pressed, rejected otherwise. Under Wayland, where no window
+// is listed, its empty state offers the desktop's own dialog instead
+// (ID_FENETRE_CHOISIE_DANS_LE_BUREAU).
 class DialogueFenetres : public QDialog {
   Q_OBJECT
 
@@ -37,6 +40,8 @@ class DialogueFenetres : public QDialog {
   const std::optional<QString>& erreurChargement() const { return erreur_; }
   const std::optional<QString>& texteRefus() const { return refus_; }
   GrilleTuiles* grille() const { return grille_; }
+  // "Choisir dans le bureau…", or none off Wayland.
+  QPushButton* boutonBureau() const { return boutonBureau_; }
 
  private:
   Tache<void> _charger();
@@ -45,6 +50,8 @@ class DialogueFenetres : public QDialog {
   Tache<void> _guetterRefus(Tache<QByteArray> apercu);
   QWidget* _bandeauRefus(const QString& texte);
   Tache<void> _ouvrirReglages();
+  // The empty state's text, with the desktop's own dialog offered under Wayland.
+  QWidget* _pageVide();
   void redessiner();
   void remplirGrille();
 
@@ -64,6 +71,7 @@ class DialogueFenetres : public QDialog {
   QLabel* texteErreur_;
   QWidget* progression_;
   QLabel* texteVide_;
+  QPushButton* boutonBureau_ = nullptr;
   GrilleTuiles* grille_;
 };
 

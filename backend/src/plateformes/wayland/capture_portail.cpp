@@ -28,11 +28,12 @@ bool ecrit_pour_nous(const fs::path& fichier, fs::file_time_type depart) {
 
 }  // namespace
 
-std::optional<Image> capturer_par_portail(std::chrono::milliseconds limite) {
+std::optional<Image> capturer_par_portail(std::chrono::milliseconds limite, wayland::ModePortail mode) {
   const auto depart = fs::file_time_type::clock::now();
-  const wayland::ReponsePortail reponse = wayland::capture_portail(limite);
+  const wayland::ReponsePortail reponse = wayland::capture_portail(limite, mode);
   switch (reponse.issue) {
     case wayland::IssuePortail::Refus:
+      if (mode == wayland::ModePortail::Choisi) throw ErreurCapture(std::string(MESSAGE_CHOIX_ANNULE));
       throw CaptureRefusee(std::string(MESSAGE_AUTORISATION_DEFAUT));
     case wayland::IssuePortail::RefusMemorise:
       throw CaptureRefusee(std::string(MESSAGE_REFUS_BUREAU));

@@ -43,11 +43,11 @@ std::vector<Sortie> sorties() {
   return t->sorties();
 }
 
-ReponsePortail capture_portail(std::chrono::milliseconds limite) {
+ReponsePortail capture_portail(std::chrono::milliseconds limite, ModePortail mode) {
   std::string raison;
   const TableWayland* t = table(raison);
   if (!t) return {IssuePortail::Echec, {}, raison};
-  return t->capture_portail(limite);
+  return t->capture_portail(limite, mode);
 }
 
 ReponseOubli oublier_refus_capture() {

@@ -91,7 +91,8 @@ ReponsePortail lire_resultats(GDBusConnection* bus, const Attente& attente) {
   return {IssuePortail::Image, chemin.get(), {}};
 }
 
-ReponsePortail attendre_reponse(GDBusConnection* bus, GMainContext* contexte, std::chrono::milliseconds limite) {
+ReponsePortail attendre_reponse(GDBusConnection* bus, GMainContext* contexte, std::chrono::milliseconds limite,
+                                ModePortail mode) {
   static std::atomic<unsigned> compteur{0};
   const std::string jeton = "quillax" + std::to_string(getpid()) + "_" + std::to_string(++compteur);
   Attente attente;
@@ -102,7 +103,7 @@ ReponsePortail attendre_reponse(GDBusConnection* bus, GMainContext* contexte, st
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(jeton.c_str()));
-  g_variant_builder_add(&options, "{sv}", "interactive", g_variant_new_boolean(FALSE));
+  g_variant_builder_add(&options, "{sv}", "interactive", g_variant_new_boolean(mode == ModePortail::Choisi));
   GError* brute = nullptr;
   Variant poignee(g_dbus_connection_call_sync(bus, PORTAIL, CHEMIN_PORTAIL, "org.freedesktop.portal.Screenshot",
                                               "Screenshot", g_variant_new("(sa{sv})", "", &options),
@@ -197,10 +198,10 @@ class BusPropre {
 
 }  // namespace
 
-ReponsePortail capture_portail(std::chrono::milliseconds limite) {
+ReponsePortail capture_portail(std::chrono::milliseconds limite, ModePortail mode) {
   const BusPropre bus;
   if (!bus.bus()) return echec(bus.erreur());
-  return attendre_reponse(bus.bus(), bus.contexte(), limite);
+  return attendre_reponse(bus.bus(), bus.contexte(), limite, mode);
 }
 
 ReponseOubli oublier_refus_capture() {

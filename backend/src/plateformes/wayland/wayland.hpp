@@ -40,9 +40,13 @@ struct ReponsePortail {
   std::string detail;             // why, for Echec
 };
 
-// A non-interactive screenshot of the whole desktop through the desktop
-// portal on the session bus, its answer awaited at most `limite`.
-ReponsePortail capture_portail(std::chrono::milliseconds limite);
+// Entier: the whole desktop, with no dialog beyond the first-time question.
+// Choisi: what the user picks in the desktop's own screenshot dialog.
+enum class ModePortail { Entier, Choisi };
+
+// A screenshot through the desktop portal on the session bus, its answer
+// awaited at most `limite`.
+ReponsePortail capture_portail(std::chrono::milliseconds limite, ModePortail mode);
 
 enum class IssueOubli { Oublie, RienAOublier, Echec };
 
@@ -58,7 +62,7 @@ ReponseOubli oublier_refus_capture();
 // The table the module hands the engine, and its entry point.
 struct TableWayland {
   std::vector<Sortie> (*sorties)();
-  ReponsePortail (*capture_portail)(std::chrono::milliseconds);
+  ReponsePortail (*capture_portail)(std::chrono::milliseconds, ModePortail);
   ReponseOubli (*oublier_refus_capture)();
 };
 inline constexpr const char* MODULE_WAYLAND = "libquillax-wayland.so";
