@@ -109,10 +109,7 @@ Tache<void> ServiceCapture::capturerPlein(std::optional<int> ecran) {
     OptionsCapture options;
     options.ecran = co_await _resoudreEcran(ecran);
     const bool visible = co_await _cacherEtAttendre();
-    std::optional<AttenteBureau> question;
-    question.emplace(horloge_, retard, [this](const QString& message) { _informer(message); });
-    const Capture capture = co_await api_.capturer(QStringLiteral("plein"), retard, options);
-    question.reset();
+    const Capture capture = co_await _capturerPlein(options, retard);
     co_await _apresCapture(capture, visible, occupation);
   } catch (...) {
     echec = std::current_exception();
@@ -186,6 +183,12 @@ Tache<void> ServiceCapture::capturerZone() {
   }
 }
 
+Tache<Capture> ServiceCapture::_capturerPlein(const OptionsCapture& options, int retardSaisie) {
+  // Under Wayland the desktop may ask the user first: said if the answer is slow to come.
+  const AttenteBureau question(horloge_, retardSaisie, [this](const QString& message) { _informer(message); });
+  co_return co_await api_.capturer(QStringLiteral("plein"), retardSaisie, options);
+}
+
 Tache<ServiceCapture::ZoneChoisie> ServiceCapture::_choisirZone(int retardSaisie,
                                                                 std::optional<std::int64_t>& temporaire) {
   // One listing serves both the choice of the display and its bounds.
@@ -204,10 +207,7 @@ Tache<ServiceCapture::ZoneChoisie> ServiceCapture::_choisirZone(int retardSaisie
   // Listed with the window hidden, beside the grab.
   std::optional<Tache<std::vector<Fenetre>>> listeFenetres;
   if (optionsZone.ajuster && accrocherAuxFenetres) listeFenetres.emplace(_listerFenetres());
-  std::optional<AttenteBureau> question;
-  question.emplace(horloge_, retardSaisie, [this](const QString& message) { _informer(message); });
-  const Capture saisie = co_await api_.capturer(QStringLiteral("plein"), retardSaisie, options);
-  question.reset();
+  const Capture saisie = co_await _capturerPlein(options, retardSaisie);
   temporaire = saisie.id;
   const QByteArray image = co_await api_.imageBytes(*temporaire);
   const std::optional<QRect> anciennesBornes = _pleinEcranSur(bornes);

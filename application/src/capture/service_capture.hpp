@@ -125,6 +125,8 @@ class ServiceCapture {
   // Logs and tells the drop of a request that meets a running workflow; yes when it must be dropped.
   bool _refuserSiOccupe();
   // The area selector's settings; the defaults when they cannot be read.
+  // The engine's capture of a display, the desktop's permission question watched meanwhile.
+  Tache<Capture> _capturerPlein(const OptionsCapture& options, int retardSaisie);
   // Where an area selection ended: whether the window was visible before it, and the
   // rectangle chosen in picture pixels (nothing when cancelled).
   struct ZoneChoisie {
