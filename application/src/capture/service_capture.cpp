@@ -400,10 +400,15 @@ Tache<void> ServiceCapture::copierDerniere() {
 bool ServiceCapture::_refuserSiOccupe() {
   if (!occupe_) return false;
   journal(QStringLiteral("capture ignorée: ") + MESSAGE_CAPTURE_EN_COURS);
-  // Said over the selection or the picker that holds the new capture back.
   QString phrase = MESSAGE_CAPTURE_EN_COURS;
   phrase[0] = phrase[0].toUpper();
-  _informer(phrase);
+  // The full-screen selector covers the window's notification bar: the desktop's
+  // notification reaches the user over it, where there is one.
+  if (notifierHorsFenetre) {
+    notifierHorsFenetre(phrase);
+  } else {
+    _informer(phrase);
+  }
   return true;
 }
 

@@ -273,6 +273,12 @@ TEST_F(ServiceCaptureTest, UneSecondeDemandePendantLaPremiereNeFaitRien) {
     EXPECT_TRUE(autre.terminee());
   EXPECT_EQ(navigateur_.notificationAffichee(), "Une capture est déjà en cours: terminez-la puis réessayez.")
       << "un appui écarté le dit";
+  // With a desktop notification, there: the selector covers the window's bar.
+  QStringList horsFenetre;
+  service_.notifierHorsFenetre = [&](const QString& message) { horsFenetre << message; };
+  EXPECT_TRUE(service_.capturerPlein().terminee());
+  EXPECT_EQ(horsFenetre, QStringList{"Une capture est déjà en cours: terminez-la puis réessayez."});
+  service_.notifierHorsFenetre = nullptr;
   fermerPage();
   attendre(zone);
   EXPECT_EQ(chemins("POST"), std::vector<std::string>{"/api/captures"}) << "une seule capture";
