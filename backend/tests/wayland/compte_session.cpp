@@ -44,11 +44,18 @@ void CompteSession::donner(const fs::path& chemin) const {
 
 fs::path CompteSession::installer(const fs::path& programme, const fs::path& dossier) const {
   fs::create_directories(dossier);
-  fs::copy_file(programme, dossier / programme.filename(), fs::copy_options::overwrite_existing);
+  // Copied beside, then renamed over: the previous test's engine may still be running the
+  // old file, which cannot be written while it executes ("Text file busy").
+  const auto copier = [&](const fs::path& source) {
+    const fs::path cible = dossier / source.filename();
+    const fs::path provisoire = dossier / (source.filename().string() + ".nouveau");
+    fs::copy_file(source, provisoire, fs::copy_options::overwrite_existing);
+    fs::rename(provisoire, cible);
+  };
+  copier(programme);
   for (const auto& voisin : fs::directory_iterator(programme.parent_path())) {
     const std::string nom = voisin.path().filename().string();
-    if (nom.starts_with("libquillax-") && nom.ends_with(".so"))
-      fs::copy_file(voisin.path(), dossier / nom, fs::copy_options::overwrite_existing);
+    if (nom.starts_with("libquillax-") && nom.ends_with(".so")) copier(voisin.path());
   }
   donner(dossier);
   return dossier / programme.filename();
