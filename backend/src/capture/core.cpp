@@ -133,6 +133,12 @@ std::optional<bool> Noyau::demander_autorisation_ecran() { return adaptateur_.de
 
 Image Noyau::saisir_zone(const Zone& zone) { return en_rgb(saisisseur_()->saisir(zone)); }
 
+Image Noyau::saisir_en_serie(const Zone& zone) {
+  std::optional<Saisie> saisie = saisisseur_()->saisir_en_serie(zone);
+  if (!saisie) throw ErreurCapture(std::string(MESSAGE_SANS_SERIE));
+  return en_rgb(std::move(*saisie));
+}
+
 bool Noyau::molette_disponible() { return adaptateur_.molette_disponible(); }
 
 void Noyau::tourner_molette(const Zone& zone, int crans) { adaptateur_.tourner_molette(zone, crans); }

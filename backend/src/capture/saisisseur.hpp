@@ -41,6 +41,9 @@ class Saisisseur {
   // Index 0 is the box around all displays, 1 to n the displays.
   virtual std::vector<Zone> moniteurs() = 0;
   virtual Saisie saisir(const Zone& zone) = 0;
+  // A grab cheap enough to repeat several times a second, as the scrolling capture does while
+  // the user scrolls; nothing where every grab costs a dialog or a process.
+  virtual std::optional<Saisie> saisir_en_serie(const Zone&) { return std::nullopt; }
   // Where a window's content lies on the desktop, from the display server
   // itself; nothing when the grabber cannot tell or the window is gone.
   virtual std::optional<Zone> zone_fenetre(std::int64_t) { return std::nullopt; }
