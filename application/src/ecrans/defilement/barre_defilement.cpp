@@ -1,5 +1,6 @@
 #include "ecrans/defilement/barre_defilement.hpp"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -37,7 +38,8 @@ QPoint placeBarre(const QRect& zone, QSize barre, const QRect& ecran) {
 FenetreDefilement::FenetreDefilement()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       hauteur_(new QLabel),
-      apercu_(new QLabel) {
+      apercu_(new QLabel),
+      manuel_(new QCheckBox(QStringLiteral("Je fais défiler"))) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(QStringLiteral("Quillax · Défilement"));
   const Theme& theme = themeCourant();
@@ -58,6 +60,9 @@ FenetreDefilement::FenetreDefilement()
   QPushButton* annuler = bouton(Variante::texte, QStringLiteral("Annuler"));
   terminer->setToolTip(QStringLiteral("Entrée"));
   annuler->setToolTip(QStringLiteral("Échap"));
+  manuel_->setToolTip(QStringLiteral("Faites défiler la page vous-même: Quillax la capture à mesure"));
+  // Enter and Escape stay the bar's: the box never keeps the focus.
+  manuel_->setFocusPolicy(Qt::NoFocus);
   connect(terminer, &QPushButton::clicked, this, [this] { _choisir(Choix::terminer); });
   connect(annuler, &QPushButton::clicked, this, [this] { _choisir(Choix::annuler); });
 
@@ -71,10 +76,17 @@ FenetreDefilement::FenetreDefilement()
   disposition->addWidget(titre);
   disposition->addWidget(hauteur_);
   disposition->addWidget(apercu_, 0, Qt::AlignHCenter);
+  disposition->addWidget(manuel_);
   disposition->addLayout(boutons);
 }
 
-void FenetreDefilement::montrer(const QRect& zone) {
+void FenetreDefilement::montrer(const QRect& zone, bool automatique) {
+  if (!automatique) {
+    manuel_->setChecked(true);
+    manuel_->setEnabled(false);
+    manuel_->setToolTip(QStringLiteral("Sur ce bureau Quillax ne peut pas faire défiler la page: faites-la défiler "
+                                       "vous-même, il la capture à mesure"));
+  }
   adjustSize();
   QScreen* ecran = QGuiApplication::screenAt(zone.center());
   if (!ecran) ecran = QGuiApplication::primaryScreen();
@@ -92,6 +104,8 @@ void FenetreDefilement::avancer(int hauteur, const QImage& apercu) {
   const int haut = std::max(0, reduite.height() - TAILLE_APERCU.height());
   apercu_->setPixmap(QPixmap::fromImage(reduite.copy(0, haut, reduite.width(), reduite.height() - haut)));
 }
+
+bool FenetreDefilement::manuel() const { return manuel_->isChecked(); }
 
 void FenetreDefilement::keyPressEvent(QKeyEvent* evenement) {
   if (evenement->key() == Qt::Key_Escape) return _choisir(Choix::annuler);
