@@ -334,10 +334,6 @@ db::Fiche terminer(const std::string& session, std::string& message) {
     const Image page =
         assemblage::composer([&](std::size_t i) { return lire_prise(dossier, i, suivi.constat); }, suivi.constat);
     fiche = _enregistrer_image(page, "defilement", 1.0, etat.at("source").get<std::string>());
-    // The card shows the top of the page at its width, not a sliver of the whole length.
-    if (fiche->vignette && page.hauteur > page.largeur)
-      images::creer_vignette(images::recadrer(page, 0, 0, page.largeur, page.largeur * 3 / 4),
-                             config::resoudre(*fiche->vignette));
     message = etat.at("message").get<std::string>();
   }
   std::error_code erreur;

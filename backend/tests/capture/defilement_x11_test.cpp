@@ -12,6 +12,7 @@
 // The HTTP client before Xlib, whose macros (Success, None...) break it.
 #include "support/moteur.hpp"
 
+#include "base/base64.hpp"
 #include "base/json.hpp"
 #include "bureau_x11.hpp"
 #include "capture/saisisseur.hpp"
@@ -176,11 +177,14 @@ TEST_F(DefilementX11, TerminalDeTroisCentsLignes) {
   EXPECT_EQ(message, "");
   EXPECT_EQ(fiche["mode"], "defilement");
   EXPECT_EQ(fiche["ecran"].get<std::string>().rfind("Défilement · ", 0), 0u) << fiche["ecran"];
-  // Its thumbnail: the top of the page at the thumbnail's full width.
-  auto vignette = moteur_->client().Get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/vignette",
-                                        {{JETON, config::jeton_local()}});
-  ASSERT_TRUE(vignette && vignette->status == 200);
-  const Image petite = images::decoder(vignette->body);
+  // Its thumbnail: the top of the page at the thumbnail's full width, and so again once annotated.
+  const auto vignette = [&] {
+    auto r = moteur_->client().Get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/vignette",
+                                   {{JETON, config::jeton_local()}});
+    EXPECT_TRUE(r && r->status == 200);
+    return images::decoder(r ? r->body : std::string());
+  };
+  const Image petite = vignette();
   EXPECT_EQ(petite.largeur, std::min(zone.largeur, 360));
   EXPECT_EQ(petite.hauteur, petite.largeur * 3 / 4);
 
@@ -192,6 +196,15 @@ TEST_F(DefilementX11, TerminalDeTroisCentsLignes) {
   ASSERT_EQ(obtenue.largeur, attendue.largeur);
   ASSERT_EQ(obtenue.hauteur, attendue.hauteur);
   EXPECT_TRUE(obtenue.octets == attendue.octets);
+
+  Image annotee = obtenue;
+  std::fill_n(annotee.octets.begin(), annotee.largeur * 3 * 20, std::uint8_t{200});
+  post("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/annoter",
+       Json{{"image", encoder_base64(images::encoder_png(annotee))}, {"annotations", nullptr}}, 200);
+  const Image petite_annotee = vignette();
+  EXPECT_EQ(petite_annotee.largeur, petite.largeur);
+  EXPECT_EQ(petite_annotee.hauteur, petite.hauteur);
+  EXPECT_NE(petite_annotee.octets, petite.octets) << "la vignette est celle de l'image annotée";
 }
 
 // A tall picture in a Qt scroll area between a fixed header and footer, on
