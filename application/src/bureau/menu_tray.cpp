@@ -4,8 +4,8 @@ namespace quillax {
 
 namespace {
 
-ElementMenu item(const QString& libelle, const QString& cle) { return {libelle, cle, {}, false}; }
-ElementMenu separateur() { return {{}, {}, {}, true}; }
+ElementMenu item(const QString& libelle, const QString& cle) { return {libelle, cle, {}, false, true, {}}; }
+ElementMenu separateur() { return {{}, {}, {}, true, true, {}}; }
 
 // Disabled where the desktop cannot do it, saying so in its text too: not every tray shows tooltips.
 ElementMenu defilement(const QString& refuse) {
@@ -17,7 +17,7 @@ ElementMenu defilement(const QString& refuse) {
 ElementMenu capturerEcran(const std::vector<Ecran>& reels) {
   const QString libelle = QStringLiteral("Capturer l'écran");
   if (reels.size() < 2) return item(libelle, QStringLiteral("plein:souris"));
-  ElementMenu sousMenu{libelle, {}, {}, false};
+  ElementMenu sousMenu{libelle, {}, {}, false, true, {}};
   sousMenu.sousMenu.push_back(item(QStringLiteral("Écran sous la souris"), QStringLiteral("plein:souris")));
   sousMenu.sousMenu.push_back(separateur());
   for (const Ecran& ecran : reels)
