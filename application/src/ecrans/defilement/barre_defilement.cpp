@@ -14,6 +14,7 @@
 #include "apparence/theme.hpp"
 #include "apparence/theme_qt.hpp"
 #include "composants/boutons.hpp"
+#include "plateforme/placement_sway.hpp"
 
 namespace quillax {
 
@@ -88,9 +89,16 @@ void FenetreDefilement::montrer(const QRect& zone, bool automatique) {
                                        "vous-même, il la capture à mesure"));
   }
   adjustSize();
+  // Of a fixed size: a tiling compositor floats it rather than laying the user's windows out
+  // again around it, the page's among them.
+  setFixedSize(size());
   QScreen* ecran = QGuiApplication::screenAt(zone.center());
   if (!ecran) ecran = QGuiApplication::primaryScreen();
-  move(placeBarre(zone, size(), ecran ? ecran->geometry() : zone));
+  const QPoint place = placeBarre(zone, size(), ecran ? ecran->geometry() : zone);
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    placerParSway(windowTitle(), place);
+  else
+    move(place);
   show();
   raise();
   activateWindow();
