@@ -404,14 +404,56 @@ TEST_F(ActionsEditeur, AnalyseAvecLeServeurDeModeleLocal) {
   ASSERT_EQ(ollama.requetes().size(), 2u);
   EXPECT_NE(Json::parse(ollama.requetes()[1].corps)["prompt"], "") << "question vide: description générale";
 
+  // The model server's failures are errors, never answers to copy.
+  QLabel* bloc = dialogue->blocErreur();
+  ollama.repondre("POST", "/api/generate", 404, R"({"error":"model 'llava' not found"})");
+  QTest::mouseClick(dialogue->boutonAnalyser(), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return !dialogue->analyseEnCours(); }));
+  EXPECT_EQ(dialogue->reponse(), std::nullopt);
+  EXPECT_EQ(dialogue->erreur().value_or(QString()).section('\n', 0, 0), "Modèle « llava » absent. Lancez: ollama pull llava");
+  EXPECT_TRUE(bloc->isVisible());
+  EXPECT_EQ(bloc->text(), dialogue->erreur().value_or(QString()));
+  EXPECT_FALSE(texte->isVisible());
+  EXPECT_FALSE(dialogue->boutonCopier()->isVisible());
+
   ollama.arreter();
   QTest::mouseClick(dialogue->boutonAnalyser(), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return !dialogue->analyseEnCours(); }));
-  ASSERT_TRUE(dialogue->reponse());
-  EXPECT_FALSE(dialogue->reponse()->isEmpty()) << "le message du moteur quand le serveur manque";
-  EXPECT_FALSE(dialogue->reponse()->startsWith("Vu: "));
+  EXPECT_EQ(dialogue->reponse(), std::nullopt);
+  EXPECT_TRUE(dialogue->erreur().value_or(QString()).startsWith("Ollama injoignable sur "))
+      << dialogue->erreur().value_or(QString()).toStdString();
+  EXPECT_TRUE(bloc->isVisible());
+  EXPECT_FALSE(dialogue->boutonCopier()->isVisible());
   QTest::mouseClick(test::bouton<QPushButton>(dialogue, QStringLiteral("Fermer")), Qt::LeftButton);
   EXPECT_TRUE(attendreQue([&] { return ouvert.editeur()->findChildren<_DialogueAnalyse*>().isEmpty(); }));
+}
+
+// The engine's result read as an answer or as an error that says what to do.
+TEST(ErreurAnalyse, ReponseOuPhraseDErreur) {
+  const QString conseil = QStringLiteral(
+      "Vérifiez Ollama et le modèle multimodal choisi dans les réglages (IA locale), puis relancez l'analyse.");
+  const struct {
+    const char* cas;
+    Json resultat;
+    std::optional<QString> attendu;
+  } cas[] = {
+      {"réponse", {{"disponible", true}, {"reponse", "Un chat."}, {"message", ""}}, std::nullopt},
+      {"injoignable",
+       {{"disponible", false}, {"reponse", ""}, {"message", "Ollama injoignable sur http://h. Installez-le."}},
+       QStringLiteral("Ollama injoignable sur http://h. Installez-le.")},
+      {"modèle absent",
+       {{"disponible", true}, {"reponse", ""}, {"message", "Modèle « llava » absent. Lancez: ollama pull llava"}},
+       QStringLiteral("Modèle « llava » absent. Lancez: ollama pull llava\n") + conseil},
+      {"délai", {{"disponible", true}, {"reponse", ""}, {"message", "Analyse trop longue (délai dépassé)."}},
+       QStringLiteral("Analyse trop longue (délai dépassé).\n") + conseil},
+      {"réponse vide", {{"disponible", true}, {"reponse", ""}, {"message", ""}},
+       QStringLiteral("Le modèle n'a rien répondu. Reformulez la question ou choisissez un autre modèle dans les "
+                      "réglages, puis relancez l'analyse.")},
+      {"sans membres", Json::object(),
+       QStringLiteral("Le modèle n'a rien répondu. Reformulez la question ou choisissez un autre modèle dans les "
+                      "réglages, puis relancez l'analyse.")},
+  };
+  for (const auto& c : cas) EXPECT_EQ(erreurAnalyse(c.resultat), c.attendu) << c.cas;
 }
 
 // Before any question the answer zone is empty; its height once came out negative, which Qt
@@ -439,8 +481,10 @@ TEST_F(ActionsEditeur, AnalyseQuandLeMoteurTombe) {
   moteur_.moteur().attendre_fin(std::chrono::seconds(5));
   QTest::mouseClick(dialogue->boutonAnalyser(), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return !dialogue->analyseEnCours(); }));
-  ASSERT_TRUE(dialogue->reponse());
-  EXPECT_TRUE(dialogue->reponse()->startsWith("Erreur: ")) << dialogue->reponse()->toStdString();
+  EXPECT_EQ(dialogue->reponse(), std::nullopt);
+  EXPECT_TRUE(dialogue->erreur().value_or(QString()).startsWith("Erreur: "))
+      << dialogue->erreur().value_or(QString()).toStdString();
+  EXPECT_FALSE(dialogue->boutonCopier()->isVisible());
   EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "") << "l'échec reste dans le dialogue";
 }
 
