@@ -52,7 +52,8 @@ QByteArray debut(const QString& chemin) {
   return fichier.read(12);
 }
 
-class ActionsEditeur : public testing::Test {
+// The editor's actions against the real engine.
+class ActionsAuMoteur : public testing::Test {
  protected:
   static void declencher(QMenu* menu, const QString& texte) {
     QAction* a = action(menu, texte);
@@ -81,7 +82,7 @@ class ActionsEditeur : public testing::Test {
   Capture capture_ = moteur_.importer(test::imageEssai(1000, 600));
 };
 
-TEST_F(ActionsEditeur, AnnulerApresEnregistrementRemarqueLaCaptureModifiee) {
+TEST_F(ActionsAuMoteur, AnnulerApresEnregistrementRemarqueLaCaptureModifiee) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ouvert.glisser({100, 100}, {300, 300});
   QTest::mouseClick(ouvert.editeur()->boutonEnregistrer(), Qt::LeftButton);
@@ -94,7 +95,7 @@ TEST_F(ActionsEditeur, AnnulerApresEnregistrementRemarqueLaCaptureModifiee) {
   EXPECT_TRUE(ouvert.editeur()->boutonEnregistrer()->isVisible());
 }
 
-TEST_F(ActionsEditeur, CtrlCCopieSeulementSansSelection) {
+TEST_F(ActionsAuMoteur, CtrlCCopieSeulementSansSelection) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ModeleEditeur& modele = ouvert.editeur()->modele();
   ouvert.glisser({100, 100}, {300, 300});
@@ -120,7 +121,7 @@ TEST_F(ActionsEditeur, CtrlCCopieSeulementSansSelection) {
   EXPECT_FALSE(montre.isEmpty());
 }
 
-TEST_F(ActionsEditeur, UnSecondAppuiPendantUnEnregistrementNeFaitRien) {
+TEST_F(ActionsAuMoteur, UnSecondAppuiPendantUnEnregistrementNeFaitRien) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ouvert.glisser({100, 100}, {300, 300});
   Tache<bool> enregistrement = ouvert.editeur()->_enregistrer();
@@ -132,7 +133,7 @@ TEST_F(ActionsEditeur, UnSecondAppuiPendantUnEnregistrementNeFaitRien) {
   EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "Capture enregistrée.") << "la copie est refusée sans bruit";
 }
 
-TEST_F(ActionsEditeur, ExporteDansChaqueFormat) {
+TEST_F(ActionsAuMoteur, ExporteDansChaqueFormat) {
   const struct {
     const char* article;
     QByteArray signature;
@@ -154,7 +155,7 @@ TEST_F(ActionsEditeur, ExporteDansChaqueFormat) {
   EXPECT_TRUE(annoteeAuMoteur()) << "enregistrée en silence avant l'export";
 }
 
-TEST_F(ActionsEditeur, ExporteALEmplacementChoisi) {
+TEST_F(ActionsAuMoteur, ExporteALEmplacementChoisi) {
   regler({{"format_defaut", QStringLiteral("webp")}});
   QTemporaryDir dossier;
   test::EditeurOuvert ouvert(capture_, moteur_.api());
@@ -186,7 +187,7 @@ TEST_F(ActionsEditeur, ExporteALEmplacementChoisi) {
 
 // The place is chosen from the export folder, or from the pictures folder of the user's
 // directories while none is set.
-TEST_F(ActionsEditeur, EmplacementChoisiDepuisLeDossierDExport) {
+TEST_F(ActionsAuMoteur, EmplacementChoisiDepuisLeDossierDExport) {
   const QDir maison = QDir::home();
   ASSERT_TRUE(maison.mkpath(QStringLiteral("Mes images")) && maison.mkpath(QStringLiteral("Exports")) &&
               maison.mkpath(QStringLiteral(".config")));
@@ -213,7 +214,7 @@ TEST_F(ActionsEditeur, EmplacementChoisiDepuisLeDossierDExport) {
   }
 }
 
-TEST_F(ActionsEditeur, UnEchecDeLectureDesReglagesEstMontre) {
+TEST_F(ActionsAuMoteur, UnEchecDeLectureDesReglagesEstMontre) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ::kill(moteur_.moteur().pid(), SIGKILL);
   moteur_.moteur().attendre_fin(std::chrono::seconds(5));
@@ -223,7 +224,7 @@ TEST_F(ActionsEditeur, UnEchecDeLectureDesReglagesEstMontre) {
   EXPECT_FALSE(ouvert.editeur()->occupe());
 }
 
-TEST_F(ActionsEditeur, RecadrerRemplaceLEditeurEtLOuvreurAttendToujours) {
+TEST_F(ActionsAuMoteur, RecadrerRemplaceLEditeurEtLOuvreurAttendToujours) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   QPointer<EcranEditeur> premier = ouvert.editeur();
   ModeleEditeur& modele = premier->modele();
@@ -248,7 +249,7 @@ TEST_F(ActionsEditeur, RecadrerRemplaceLEditeurEtLOuvreurAttendToujours) {
   EXPECT_EQ(attendre(ouvert.attente()), std::optional<bool>(true));
 }
 
-TEST_F(ActionsEditeur, SupprimerDemandePuisFerme) {
+TEST_F(ActionsAuMoteur, SupprimerDemandePuisFerme) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   autre(ouvert, QStringLiteral("Supprimer la capture"));
   QDialog* question = dialogueOuvert(ouvert.editeur());
@@ -275,7 +276,7 @@ TEST_F(ActionsEditeur, SupprimerDemandePuisFerme) {
   EXPECT_TRUE(attendre(moteur_.api().lister()).empty());
 }
 
-TEST_F(ActionsEditeur, EpinglerBasculeLIconeSansEnregistrer) {
+TEST_F(ActionsAuMoteur, EpinglerBasculeLIconeSansEnregistrer) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ouvert.glisser({100, 100}, {300, 300});
   QLabel* icone = ouvert.editeur()->iconeEpingle();
@@ -296,7 +297,7 @@ TEST_F(ActionsEditeur, EpinglerBasculeLIconeSansEnregistrer) {
   EXPECT_FALSE(attendre(moteur_.api().lister()).front().epingle);
 }
 
-TEST_F(ActionsEditeur, OcrMontreLeTexteEtLeCopie) {
+TEST_F(ActionsAuMoteur, OcrMontreLeTexteEtLeCopie) {
   QImage image(900, 240, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
@@ -323,7 +324,7 @@ TEST_F(ActionsEditeur, OcrMontreLeTexteEtLeCopie) {
   EXPECT_FALSE(feuille->isVisible());
 }
 
-TEST_F(ActionsEditeur, FeuilleOcrSansTexte) {
+TEST_F(ActionsAuMoteur, FeuilleOcrSansTexte) {
   QWidget parent;
   parent.resize(800, 600);
   const struct {
@@ -344,7 +345,7 @@ TEST_F(ActionsEditeur, FeuilleOcrSansTexte) {
 }
 
 // A language of the setting that is not installed: the sentence stands under the text, muted.
-TEST_F(ActionsEditeur, FeuilleOcrAvertissementSousLeTexte) {
+TEST_F(ActionsAuMoteur, FeuilleOcrAvertissementSousLeTexte) {
   QWidget parent;
   parent.resize(940, 620);
   parent.show();
@@ -367,7 +368,7 @@ TEST_F(ActionsEditeur, FeuilleOcrAvertissementSousLeTexte) {
   delete feuille;
 }
 
-TEST_F(ActionsEditeur, AnalyseAvecLeServeurDeModeleLocal) {
+TEST_F(ActionsAuMoteur, AnalyseAvecLeServeurDeModeleLocal) {
   test::ServeurTest ollama;
   ollama.definir("POST", "/api/generate", [](const httplib::Request& requete, httplib::Response& reponse) {
     const Json corps = Json::parse(requete.body);
@@ -472,7 +473,7 @@ TEST(DialogueAnalyseSeul, SansReponseLaZoneNaPasDeHauteurNegative) {
   EXPECT_EQ(avertissements.join('\n').toStdString(), "");
 }
 
-TEST_F(ActionsEditeur, AnalyseQuandLeMoteurTombe) {
+TEST_F(ActionsAuMoteur, AnalyseQuandLeMoteurTombe) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   autre(ouvert, QStringLiteral("Analyser avec l'IA locale"));
   auto* dialogue = dialogueOuvert<_DialogueAnalyse>(ouvert.editeur());
@@ -488,7 +489,7 @@ TEST_F(ActionsEditeur, AnalyseQuandLeMoteurTombe) {
   EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "") << "l'échec reste dans le dialogue";
 }
 
-TEST_F(ActionsEditeur, TeleverserCopieLeLien) {
+TEST_F(ActionsAuMoteur, TeleverserCopieLeLien) {
   test::ServeurTest cirrano;
   cirrano.repondre("POST", "/api/fichiers", 200, R"({"lien":"https://cirrano.test/f/abc"})");
   regler({{"cirrano_url", cirrano.adresse()}, {"cirrano_jeton", QStringLiteral("jeton-essai")}});
