@@ -119,7 +119,9 @@ ResultatCapture Noyau::capturer_ecran(std::int64_t ecran, std::int64_t delai) {
     const Zone& zone = moniteurs[indice];
     Image image = en_rgb(saisisseur->saisir(zone));
     const double rapport = echelle(image.largeur, zone.largeur);
-    return ResultatCapture{std::move(image), rapport, source_ecran(indice, zone)};
+    ResultatCapture resultat{std::move(image), rapport, source_ecran(indice, zone)};
+    resultat.ecran_saisi = static_cast<std::int64_t>(indice);
+    return resultat;
   } catch (const ErreurSaisisseur&) {
     auto secours = adaptateur_.capturer_plein_secours();
     if (!secours) throw;
