@@ -18,7 +18,7 @@ struct Lancement {
   bool premiere = false;
   std::optional<QString> refus;
   // Something the running instance has to say about the action it took.
-  std::optional<QString> avis;
+  std::optional<QString> avis = std::nullopt;
 };
 
 // Hands `action` (empty: only wake it up) to the instance listening under `nom` and waits

@@ -408,8 +408,9 @@ TEST_F(ServiceCaptureTest, PleinSurUnEcranAbsentLeDit) {
     }
     attendre(plein);
     EXPECT_EQ(corpsDerniereCapture()["ecran"], c.demande) << c.cas;
-    if (QLatin1String(c.apres) != QLatin1String("editeur"))
+    if (QLatin1String(c.apres) != QLatin1String("editeur")) {
       EXPECT_EQ(navigateur_.notificationAffichee(), c.notification) << c.cas;
+    }
     EXPECT_EQ(dehors.join('|'), c.horsFenetre) << c.cas;
   }
 }

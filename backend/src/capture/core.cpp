@@ -156,6 +156,14 @@ ResultatCapture Noyau::capturer_fenetre(std::int64_t fenetre_id, std::int64_t de
   return ResultatCapture{std::move(image), rapport, source_fenetre(*trouvee)};
 }
 
+Image Noyau::apercu_fenetre(std::int64_t fenetre_id) {
+  const auto fenetres = adaptateur_.lister_fenetres();
+  const auto trouvee =
+      std::find_if(fenetres.begin(), fenetres.end(), [&](const Fenetre& f) { return f.id == fenetre_id; });
+  if (trouvee == fenetres.end()) throw CaptureIntrouvable(std::string(MESSAGE_FENETRE_INTROUVABLE));
+  return adaptateur_.apercu_fenetre(*trouvee);
+}
+
 ResultatCapture Noyau::capturer_choix_bureau(std::int64_t delai) {
   _attendre(delai, dormir_);
   std::optional<Image> image = adaptateur_.capturer_choix_bureau();

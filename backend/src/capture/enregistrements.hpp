@@ -47,7 +47,7 @@ struct ResultatCapture {
   bool ecran_entier = false;
   // The display grabbed, which is display 1 when the one asked for does not exist; unknown
   // for a window and for a fallback capture of the whole desktop.
-  std::optional<std::int64_t> ecran_saisi;
+  std::optional<std::int64_t> ecran_saisi = std::nullopt;
 };
 
 Json en_json(const Ecran& ecran);
