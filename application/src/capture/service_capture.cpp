@@ -49,6 +49,11 @@ QString ligneZone(const QRectF& zone) {
       .arg(arrondi(zone.top()));
 }
 
+std::optional<QString> avisEcranRemplace(std::int64_t demande, const Capture& capture) {
+  if (!capture.ecranSaisi || *capture.ecranSaisi == demande) return std::nullopt;
+  return QStringLiteral("L'écran %1 n'existe pas: l'écran %2 a été capturé.").arg(demande).arg(*capture.ecranSaisi);
+}
+
 Occupation::Occupation(bool& occupe) : occupe_(&occupe) { occupe = true; }
 
 Occupation::~Occupation() { liberer(); }
@@ -110,7 +115,9 @@ Tache<void> ServiceCapture::capturerPlein(std::optional<int> ecran) {
     options.ecran = co_await _resoudreEcran(ecran);
     const bool visible = co_await _cacherEtAttendre();
     const Capture capture = co_await _capturerPlein(options, retard);
-    co_await _apresCapture(capture, visible, occupation);
+    const std::optional<QString> avis = avisEcranRemplace(options.ecran, capture);
+    if (avis) journal(QStringLiteral("capture plein: ") + *avis);
+    co_await _apresCapture(capture, visible, occupation, avis);
   } catch (...) {
     echec = std::current_exception();
   }
@@ -412,7 +419,8 @@ bool ServiceCapture::_refuserSiOccupe() {
   return true;
 }
 
-Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupation& occupation) {
+Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupation& occupation,
+                                          std::optional<QString> avis) {
   QString mode = QStringLiteral("editeur");
   if (!toujoursEditer) {
     try {
@@ -421,10 +429,13 @@ Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupat
     } catch (...) {
     }
   }
+  // The notice comes first in whatever the user is told.
+  const auto avecAvis = [&avis](const QString& message) { return avis ? *avis + ' ' + message : message; };
   if (mode != QStringLiteral("copier")) {
     // Editing is not part of the workflow: another capture may start over this editor.
     occupation.liberer();
     _montrerFenetre();
+    if (avis) _informer(*avis);
     co_await _ouvrirEditeur(std::move(capture));
     co_return;
   }
@@ -436,12 +447,17 @@ Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupat
     echec = std::current_exception();
   }
   if (echec) {
-    _informerVisible(texteCopieImpossible(QStringLiteral("Capture prise, mais copie impossible: "), echec));
+    _informerVisible(avecAvis(texteCopieImpossible(QStringLiteral("Capture prise, mais copie impossible: "), echec)));
   } else if (visible) {
     _montrerFenetre();
-    _informer(QStringLiteral("Capture copiée au presse-papiers."));
+    _informer(avecAvis(QStringLiteral("Capture copiée au presse-papiers.")));
   } else {
     fenetre_.cacher();
+    // Hidden, the window says nothing: the desktop's notification does, where there is one.
+    if (avis && notifierHorsFenetre)
+      notifierHorsFenetre(*avis);
+    else if (avis)
+      _informer(*avis);
   }
 }
 

@@ -131,6 +131,8 @@ void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
   fenetreAutre(xvfb, "+1230+60", "Notes de reunion", "Ordre du jour: budget, planning, recrutement.");
   fenetreAutre(xvfb, "+1230+300", "Rapport trimestriel - brouillon", "Chiffres a relire avant vendredi.");
   fenetreAutre(xvfb, "+60+880", "xmessage", "Sauvegarde terminee.");
+  // One under the review's own windows: its preview shows it whole all the same.
+  fenetreAutre(xvfb, "+300+260", "Sous Quillax", "Couverte par la galerie, entiere dans son apercu.");
   for (const auto& [nom, theme] : THEMES) {
     revue.choisirTheme(nom, theme());
     selecteurZone(revue, bureau);

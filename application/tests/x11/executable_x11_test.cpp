@@ -343,6 +343,20 @@ TEST_F(ExecutableX11, UneCaptureSurUnEditeurOuvertEtUneRefuseePendantLaSelection
   EXPECT_EQ(journal().count(capturee), 3) << "deux captures et la temporaire de la zone, pas une de plus";
 }
 
+// A display that does not exist: display 1 is captured, and both the command line and the
+// application say so.
+TEST_F(ExecutableX11, PleinSurUnEcranAbsentLeDit) {
+  demarrer();
+  const Issue plein = lancer({QStringLiteral("plein"), QStringLiteral("--ecran"), QStringLiteral("7")});
+  EXPECT_EQ(plein.statut, 0);
+  EXPECT_EQ(plein.erreurs, "quillax: L'écran 7 n'existe pas: l'écran 1 sera capturé.\n");
+  EXPECT_TRUE(attendreLignes(QStringLiteral("capture plein: L'écran 7 n'existe pas: l'écran 1 a été capturé."), 1))
+      << journal().toStdString();
+  const Issue present = lancer({QStringLiteral("plein"), QStringLiteral("--ecran"), QStringLiteral("1")});
+  EXPECT_EQ(present.statut, 0);
+  EXPECT_EQ(present.erreurs, "") << "l'écran existe: rien à dire";
+}
+
 TEST_F(ExecutableX11, SansZoneDeNotificationFermerFinitTout) {
   demarrer();
   outil({"wmctrl", "-c", "Quillax"});

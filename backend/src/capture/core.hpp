@@ -80,6 +80,8 @@ class Noyau {
   bool oublier_refus_capture();
   std::vector<Fenetre> lister_fenetres();
   ResultatCapture capturer_fenetre(std::int64_t fenetre_id, std::int64_t delai = 0);
+  // The window picker's picture of a window, without waiting; the same failures as a capture.
+  Image apercu_fenetre(std::int64_t fenetre_id);
   // What the user picks in the desktop's own dialog (Wayland, where windows are not listed);
   // ErreurCapture where the desktop has no such dialog.
   ResultatCapture capturer_choix_bureau(std::int64_t delai = 0);

@@ -50,6 +50,9 @@ class Saisisseur {
   // A window's title in UTF-8 from the display server itself, whatever the
   // engine's locale; nothing when the grabber cannot tell.
   virtual std::optional<std::string> titre_fenetre(std::int64_t) { return std::nullopt; }
+  // A window's own pixels, whatever covers it, where the display server keeps them apart;
+  // nothing elsewhere.
+  virtual std::optional<Saisie> contenu_fenetre(std::int64_t) { return std::nullopt; }
   // The managed windows from the bottom of the stack to its top, as the window manager keeps
   // them; nothing when the grabber cannot tell.
   virtual std::optional<std::vector<std::int64_t>> empilement() { return std::nullopt; }

@@ -89,9 +89,13 @@ void afficher_fond(const Image& image, const std::filesystem::path& dossier) {
       "fond d'écran visible");
 }
 
-FenetreTest ouvrir_fenetre(Xvfb& xvfb, const std::string& titre, const std::string& geometrie, pid_t pid_annonce) {
+FenetreTest ouvrir_fenetre(Xvfb& xvfb, const std::string& titre, const std::string& geometrie, pid_t pid_annonce,
+                           const std::string& fond) {
   FenetreTest fenetre;
-  fenetre.pid = xvfb.lancer({"xmessage", "-title", titre, "-geometry", geometrie, "Quillax"});
+  std::vector<std::string> commande{"xmessage", "-title", titre, "-geometry", geometrie};
+  if (!fond.empty()) commande.insert(commande.end(), {"-bg", fond});
+  commande.push_back("Quillax");
+  fenetre.pid = xvfb.lancer(commande);
   const std::string trouve = outil({"xdotool", "search", "--sync", "--name", "^" + titre + "$"});
   fenetre.id = std::stoll(trouve);
   // xmessage does not announce its process; the window manager lists 0 otherwise.

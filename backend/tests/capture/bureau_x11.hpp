@@ -33,9 +33,10 @@ struct FenetreTest {
 };
 
 // An xmessage window with the title and X geometry, listed by the window
-// manager, its _NET_WM_PID set to `pid_annonce` (its own process by default).
+// manager, its _NET_WM_PID set to `pid_annonce` (its own process by default),
+// on the X colour `fond` when one is given.
 FenetreTest ouvrir_fenetre(Xvfb& xvfb, const std::string& titre, const std::string& geometrie,
-                           pid_t pid_annonce = 0);
+                           pid_t pid_annonce = 0, const std::string& fond = "");
 
 // Closes it and waits until the window manager no longer lists it.
 void fermer_fenetre(const FenetreTest& fenetre);

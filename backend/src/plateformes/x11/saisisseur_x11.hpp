@@ -23,6 +23,8 @@ class SaisisseurX11 final : public Saisisseur {
   std::optional<Zone> zone_fenetre(std::int64_t id) override;
   // _NET_WM_NAME, else WM_NAME in whichever encoding the window gave it.
   std::optional<std::string> titre_fenetre(std::int64_t id) override;
+  // Through Composite: a preview that shows the window, not what covers it.
+  std::optional<Saisie> contenu_fenetre(std::int64_t id) override;
   // From the root window's _NET_CLIENT_LIST_STACKING.
   std::optional<std::vector<std::int64_t>> empilement() override;
 
