@@ -16,6 +16,10 @@ namespace quillax::test {
 // output, when it does not exit 0.
 std::string outil(const std::vector<std::string>& arguments);
 
+// What `wmctrl -l` lists; empty while wmctrl fails, as it does when a window
+// closes while it lists them.
+std::string fenetres_listees();
+
 // A test card where each pixel differs from its neighbours and from every
 // other pixel of a screen up to 4096 × 4096, so that a shift or a channel swap shows.
 Image mire(int largeur, int hauteur);
