@@ -14,6 +14,7 @@
 
 #include "base/nombres.hpp"
 #include "services/images.hpp"
+#include "services/lignes_ocr.hpp"
 #include "services/preparation_ocr.hpp"
 
 namespace quillax::ocr {
@@ -44,7 +45,9 @@ class Tesseract {
                           t.trouver(t.supprimer_moniteur, "TessMonitorDelete") &&
                           t.trouver(t.fixer_echeance, "TessMonitorSetDeadlineMSecs") &&
                           t.trouver(t.fixer_mode_page, "TessBaseAPISetPageSegMode") &&
-                          t.trouver(t.fixer_variable, "TessBaseAPISetVariable");
+                          t.trouver(t.fixer_variable, "TessBaseAPISetVariable") &&
+                          t.trouver(t.fixer_rectangle, "TessBaseAPISetRectangle") &&
+                          t.trouver(t.confiance, "TessBaseAPIMeanTextConf");
     if (!complete) return std::nullopt;
     return t;
   }
@@ -82,6 +85,8 @@ class Tesseract {
   decltype(&TessMonitorSetDeadlineMSecs) fixer_echeance = nullptr;
   decltype(&TessBaseAPISetPageSegMode) fixer_mode_page = nullptr;
   decltype(&TessBaseAPISetVariable) fixer_variable = nullptr;
+  decltype(&TessBaseAPISetRectangle) fixer_rectangle = nullptr;
+  decltype(&TessBaseAPIMeanTextConf) confiance = nullptr;
 
  private:
   template <typename Fonction>
@@ -93,6 +98,128 @@ class Tesseract {
   std::unique_ptr<void, Fermer> bibliotheque_;
 };
 
+// What Tesseract reads when given no language list. Named here because the
+// C API, given none at all, loads no language and then crashes in recognition.
+constexpr const char* LANGUE_PAR_DEFAUT = "eng";
+
+// Picture kept around a line, as a share of its height. Tesseract scales
+// what it is given to a fixed height, so a margin makes the line shorter to
+// read (the cost grows with its length) and keeps accents and descenders
+// whole; bits of the neighbouring lines in it are read as no part of the
+// line. Much beyond this the glyphs grow too small to read.
+constexpr double MARGE_LIGNE = 0.6;
+constexpr int MARGE_MIN = 2;
+// A line read with less confidence (0 to 100) in the list's first language is
+// read again in the others, and the surest reading kept. A line read well
+// costs one reading: Tesseract's own retry reads again every word not in its
+// dictionary, which on a screen is most of them, for no word gained.
+constexpr int CONFIANCE_SUFFISANTE = 20;
+
+using Horloge = std::chrono::steady_clock;
+
+// The language names of an acceptable list, in order, once each.
+std::vector<std::string> noms_langues(std::string_view liste) {
+  std::vector<std::string> noms;
+  while (!liste.empty()) {
+    const std::size_t fin = std::min(liste.find('+'), liste.size());
+    const std::string nom(liste.substr(0, fin));
+    if (!nom.empty() && std::find(noms.begin(), noms.end(), nom) == noms.end()) noms.push_back(nom);
+    liste.remove_prefix(std::min(fin + 1, liste.size()));
+  }
+  return noms;
+}
+
+// The prepared picture read line by line, one Tesseract instance per
+// language, each opened when first needed and given the picture once.
+class Lecture {
+ public:
+  Lecture(const Tesseract& t, const Image& page) : t_(t), page_(page) {}
+
+  // Opens the first language of the list that loads; false when none does.
+  bool ouvrir(const std::vector<std::string>& langues) {
+    for (std::size_t k = 0; k < langues.size(); ++k)
+      if (Instance instance = charger(langues[k])) {
+        instances_.push_back(std::move(instance));
+        autres_.assign(langues.begin() + static_cast<std::ptrdiff_t>(k) + 1, langues.end());
+        return true;
+      }
+    return false;
+  }
+
+  std::set<std::string> installees() const { return t_.installees(instances_.front().get()); }
+
+  // The text of one stretch on one line; nullopt once the time is up.
+  std::optional<std::string> lire(const Segment& s, Horloge::time_point fin) {
+    const int marge = std::max(MARGE_MIN, static_cast<int>(MARGE_LIGNE * s.hauteur));
+    const int x0 = std::max(0, s.x - marge), y0 = std::max(0, s.y - marge);
+    const int x1 = std::min(page_.largeur, s.x + s.largeur + marge);
+    const int y1 = std::min(page_.hauteur, s.y + s.hauteur + marge);
+    std::optional<Lu> meilleur;
+    for (std::size_t k = 0; k == 0 || (meilleur && meilleur->confiance < CONFIANCE_SUFFISANTE); ++k) {
+      TessBaseAPI* api = instance(k);
+      if (!api) break;
+      const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - Horloge::now()).count();
+      if (reste <= 0) return std::nullopt;
+      t_.fixer_rectangle(api, x0, y0, x1 - x0, y1 - y0);
+      const std::unique_ptr<ETEXT_DESC, decltype(t_.supprimer_moniteur)> moniteur(t_.creer_moniteur(),
+                                                                                 t_.supprimer_moniteur);
+      if (!moniteur) return std::nullopt;
+      t_.fixer_echeance(moniteur.get(), static_cast<int>(reste));
+      if (t_.lire(api, moniteur.get()) != 0) return std::nullopt;
+      char* texte = t_.texte_utf8(api);
+      Lu lu{texte ? texte : "", t_.confiance(api)};
+      if (texte) t_.liberer_texte(texte);
+      if (!meilleur || lu.confiance > meilleur->confiance) meilleur = std::move(lu);
+    }
+    // A line read as several lines still reads as one.
+    std::replace(meilleur->texte.begin(), meilleur->texte.end(), '\n', ' ');
+    return rogner(meilleur->texte);
+  }
+
+ private:
+  struct Terminer {
+    const Tesseract* t;
+    void operator()(TessBaseAPI* api) const {
+      t->terminer(api);
+      t->supprimer(api);
+    }
+  };
+  using Instance = std::unique_ptr<TessBaseAPI, Terminer>;
+  struct Lu {
+    std::string texte;
+    int confiance;
+  };
+
+  Instance charger(const std::string& langue) const {
+    Instance api(t_.creer(), Terminer{&t_});
+    // A list such as "~eng" initialises without error yet loads nothing, and
+    // recognising with no language at all crashes the whole process.
+    if (!api || t_.initialiser(api.get(), nullptr, langue.c_str()) != 0 || !t_.langue_chargee(api.get())) return nullptr;
+    // The picture is already dark on light, so Tesseract need not try each
+    // line inverted; each rectangle given is one line.
+    t_.fixer_mode_page(api.get(), tesseract::PSM_SINGLE_LINE);
+    t_.fixer_variable(api.get(), "tessedit_do_invert", "0");
+    t_.fixer_image(api.get(), page_.octets.data(), page_.largeur, page_.hauteur, page_.canaux,
+                   page_.largeur * page_.canaux);
+    return api;
+  }
+
+  // The instance of the k-th language opened, null past the last one that loads.
+  TessBaseAPI* instance(std::size_t k) {
+    while (k >= instances_.size() && !autres_.empty()) {
+      Instance suivante = charger(autres_.front());
+      autres_.erase(autres_.begin());
+      if (suivante) instances_.push_back(std::move(suivante));
+    }
+    return k < instances_.size() ? instances_[k].get() : nullptr;
+  }
+
+  const Tesseract& t_;
+  const Image& page_;
+  std::vector<Instance> instances_;
+  std::vector<std::string> autres_;
+};
+
 struct Essai {
   std::optional<std::string> texte;
   std::string erreur;
@@ -100,39 +227,22 @@ struct Essai {
   std::set<std::string> installees{};
 };
 
-// What Tesseract reads when given no language list. Named here because the
-// C API, given none at all, loads no language and then crashes in recognition.
-constexpr const char* LANGUE_PAR_DEFAUT = "eng";
-
-// One try on a Tesseract instance of its own.
-Essai reconnaitre(const Tesseract& t, const Image& image, const std::string& langues,
-                  std::chrono::milliseconds delai) {
-  const auto fin = [&t](TessBaseAPI* api) {
-    t.terminer(api);
-    t.supprimer(api);
-  };
-  if (!langues_acceptables(langues)) return {std::nullopt, "Tesseract ne peut pas charger « " + langues + " »"};
-  const std::unique_ptr<TessBaseAPI, decltype(fin)> api(t.creer(), fin);
-  if (!api) return {std::nullopt, "Tesseract ne démarre pas"};
-  // A list such as "~eng" initialises without error yet loads nothing, and
-  // recognising with no language at all crashes the whole process.
-  if (t.initialiser(api.get(), nullptr, langues.c_str()) != 0 || !t.langue_chargee(api.get()))
-    return {std::nullopt, "Tesseract ne peut pas charger « " + langues + " »"};
-  // A screen holds scattered blocks of text, not the columns of a page; the
-  // picture is already dark on light, so Tesseract need not try each line inverted.
-  t.fixer_mode_page(api.get(), tesseract::PSM_SPARSE_TEXT);
-  t.fixer_variable(api.get(), "tessedit_do_invert", "0");
-  t.fixer_image(api.get(), image.octets.data(), image.largeur, image.hauteur, image.canaux,
-                image.largeur * image.canaux);
-  const std::unique_ptr<ETEXT_DESC, decltype(t.supprimer_moniteur)> moniteur(t.creer_moniteur(), t.supprimer_moniteur);
-  if (!moniteur) return {std::nullopt, "Tesseract ne démarre pas"};
-  t.fixer_echeance(moniteur.get(), static_cast<int>(delai.count()));
-  if (t.lire(api.get(), moniteur.get()) != 0) return {std::nullopt, "reconnaissance interrompue", true};
-  char* texte = t.texte_utf8(api.get());
-  if (!texte) return {std::nullopt, "reconnaissance échouée"};
-  std::string resultat(texte);
-  t.liberer_texte(texte);
-  return {std::move(resultat), "", false, t.installees(api.get())};
+// Each stretch in reading order: stretches of one row joined by a blank, rows by a line break.
+Essai reconnaitre(const Tesseract& t, const Image& page, const std::vector<std::string>& langues,
+                  const std::string& liste, Horloge::time_point fin) {
+  Lecture lecture(t, page);
+  if (!lecture.ouvrir(langues)) return {std::nullopt, "Tesseract ne peut pas charger « " + liste + " »"};
+  std::string texte;
+  int rangee = -1;
+  for (const Segment& segment : segments_de_texte(page)) {
+    const std::optional<std::string> lu = lecture.lire(segment, fin);
+    if (!lu) return {std::nullopt, "reconnaissance interrompue", true};
+    if (lu->empty()) continue;
+    if (!texte.empty()) texte += segment.rangee == rangee ? " " : "\n";
+    rangee = segment.rangee;
+    texte += *lu;
+  }
+  return {std::move(texte), "", false, lecture.installees()};
 }
 
 // The languages of the list that Tesseract does not have, in the list's order.
@@ -197,20 +307,22 @@ Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& 
 }
 
 Resultat extraire_texte(const Image& originale, const std::string& langues, std::chrono::milliseconds delai) {
+  const auto fin = Horloge::now() + delai;
   const std::optional<Tesseract> tesseract = Tesseract::charger();
   if (!tesseract) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
-  const Image image = preparer(originale).gris;
+  const Image page = preparer(originale).gris;
   const std::string liste = langues.empty() ? std::string(LANGUES_DEFAUT) : langues;
+  const bool acceptable = langues_acceptables(liste);
 
-  Essai essai = reconnaitre(*tesseract, image, liste, delai);
+  Essai essai = reconnaitre(*tesseract, page, acceptable ? noms_langues(liste) : std::vector<std::string>{}, liste, fin);
   if (!essai.texte && !essai.delai_depasse) {
     const std::string premiere_erreur = essai.erreur;
-    essai = reconnaitre(*tesseract, image, LANGUE_PAR_DEFAUT, delai);
+    essai = reconnaitre(*tesseract, page, {LANGUE_PAR_DEFAUT}, LANGUE_PAR_DEFAUT, fin);
     if (!essai.texte && !essai.delai_depasse) return Resultat{true, "", "OCR impossible: " + premiere_erreur};
   }
   if (essai.delai_depasse) return Resultat{true, "", std::string(MESSAGE_DELAI)};
-  const std::string manque = langues_acceptables(liste) ? avertissement(absentes(liste, essai.installees)) : "";
-  return Resultat{true, rogner(*essai.texte), "", manque};
+  const std::string manque = acceptable ? avertissement(absentes(liste, essai.installees)) : "";
+  return Resultat{true, *essai.texte, "", manque};
 }
 
 }  // namespace quillax::ocr

@@ -1,0 +1,179 @@
+#include "services/lignes_ocr.hpp"
+
+#include <algorithm>
+
+#include "services/preparation_ocr.hpp"
+
+namespace quillax::ocr {
+
+namespace {
+
+// Pieces at least this high carry a line; smaller ones (dots, accents,
+// hyphens) join the line they touch, or are specks.
+constexpr int HAUTEUR_CORPS_MIN = 5;
+// Beyond this a piece is no glyph: a picture left after the preparation,
+// which brings the largest text down to well below it.
+constexpr int HAUTEUR_CORPS_MAX = 200;
+constexpr int ALLONGEMENT_MAX = 12;
+// A glyph continues a line when the gap is at most this many times the
+// line's height: a word space is about a quarter of it.
+constexpr double ECART_MOT = 1.5;
+// Two glyphs of one line share at least half the height of the smaller one,
+// and are within this ratio of heights (a capital beside small text is not).
+constexpr double RECOUVREMENT_MIN = 0.5;
+constexpr double RAPPORT_HAUTEURS_MAX = 2.5;
+// An accent or a dot stands at most this share of the line's height away.
+constexpr double DISTANCE_MARQUE = 0.5;
+constexpr double LONGUEUR_TIRET = 1.5;
+constexpr double HAUTEUR_LIGNE_MAX = 1.5;
+constexpr double RAPPORT_PIECE_SEULE = 3.0;
+// Small glyphs are faint: their strokes, smoothed, barely reach the dark
+// half. Anything clearly darker than the paper is ink here.
+constexpr int SEUIL_ENCRE = 224;
+
+struct Ligne {
+  Boite boite;
+  Boite dernier;  // its last glyph, whose band the next one must share
+  int corps_max = 0;  // its highest glyph
+  int glyphes = 1;
+  int fin = 0;    // right edge of its last piece
+};
+
+int recouvrement(int a0, int a1, int b0, int b1) { return std::min(a1, b1) - std::max(a0, b0) + 1; }
+
+void etendre(Boite& a, const Boite& b) {
+  a.x0 = std::min(a.x0, b.x0), a.x1 = std::max(a.x1, b.x1);
+  a.y0 = std::min(a.y0, b.y0), a.y1 = std::max(a.y1, b.y1);
+  a.pixels += b.pixels;
+}
+
+bool corps(const Boite& b) {
+  const int h = b.hauteur();
+  return h >= HAUTEUR_CORPS_MIN && h <= HAUTEUR_CORPS_MAX && b.largeur() <= ALLONGEMENT_MAX * h;
+}
+
+// How well a glyph continues the line: the height it shares with the line's
+// last glyph, or 0 when it does not continue it.
+int accord_glyphe(const Ligne& l, const Boite& g) {
+  const int hl = l.dernier.hauteur(), hg = g.hauteur();
+  if (g.x0 - l.fin > ECART_MOT * std::max(hl, hg)) return 0;
+  if (hg > RAPPORT_HAUTEURS_MAX * hl || hl > RAPPORT_HAUTEURS_MAX * hg) return 0;
+  const int commun = recouvrement(l.dernier.y0, l.dernier.y1, g.y0, g.y1);
+  if (commun < RECOUVREMENT_MIN * std::min(hl, hg)) return 0;
+  // Glyphs of two lines may overlap one after another, and a line so grown
+  // would climb down a page: it stays about one glyph high.
+  const int haut = std::min(l.boite.y0, g.y0), bas = std::max(l.boite.y1, g.y1);
+  return bas - haut + 1 <= HAUTEUR_LIGNE_MAX * std::max(l.corps_max, hg) ? commun : 0;
+}
+
+// Whether an accent, a dot or a hyphen belongs to the line: far smaller than
+// its last glyph, no farther from that glyph's band than its own height,
+// within a word space of the line's end (or of its start, before it), and no
+// longer than a dash; a rule under text, or a caption under an icon, is no
+// part of it.
+bool accord_marque(const Ligne& l, const Boite& m) {
+  const int hl = l.dernier.hauteur(), hm = m.hauteur();
+  if (hm >= HAUTEUR_CORPS_MIN && RAPPORT_HAUTEURS_MAX * hm > hl) return false;
+  if (m.largeur() > LONGUEUR_TIRET * hl) return false;
+  const int ecart = std::max({0, m.x0 - l.fin, l.boite.x0 - m.x1});
+  const int distance = std::max({0, l.dernier.y0 - m.y1, m.y0 - l.dernier.y1});
+  if (ecart > ECART_MOT * hl || distance > std::min(DISTANCE_MARQUE * hl, std::max(2.0, 1.0 * hm))) return false;
+  const int haut = std::min(l.boite.y0, m.y0), bas = std::max(l.boite.y1, m.y1);
+  return bas - haut + 1 <= HAUTEUR_LIGNE_MAX * l.corps_max;
+}
+
+void ajouter_glyphe(Ligne& l, const Boite& g) {
+  etendre(l.boite, g);
+  l.dernier = g;
+  l.corps_max = std::max(l.corps_max, g.hauteur());
+  ++l.glyphes;
+  l.fin = std::max(l.fin, g.x1);
+}
+
+void ajouter_marque(Ligne& l, const Boite& m) {
+  etendre(l.boite, m);
+  l.fin = std::max(l.fin, m.x1);
+}
+
+// Pieces taken left to right: a glyph continues the line it fits best or
+// starts one; a mark joins a line. Marks met before their line's first glyph
+// (a leading hyphen) and lone glyphs far smaller than a line beside them (the
+// dot of a large "i") join it at the end.
+std::vector<Ligne> lignes(std::vector<Boite> morceaux) {
+  std::sort(morceaux.begin(), morceaux.end(), [](const Boite& a, const Boite& b) { return a.x0 < b.x0; });
+  std::vector<Ligne> fermees, ouvertes;
+  std::vector<Boite> en_attente;
+  for (const Boite& p : morceaux) {
+    // A line whose end is far behind this piece cannot take any later one.
+    std::erase_if(ouvertes, [&](const Ligne& l) {
+      const bool loin = p.x0 - l.fin > ECART_MOT * HAUTEUR_CORPS_MAX;
+      if (loin) fermees.push_back(l);
+      return loin;
+    });
+    const bool glyphe = corps(p);
+    Ligne* meilleure = nullptr;
+    int meilleur = 0;
+    for (Ligne& l : ouvertes)
+      if (const int accord = glyphe ? accord_glyphe(l, p) : 0; accord > meilleur) {
+        meilleure = &l;
+        meilleur = accord;
+      }
+    if (meilleure) {
+      ajouter_glyphe(*meilleure, p);
+      continue;
+    }
+    if (glyphe) {
+      ouvertes.push_back({p, p, p.hauteur(), 1, p.x1});
+      continue;
+    }
+    const auto l = std::find_if(ouvertes.begin(), ouvertes.end(), [&](const Ligne& l) { return accord_marque(l, p); });
+    if (l != ouvertes.end()) ajouter_marque(*l, p);
+    else en_attente.push_back(p);
+  }
+  fermees.insert(fermees.end(), ouvertes.begin(), ouvertes.end());
+  std::vector<Ligne> resultat;
+  for (const Ligne& l : fermees)
+    if (l.glyphes > 1) resultat.push_back(l);
+    else en_attente.push_back(l.boite);
+  for (const Boite& m : en_attente) {
+    const auto l = std::find_if(resultat.begin(), resultat.end(), [&](const Ligne& l) { return accord_marque(l, m); });
+    if (l != resultat.end()) ajouter_marque(*l, m);
+    else if (corps(m)) resultat.push_back({m, m, m.hauteur(), 1, m.x1});
+  }
+  return resultat;
+}
+
+}  // namespace
+
+std::vector<Segment> segments_de_texte(const Image& gris) {
+  const std::vector<Ligne> trouvees = lignes(pieces(gris, SEUIL_ENCRE).boites);
+  // A lone piece far larger than the text around is a picture's remnant.
+  std::vector<int> hauteurs;
+  for (const Ligne& l : trouvees) hauteurs.push_back(l.corps_max);
+  std::nth_element(hauteurs.begin(), hauteurs.begin() + hauteurs.size() / 2, hauteurs.end());
+  const int mediane = hauteurs.empty() ? 0 : hauteurs[hauteurs.size() / 2];
+
+  std::vector<Segment> segments;
+  segments.reserve(trouvees.size());
+  for (const Ligne& l : trouvees)
+    if (l.glyphes > 1 || l.corps_max <= RAPPORT_PIECE_SEULE * mediane)
+      segments.push_back({l.boite.x0, l.boite.y0, l.boite.largeur(), l.boite.hauteur(), 0});
+  // A row: stretches whose middle lies within the height of the row's first one.
+  std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
+    return 2 * a.y + a.hauteur < 2 * b.y + b.hauteur;
+  });
+  int rangee = -1, bas = -1;
+  for (Segment& s : segments) {
+    if (2 * s.y + s.hauteur > 2 * bas) {
+      ++rangee;
+      bas = s.y + s.hauteur;
+    }
+    s.rangee = rangee;
+  }
+  std::stable_sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
+    return a.rangee != b.rangee ? a.rangee < b.rangee : a.x < b.x;
+  });
+  return segments;
+}
+
+}  // namespace quillax::ocr
