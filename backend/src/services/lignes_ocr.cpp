@@ -1,6 +1,8 @@
 #include "services/lignes_ocr.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "services/preparation_ocr.hpp"
 
@@ -28,8 +30,13 @@ constexpr double LONGUEUR_TIRET = 1.5;
 constexpr double HAUTEUR_LIGNE_MAX = 1.5;
 constexpr double RAPPORT_PIECE_SEULE = 3.0;
 // Small glyphs are faint: their strokes, smoothed, barely reach the dark
-// half. Anything clearly darker than the paper is ink here.
+// half. Anything clearly darker than the paper is ink here, the paper being
+// made white first.
 constexpr int SEUIL_ENCRE = 224;
+// The paper's level is the lightest median of the tiles around: a tile inside
+// the stroke of a large bold glyph has a dark median.
+constexpr int TUILE_PAPIER = 32;
+constexpr int VOISINAGE_PAPIER = 1;
 
 struct Ligne {
   Boite boite;
@@ -143,10 +150,46 @@ std::vector<Ligne> lignes(std::vector<Boite> morceaux) {
   return resultat;
 }
 
+// The grey picture with each tile's levels raised so that its paper is white:
+// text on grey paper is found as on white.
+Image papier_blanc(const Image& gris) {
+  const int colonnes = (gris.largeur + TUILE_PAPIER - 1) / TUILE_PAPIER;
+  const int rangees = (gris.hauteur + TUILE_PAPIER - 1) / TUILE_PAPIER;
+  std::vector<int> medianes(static_cast<std::size_t>(colonnes) * rangees);
+  for (int r = 0; r < rangees; ++r)
+    for (int c = 0; c < colonnes; ++c) {
+      std::array<int, 256> histogramme{};
+      const int x1 = std::min(gris.largeur, (c + 1) * TUILE_PAPIER), y1 = std::min(gris.hauteur, (r + 1) * TUILE_PAPIER);
+      for (int y = r * TUILE_PAPIER; y < y1; ++y)
+        for (int x = c * TUILE_PAPIER; x < x1; ++x) ++histogramme[gris.octets[static_cast<std::size_t>(y) * gris.largeur + x]];
+      const int moitie = (x1 - c * TUILE_PAPIER) * (y1 - r * TUILE_PAPIER) / 2;
+      int niveau = 0;
+      for (int cumul = 0; niveau < 255 && (cumul += histogramme[niveau]) <= moitie;) ++niveau;
+      medianes[static_cast<std::size_t>(r) * colonnes + c] = niveau;
+    }
+  Image blanc = gris;
+  for (int r = 0; r < rangees; ++r)
+    for (int c = 0; c < colonnes; ++c) {
+      int papier = 0;
+      for (int rr = std::max(0, r - VOISINAGE_PAPIER); rr <= std::min(rangees - 1, r + VOISINAGE_PAPIER); ++rr)
+        for (int cc = std::max(0, c - VOISINAGE_PAPIER); cc <= std::min(colonnes - 1, c + VOISINAGE_PAPIER); ++cc)
+          papier = std::max(papier, medianes[static_cast<std::size_t>(rr) * colonnes + cc]);
+      const int hausse = 255 - papier;
+      if (hausse == 0) continue;
+      const int x1 = std::min(gris.largeur, (c + 1) * TUILE_PAPIER), y1 = std::min(gris.hauteur, (r + 1) * TUILE_PAPIER);
+      for (int y = r * TUILE_PAPIER; y < y1; ++y)
+        for (int x = c * TUILE_PAPIER; x < x1; ++x) {
+          auto& niveau = blanc.octets[static_cast<std::size_t>(y) * gris.largeur + x];
+          niveau = static_cast<std::uint8_t>(std::min(255, niveau + hausse));
+        }
+    }
+  return blanc;
+}
+
 }  // namespace
 
 std::vector<Segment> segments_de_texte(const Image& gris) {
-  const std::vector<Ligne> trouvees = lignes(pieces(gris, SEUIL_ENCRE).boites);
+  const std::vector<Ligne> trouvees = lignes(pieces(papier_blanc(gris), SEUIL_ENCRE).boites);
   // A lone piece far larger than the text around is a picture's remnant.
   std::vector<int> hauteurs;
   for (const Ligne& l : trouvees) hauteurs.push_back(l.corps_max);

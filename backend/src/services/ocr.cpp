@@ -4,7 +4,9 @@
 #include <tesseract/capi.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -46,7 +48,6 @@ class Tesseract {
                           t.trouver(t.fixer_echeance, "TessMonitorSetDeadlineMSecs") &&
                           t.trouver(t.fixer_mode_page, "TessBaseAPISetPageSegMode") &&
                           t.trouver(t.fixer_variable, "TessBaseAPISetVariable") &&
-                          t.trouver(t.fixer_rectangle, "TessBaseAPISetRectangle") &&
                           t.trouver(t.confiance, "TessBaseAPIMeanTextConf");
     if (!complete) return std::nullopt;
     return t;
@@ -85,7 +86,6 @@ class Tesseract {
   decltype(&TessMonitorSetDeadlineMSecs) fixer_echeance = nullptr;
   decltype(&TessBaseAPISetPageSegMode) fixer_mode_page = nullptr;
   decltype(&TessBaseAPISetVariable) fixer_variable = nullptr;
-  decltype(&TessBaseAPISetRectangle) fixer_rectangle = nullptr;
   decltype(&TessBaseAPIMeanTextConf) confiance = nullptr;
 
  private:
@@ -102,12 +102,12 @@ class Tesseract {
 // C API, given none at all, loads no language and then crashes in recognition.
 constexpr const char* LANGUE_PAR_DEFAUT = "eng";
 
-// Picture kept around a line, as a share of its height. Tesseract scales
-// what it is given to a fixed height, so a margin makes the line shorter to
-// read (the cost grows with its length) and keeps accents and descenders
-// whole; bits of the neighbouring lines in it are read as no part of the
-// line. Much beyond this the glyphs grow too small to read.
-constexpr double MARGE_LIGNE = 0.6;
+// Paper above and below a line, and before and after it, as shares of its
+// height: the glyphs then fill over half of the height Tesseract's network
+// reads. Smaller glyphs read faster and less surely: much beyond this, digits
+// and letters of a terminal's font start to be mistaken for others.
+constexpr double MARGE_LIGNE = 0.4;
+constexpr double MARGE_COTES = 0.3;
 constexpr int MARGE_MIN = 2;
 // A line read with less confidence (0 to 100) in the list's first language is
 // read again in the others, and the surest reading kept. A line read well
@@ -133,6 +133,7 @@ std::vector<std::string> noms_langues(std::string_view liste) {
 // language, each opened when first needed and given the picture once.
 class Lecture {
  public:
+  // The page: dark-on-light grey, one channel.
   Lecture(const Tesseract& t, const Image& page) : t_(t), page_(page) {}
 
   // Opens the first language of the list that loads; false when none does.
@@ -150,17 +151,14 @@ class Lecture {
 
   // The text of one stretch on one line; nullopt once the time is up.
   std::optional<std::string> lire(const Segment& s, Horloge::time_point fin) {
-    const int marge = std::max(MARGE_MIN, static_cast<int>(MARGE_LIGNE * s.hauteur));
-    const int x0 = std::max(0, s.x - marge), y0 = std::max(0, s.y - marge);
-    const int x1 = std::min(page_.largeur, s.x + s.largeur + marge);
-    const int y1 = std::min(page_.hauteur, s.y + s.hauteur + marge);
+    const Image ligne = isoler(s);
     std::optional<Lu> meilleur;
     for (std::size_t k = 0; k == 0 || (meilleur && meilleur->confiance < CONFIANCE_SUFFISANTE); ++k) {
       TessBaseAPI* api = instance(k);
       if (!api) break;
       const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - Horloge::now()).count();
       if (reste <= 0) return std::nullopt;
-      t_.fixer_rectangle(api, x0, y0, x1 - x0, y1 - y0);
+      t_.fixer_image(api, ligne.octets.data(), ligne.largeur, ligne.hauteur, 1, ligne.largeur);
       const std::unique_ptr<ETEXT_DESC, decltype(t_.supprimer_moniteur)> moniteur(t_.creer_moniteur(),
                                                                                  t_.supprimer_moniteur);
       if (!moniteur) return std::nullopt;
@@ -196,12 +194,35 @@ class Lecture {
     // recognising with no language at all crashes the whole process.
     if (!api || t_.initialiser(api.get(), nullptr, langue.c_str()) != 0 || !t_.langue_chargee(api.get())) return nullptr;
     // The picture is already dark on light, so Tesseract need not try each
-    // line inverted; each rectangle given is one line.
-    t_.fixer_mode_page(api.get(), tesseract::PSM_SINGLE_LINE);
+    // line inverted; each picture given is one line, read whole.
+    t_.fixer_mode_page(api.get(), tesseract::PSM_RAW_LINE);
     t_.fixer_variable(api.get(), "tessedit_do_invert", "0");
-    t_.fixer_image(api.get(), page_.octets.data(), page_.largeur, page_.hauteur, page_.canaux,
-                   page_.largeur * page_.canaux);
     return api;
+  }
+
+  // The stretch alone on its paper, within a margin. Tesseract scales the
+  // whole picture to the height its network reads, so the margin sets the
+  // glyphs' size there, and with it the cost: the line is shorter to read
+  // when the glyphs are smaller. The neighbouring lines are left out, which
+  // Tesseract would read as part of the line.
+  Image isoler(const Segment& s) const {
+    const int haut = static_cast<int>(MARGE_LIGNE * s.hauteur) + MARGE_MIN;
+    const int cote = std::max(MARGE_MIN, static_cast<int>(MARGE_COTES * s.hauteur));
+    Image ligne{s.largeur + 2 * cote, s.hauteur + 2 * haut, 1, {}};
+    ligne.octets.assign(static_cast<std::size_t>(ligne.largeur) * ligne.hauteur, papier(s));
+    for (int y = 0; y < s.hauteur; ++y)
+      std::copy_n(&page_.octets[static_cast<std::size_t>(s.y + y) * page_.largeur + s.x], s.largeur,
+                  &ligne.octets[static_cast<std::size_t>(y + haut) * ligne.largeur + cote]);
+    return ligne;
+  }
+
+  // The stretch's commonest grey level: paper covers most of a line. Grey
+  // paper stays grey, or the margin would stand out as the lightest thing.
+  std::uint8_t papier(const Segment& s) const {
+    std::array<int, 256> histogramme{};
+    for (int y = s.y; y < s.y + s.hauteur; ++y)
+      for (int x = s.x; x < s.x + s.largeur; ++x) ++histogramme[page_.octets[static_cast<std::size_t>(y) * page_.largeur + x]];
+    return static_cast<std::uint8_t>(std::max_element(histogramme.begin(), histogramme.end()) - histogramme.begin());
   }
 
   // The instance of the k-th language opened, null past the last one that loads.
