@@ -35,6 +35,8 @@ struct Cas {
   std::vector<Texte> textes;
   std::vector<Filet> filets;
   std::vector<int> par_rangee;  // how many stretches each row holds, top to bottom
+  int papier = 255;             // grey levels of the paper and of the glyphs
+  int encre = 0;
 };
 
 struct Page {
@@ -44,7 +46,7 @@ struct Page {
 
 void PrintTo(const Cas& cas, std::ostream* flux) { *flux << cas.nom; }
 
-// Dark glyphs on white paper, as the preparation leaves any picture.
+// Dark glyphs on light paper, as the preparation leaves any picture.
 Page page(const Cas& cas) {
   if (VIPS_INIT("quillax-tests") != 0) throw std::runtime_error("libvips ne démarre pas");
   VImage encre = VImage::black(cas.largeur, cas.hauteur);
@@ -56,7 +58,7 @@ Page page(const Cas& cas) {
     boites.push_back({t.x, t.y, glyphes.width(), glyphes.height()});
   }
   for (const Filet& f : cas.filets) encre.draw_rect({255}, f.x, f.y, f.largeur, f.hauteur, VImage::option()->set("fill", true));
-  const VImage gris = encre.linear(-1.0, 255.0).cast(VIPS_FORMAT_UCHAR);
+  const VImage gris = encre.linear((cas.encre - cas.papier) / 255.0, cas.papier).cast(VIPS_FORMAT_UCHAR);
   std::size_t taille = 0;
   void* octets = gris.write_to_memory(&taille);
   Image image{cas.largeur, cas.hauteur, 1,
@@ -124,6 +126,8 @@ const Cas CAS[] = {
      {{"Colonne de gauche ici", 10, 15}, {"Texte à droite", 450, 17}, {"suite de la gauche", 10, 45}, {"encore à droite", 450, 45}},
      {},
      {2, 2}},
+    // Grey paper at a contrast of 4.5:1: its lines are found as on white.
+    {"papier_gris", 500, 90, {{"Texte gris sur fond gris", 20, 15}, {"et une seconde ligne", 20, 45}}, {}, {1, 1}, 200, 84},
     {"contre_le_bord", 300, 40, {{"Bord du cadre", 0, 0}}, {}, {1}},
     {"accents", 400, 60, {{"Élève à l'été, ÇA NÎMES", 20, 20}}, {}, {1}},
     {"tiret_en_tete", 400, 50, {{"-rw-r--r-- 1 root root", 20, 15}}, {}, {1}},
