@@ -1,6 +1,7 @@
 #include "services/lignes_ocr.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cstdint>
 
@@ -29,6 +30,10 @@ constexpr double DISTANCE_MARQUE = 0.5;
 constexpr double LONGUEUR_TIRET = 1.5;
 constexpr double HAUTEUR_LIGNE_MAX = 1.5;
 constexpr double RAPPORT_PIECE_SEULE = 3.0;
+// Lines of one block are at most this many line heights apart (a paragraph's
+// break included); stretches of one row, this many.
+constexpr double ECART_LIGNES = 3.0;
+constexpr double ECART_COLONNES = 2.0;
 // Small glyphs are faint: their strokes, smoothed, barely reach the dark
 // half. Anything clearly darker than the paper is ink here, the paper being
 // made white first.
@@ -150,6 +155,68 @@ std::vector<Ligne> lignes(std::vector<Boite> morceaux) {
   return resultat;
 }
 
+// Whether two stretches are of one block: lines one under the other, or
+// stretches of one row a few spaces apart (a terminal's columns).
+bool voisins(const Segment& a, const Segment& b) {
+  // The smaller height: an icon beside text must not pull in what is around it.
+  const int h = std::min(a.hauteur, b.hauteur);
+  const int commun_x = recouvrement(a.x, a.x + a.largeur - 1, b.x, b.x + b.largeur - 1);
+  const int commun_y = recouvrement(a.y, a.y + a.hauteur - 1, b.y, b.y + b.hauteur - 1);
+  if (commun_x > 0) return -commun_y <= ECART_LIGNES * h;
+  return commun_y >= RECOUVREMENT_MIN * h && -commun_x <= ECART_COLONNES * h;
+}
+
+// The stretches grouped in blocks, in the order of their tops (then of their left edges).
+std::vector<std::vector<Segment>> blocs(std::vector<Segment> segments) {
+  std::vector<int> parent(segments.size());
+  for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int>(i);
+  const auto racine = [&parent](int i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (std::size_t i = 0; i < segments.size(); ++i)
+    for (std::size_t j = i + 1; j < segments.size(); ++j)
+      if (voisins(segments[i], segments[j])) parent[std::max(racine(i), racine(j))] = std::min(racine(i), racine(j));
+  std::vector<std::vector<Segment>> groupes;
+  std::vector<int> numero(segments.size(), -1);
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const int r = racine(static_cast<int>(i));
+    if (numero[r] < 0) {
+      numero[r] = static_cast<int>(groupes.size());
+      groupes.emplace_back();
+    }
+    groupes[numero[r]].push_back(segments[i]);
+  }
+  const auto coin = [](const std::vector<Segment>& bloc) {
+    int y = bloc.front().y, x = bloc.front().x;
+    for (const Segment& s : bloc) y = std::min(y, s.y), x = std::min(x, s.x);
+    return std::pair{y, x};
+  };
+  std::sort(groupes.begin(), groupes.end(), [&](const auto& a, const auto& b) { return coin(a) < coin(b); });
+  return groupes;
+}
+
+// Numbers the block's rows from the given one, and puts them in reading
+// order; the number after its last row. A row: stretches whose middle lies
+// within the height of the row's first one.
+int ranger(std::vector<Segment>& bloc, int premiere) {
+  std::sort(bloc.begin(), bloc.end(), [](const Segment& a, const Segment& b) {
+    return 2 * a.y + a.hauteur < 2 * b.y + b.hauteur;
+  });
+  int rangee = premiere - 1, bas = -1;
+  for (Segment& s : bloc) {
+    if (2 * s.y + s.hauteur > 2 * bas) {
+      ++rangee;
+      bas = s.y + s.hauteur;
+    }
+    s.rangee = rangee;
+  }
+  std::stable_sort(bloc.begin(), bloc.end(), [](const Segment& a, const Segment& b) {
+    return a.rangee != b.rangee ? a.rangee < b.rangee : a.x < b.x;
+  });
+  return rangee + 1;
+}
+
 // The grey picture with each tile's levels raised so that its paper is white:
 // text on grey paper is found as on white.
 Image papier_blanc(const Image& gris) {
@@ -201,22 +268,16 @@ std::vector<Segment> segments_de_texte(const Image& gris) {
   for (const Ligne& l : trouvees)
     if (l.glyphes > 1 || l.corps_max <= RAPPORT_PIECE_SEULE * mediane)
       segments.push_back({l.boite.x0, l.boite.y0, l.boite.largeur(), l.boite.hauteur(), 0});
-  // A row: stretches whose middle lies within the height of the row's first one.
-  std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
-    return 2 * a.y + a.hauteur < 2 * b.y + b.hauteur;
-  });
-  int rangee = -1, bas = -1;
-  for (Segment& s : segments) {
-    if (2 * s.y + s.hauteur > 2 * bas) {
-      ++rangee;
-      bas = s.y + s.hauteur;
-    }
-    s.rangee = rangee;
+  // Blocks first (a window's text, a column), top to bottom; then the rows
+  // of each block, each left to right.
+  std::vector<Segment> ordonnes;
+  ordonnes.reserve(segments.size());
+  int rangee = 0;
+  for (std::vector<Segment>& bloc : blocs(std::move(segments))) {
+    rangee = ranger(bloc, rangee);
+    ordonnes.insert(ordonnes.end(), bloc.begin(), bloc.end());
   }
-  std::stable_sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
-    return a.rangee != b.rangee ? a.rangee < b.rangee : a.x < b.x;
-  });
-  return segments;
+  return ordonnes;
 }
 
 }  // namespace quillax::ocr

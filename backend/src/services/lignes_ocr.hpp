@@ -13,10 +13,11 @@ struct Segment {
   int rangee = 0;
 };
 
-// The stretches of text on dark-on-light grey, in reading order: rows top to
-// bottom, then left to right within a row. A stretch ends where the gap to the
-// next glyph is wider than its line is high, as between two windows or
-// columns, so that recognition never runs over empty paper.
+// The stretches of text on dark-on-light grey, in reading order: blocks (a
+// window's text, a column) top to bottom, the rows of each block top to
+// bottom, left to right within a row. A stretch ends where the gap to the next
+// glyph is wider than its line is high, as between two windows or columns, so
+// that recognition never runs over empty paper.
 std::vector<Segment> segments_de_texte(const Image& gris);
 
 }  // namespace quillax::ocr

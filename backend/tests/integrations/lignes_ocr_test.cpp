@@ -34,7 +34,7 @@ struct Cas {
   int largeur, hauteur;
   std::vector<Texte> textes;
   std::vector<Filet> filets;
-  std::vector<int> par_rangee;  // how many stretches each row holds, top to bottom
+  std::vector<int> ordre;  // the text each stretch lies in, in reading order; each text is a row
   int papier = 255;             // grey levels of the paper and of the glyphs
   int encre = 0;
 };
@@ -78,22 +78,22 @@ TEST_P(LignesOcr, ChaqueGlypheDansUnSegmentEnOrdreDeLecture) {
   const auto [image, textes] = page(cas);
   const std::vector<ocr::Segment> segments = ocr::segments_de_texte(image);
 
-  std::vector<int> par_rangee;
+  std::vector<int> ordre;
   for (std::size_t k = 0; k < segments.size(); ++k) {
     const ocr::Segment& s = segments[k];
     EXPECT_GE(s.x, 0);
     EXPECT_GE(s.y, 0);
     EXPECT_LE(s.x + s.largeur, image.largeur);
     EXPECT_LE(s.y + s.hauteur, image.hauteur);
-    if (k == 0 || s.rangee != segments[k - 1].rangee) {
-      par_rangee.push_back(0);
-      if (k > 0) EXPECT_GT(s.y, segments[k - 1].y) << "rangée " << s.rangee;
-    } else {
-      EXPECT_GT(s.x, segments[k - 1].x + segments[k - 1].largeur) << "rangée " << s.rangee;
-    }
-    ++par_rangee.back();
+    // A stretch lies within one text, whatever rule or neighbour is near.
+    const auto texte = std::find_if(textes.begin(), textes.end(), [&](const Filet& t) {
+      return s.x >= t.x - 1 && s.y >= t.y - 1 && s.x + s.largeur <= t.x + t.largeur + 1 && s.y + s.hauteur <= t.y + t.hauteur + 1;
+    });
+    ASSERT_NE(texte, textes.end()) << s.x << "," << s.y << " " << s.largeur << "x" << s.hauteur;
+    ordre.push_back(static_cast<int>(texte - textes.begin()));
+    if (k > 0) EXPECT_EQ(s.rangee != segments[k - 1].rangee, ordre[k] != ordre[k - 1]) << k;
   }
-  EXPECT_EQ(par_rangee, cas.par_rangee);
+  EXPECT_EQ(ordre, cas.ordre);
 
   // No ink is left out: an accent or a hyphen outside would be lost.
   int perdus = 0;
@@ -107,34 +107,28 @@ TEST_P(LignesOcr, ChaqueGlypheDansUnSegmentEnOrdreDeLecture) {
         ++perdus;
     }
   EXPECT_EQ(perdus, 0);
-
-  // A stretch lies within one text, whatever rule or neighbour is near.
-  for (const ocr::Segment& s : segments)
-    EXPECT_TRUE(std::any_of(textes.begin(), textes.end(), [&](const Filet& t) {
-      return s.x >= t.x - 1 && s.y >= t.y - 1 && s.x + s.largeur <= t.x + t.largeur + 1 && s.y + s.hauteur <= t.y + t.hauteur + 1;
-    })) << s.x << "," << s.y << " " << s.largeur << "x" << s.hauteur;
 }
 
 const Cas CAS[] = {
     {"vide", 300, 120, {}, {}, {}},
-    {"une_ligne", 400, 60, {{"Envoyer le rapport avant vendredi", 20, 20}}, {}, {1}},
-    {"deux_lignes", 400, 90, {{"Première ligne du texte", 20, 15}, {"seconde ligne juste dessous", 20, 35}}, {}, {1, 1}},
-    // Two windows side by side: two stretches on each row, the left one first.
+    {"une_ligne", 400, 60, {{"Envoyer le rapport avant vendredi", 20, 20}}, {}, {0}},
+    {"deux_lignes", 400, 90, {{"Première ligne du texte", 20, 15}, {"seconde ligne juste dessous", 20, 35}}, {}, {0, 1}},
+    // Two windows side by side: the left one's lines, then the right one's.
     {"deux_colonnes",
      700,
      90,
      {{"Colonne de gauche ici", 10, 15}, {"Texte à droite", 450, 17}, {"suite de la gauche", 10, 45}, {"encore à droite", 450, 45}},
      {},
-     {2, 2}},
+     {0, 2, 1, 3}},
     // Grey paper at a contrast of 4.5:1: its lines are found as on white.
-    {"papier_gris", 500, 90, {{"Texte gris sur fond gris", 20, 15}, {"et une seconde ligne", 20, 45}}, {}, {1, 1}, 200, 84},
-    {"contre_le_bord", 300, 40, {{"Bord du cadre", 0, 0}}, {}, {1}},
-    {"accents", 400, 60, {{"Élève à l'été, ÇA NÎMES", 20, 20}}, {}, {1}},
-    {"tiret_en_tete", 400, 50, {{"-rw-r--r-- 1 root root", 20, 15}}, {}, {1}},
+    {"papier_gris", 500, 90, {{"Texte gris sur fond gris", 20, 15}, {"et une seconde ligne", 20, 45}}, {}, {0, 1}, 200, 84},
+    {"contre_le_bord", 300, 40, {{"Bord du cadre", 0, 0}}, {}, {0}},
+    {"accents", 400, 60, {{"Élève à l'été, ÇA NÎMES", 20, 20}}, {}, {0}},
+    {"tiret_en_tete", 400, 50, {{"-rw-r--r-- 1 root root", 20, 15}}, {}, {0}},
     // The dots of a large "i" are no line of their own.
-    {"grand_i", 700, 120, {{"Quillax reconnaissance", 20, 30, 48}}, {}, {1}},
+    {"grand_i", 700, 120, {{"Quillax reconnaissance", 20, 30, 48}}, {}, {0}},
     // A rule just under text does not make its line a page high.
-    {"filet_sous_texte", 500, 60, {{"Modifier le texte", 20, 20}}, {{0, 32, 500, 2}}, {1}},
+    {"filet_sous_texte", 500, 60, {{"Modifier le texte", 20, 20}}, {{0, 32, 500, 2}}, {0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cas, LignesOcr, ::testing::ValuesIn(CAS), [](const auto& info) { return std::string(info.param.nom); });
