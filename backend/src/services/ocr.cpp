@@ -130,7 +130,7 @@ std::vector<std::string> noms_langues(std::string_view liste) {
 }
 
 // The prepared picture read line by line, one Tesseract instance per
-// language, each opened when first needed and given the picture once.
+// language, each opened when first needed and kept for every line.
 class Lecture {
  public:
   // The page: dark-on-light grey, one channel.
