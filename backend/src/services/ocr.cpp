@@ -110,10 +110,13 @@ constexpr double MARGE_LIGNE = 0.4;
 constexpr double MARGE_COTES = 0.3;
 constexpr int MARGE_MIN = 2;
 // A line read with less confidence (0 to 100) in the list's first language is
-// read again in the others, and the surest reading kept. A line read well
-// costs one reading: Tesseract's own retry reads again every word not in its
-// dictionary, which on a screen is most of them, for no word gained.
+// read again in the others, and the surest reading kept; Tesseract's own retry
+// reads again every word not in its dictionary, which on a screen is most of
+// them, for no word gained. Only when such lines make this share of the text's
+// width, as text in another script does: icons and specks read as nothing
+// make a few hundredths of a screen, not worth loading another language.
 constexpr int CONFIANCE_SUFFISANTE = 20;
+constexpr double PART_DOUTEUSE_MIN = 0.1;
 
 using Horloge = std::chrono::steady_clock;
 
@@ -149,30 +152,35 @@ class Lecture {
 
   std::set<std::string> installees() const { return t_.installees(instances_.front().get()); }
 
-  // The text of one stretch on one line; nullopt once the time is up.
-  std::optional<std::string> lire(const Segment& s, Horloge::time_point fin) {
+  struct Lu {
+    std::string texte;
+    int confiance = -1;
+  };
+
+  // One stretch read in the k-th language of the list that loads; nullopt
+  // once the time is up.
+  std::optional<Lu> lire(const Segment& s, std::size_t k, Horloge::time_point fin) {
+    TessBaseAPI* api = instance(k);
+    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - Horloge::now()).count();
+    if (reste <= 0) return std::nullopt;
     const Image ligne = isoler(s);
-    std::optional<Lu> meilleur;
-    for (std::size_t k = 0; k == 0 || (meilleur && meilleur->confiance < CONFIANCE_SUFFISANTE); ++k) {
-      TessBaseAPI* api = instance(k);
-      if (!api) break;
-      const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - Horloge::now()).count();
-      if (reste <= 0) return std::nullopt;
-      t_.fixer_image(api, ligne.octets.data(), ligne.largeur, ligne.hauteur, 1, ligne.largeur);
-      const std::unique_ptr<ETEXT_DESC, decltype(t_.supprimer_moniteur)> moniteur(t_.creer_moniteur(),
-                                                                                 t_.supprimer_moniteur);
-      if (!moniteur) return std::nullopt;
-      t_.fixer_echeance(moniteur.get(), static_cast<int>(reste));
-      if (t_.lire(api, moniteur.get()) != 0) return std::nullopt;
-      char* texte = t_.texte_utf8(api);
-      Lu lu{texte ? texte : "", t_.confiance(api)};
-      if (texte) t_.liberer_texte(texte);
-      if (!meilleur || lu.confiance > meilleur->confiance) meilleur = std::move(lu);
-    }
+    t_.fixer_image(api, ligne.octets.data(), ligne.largeur, ligne.hauteur, 1, ligne.largeur);
+    const std::unique_ptr<ETEXT_DESC, decltype(t_.supprimer_moniteur)> moniteur(t_.creer_moniteur(),
+                                                                               t_.supprimer_moniteur);
+    if (!moniteur) return std::nullopt;
+    t_.fixer_echeance(moniteur.get(), static_cast<int>(reste));
+    if (t_.lire(api, moniteur.get()) != 0) return std::nullopt;
+    char* texte = t_.texte_utf8(api);
+    Lu lu{texte ? texte : "", t_.confiance(api)};
+    if (texte) t_.liberer_texte(texte);
     // A line read as several lines still reads as one.
-    std::replace(meilleur->texte.begin(), meilleur->texte.end(), '\n', ' ');
-    return rogner(meilleur->texte);
+    std::replace(lu.texte.begin(), lu.texte.end(), '\n', ' ');
+    lu.texte = rogner(lu.texte);
+    return lu;
   }
+
+  // Whether the list has a k-th language that loads, opening it if need be.
+  bool langue(std::size_t k) { return instance(k) != nullptr; }
 
  private:
   struct Terminer {
@@ -183,10 +191,6 @@ class Lecture {
     }
   };
   using Instance = std::unique_ptr<TessBaseAPI, Terminer>;
-  struct Lu {
-    std::string texte;
-    int confiance;
-  };
 
   Instance charger(const std::string& langue) const {
     Instance api(t_.creer(), Terminer{&t_});
@@ -253,15 +257,34 @@ Essai reconnaitre(const Tesseract& t, const Image& page, const std::vector<std::
                   const std::string& liste, Horloge::time_point fin) {
   Lecture lecture(t, page);
   if (!lecture.ouvrir(langues)) return {std::nullopt, "Tesseract ne peut pas charger « " + liste + " »"};
+  const Essai interrompu{std::nullopt, "reconnaissance interrompue", true};
+  const std::vector<Segment> segments = segments_de_texte(page);
+  std::vector<Lecture::Lu> lus;
+  lus.reserve(segments.size());
+  long largeur = 0, douteuse = 0;
+  for (const Segment& segment : segments) {
+    std::optional<Lecture::Lu> lu = lecture.lire(segment, 0, fin);
+    if (!lu) return interrompu;
+    largeur += segment.largeur;
+    if (lu->confiance < CONFIANCE_SUFFISANTE) douteuse += segment.largeur;
+    lus.push_back(std::move(*lu));
+  }
+  if (douteuse > 0 && douteuse >= PART_DOUTEUSE_MIN * static_cast<double>(largeur))
+    for (std::size_t k = 1; lecture.langue(k); ++k)
+      for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (lus[i].confiance >= CONFIANCE_SUFFISANTE) continue;
+        std::optional<Lecture::Lu> lu = lecture.lire(segments[i], k, fin);
+        if (!lu) return interrompu;
+        if (lu->confiance > lus[i].confiance) lus[i] = std::move(*lu);
+      }
+
   std::string texte;
   int rangee = -1;
-  for (const Segment& segment : segments_de_texte(page)) {
-    const std::optional<std::string> lu = lecture.lire(segment, fin);
-    if (!lu) return {std::nullopt, "reconnaissance interrompue", true};
-    if (lu->empty()) continue;
-    if (!texte.empty()) texte += segment.rangee == rangee ? " " : "\n";
-    rangee = segment.rangee;
-    texte += *lu;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (lus[i].texte.empty()) continue;
+    if (!texte.empty()) texte += segments[i].rangee == rangee ? " " : "\n";
+    rangee = segments[i].rangee;
+    texte += lus[i].texte;
   }
   return {std::move(texte), "", false, lecture.installees()};
 }
