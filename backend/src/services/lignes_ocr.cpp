@@ -1,9 +1,9 @@
 #include "services/lignes_ocr.hpp"
 
 #include <algorithm>
-#include <utility>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "services/preparation_ocr.hpp"
 
@@ -27,8 +27,11 @@ constexpr double RECOUVREMENT_MIN = 0.5;
 constexpr double RAPPORT_HAUTEURS_MAX = 2.5;
 // An accent or a dot stands at most this share of the line's height away.
 constexpr double DISTANCE_MARQUE = 0.5;
+// A dash is at most this many line heights long; a line, with its accents,
+// at most this many of its highest glyph high.
 constexpr double LONGUEUR_TIRET = 1.5;
 constexpr double HAUTEUR_LIGNE_MAX = 1.5;
+// A lone piece this many times higher than the median line is no text.
 constexpr double RAPPORT_PIECE_SEULE = 3.0;
 // Lines of one block are at most this many line heights apart (a paragraph's
 // break included); stretches of one row, this many.
@@ -45,10 +48,10 @@ constexpr int VOISINAGE_PAPIER = 1;
 
 struct Ligne {
   Boite boite;
-  Boite dernier;  // its last glyph, whose band the next one must share
+  Boite dernier;      // its last glyph, whose band the next one must share
   int corps_max = 0;  // its highest glyph
   int glyphes = 1;
-  int fin = 0;    // right edge of its last piece
+  int fin = 0;  // right edge of its last piece
 };
 
 int recouvrement(int a0, int a1, int b0, int b1) { return std::min(a1, b1) - std::max(a0, b0) + 1; }
@@ -139,18 +142,24 @@ std::vector<Ligne> lignes(std::vector<Boite> morceaux) {
       continue;
     }
     const auto l = std::find_if(ouvertes.begin(), ouvertes.end(), [&](const Ligne& l) { return accord_marque(l, p); });
-    if (l != ouvertes.end()) ajouter_marque(*l, p);
-    else en_attente.push_back(p);
+    if (l != ouvertes.end())
+      ajouter_marque(*l, p);
+    else
+      en_attente.push_back(p);
   }
   fermees.insert(fermees.end(), ouvertes.begin(), ouvertes.end());
   std::vector<Ligne> resultat;
   for (const Ligne& l : fermees)
-    if (l.glyphes > 1) resultat.push_back(l);
-    else en_attente.push_back(l.boite);
+    if (l.glyphes > 1)
+      resultat.push_back(l);
+    else
+      en_attente.push_back(l.boite);
   for (const Boite& m : en_attente) {
     const auto l = std::find_if(resultat.begin(), resultat.end(), [&](const Ligne& l) { return accord_marque(l, m); });
-    if (l != resultat.end()) ajouter_marque(*l, m);
-    else if (corps(m)) resultat.push_back({m, m, m.hauteur(), 1, m.x1});
+    if (l != resultat.end())
+      ajouter_marque(*l, m);
+    else if (corps(m))
+      resultat.push_back({m, m, m.hauteur(), 1, m.x1});
   }
   return resultat;
 }
@@ -200,9 +209,8 @@ std::vector<std::vector<Segment>> blocs(std::vector<Segment> segments) {
 // order; the number after its last row. A row: stretches whose middle lies
 // within the height of the row's first one.
 int ranger(std::vector<Segment>& bloc, int premiere) {
-  std::sort(bloc.begin(), bloc.end(), [](const Segment& a, const Segment& b) {
-    return 2 * a.y + a.hauteur < 2 * b.y + b.hauteur;
-  });
+  std::sort(bloc.begin(), bloc.end(),
+            [](const Segment& a, const Segment& b) { return 2 * a.y + a.hauteur < 2 * b.y + b.hauteur; });
   int rangee = premiere - 1, bas = -1;
   for (Segment& s : bloc) {
     if (2 * s.y + s.hauteur > 2 * bas) {
@@ -226,9 +234,11 @@ Image papier_blanc(const Image& gris) {
   for (int r = 0; r < rangees; ++r)
     for (int c = 0; c < colonnes; ++c) {
       std::array<int, 256> histogramme{};
-      const int x1 = std::min(gris.largeur, (c + 1) * TUILE_PAPIER), y1 = std::min(gris.hauteur, (r + 1) * TUILE_PAPIER);
+      const int x1 = std::min(gris.largeur, (c + 1) * TUILE_PAPIER),
+                y1 = std::min(gris.hauteur, (r + 1) * TUILE_PAPIER);
       for (int y = r * TUILE_PAPIER; y < y1; ++y)
-        for (int x = c * TUILE_PAPIER; x < x1; ++x) ++histogramme[gris.octets[static_cast<std::size_t>(y) * gris.largeur + x]];
+        for (int x = c * TUILE_PAPIER; x < x1; ++x)
+          ++histogramme[gris.octets[static_cast<std::size_t>(y) * gris.largeur + x]];
       const int moitie = (x1 - c * TUILE_PAPIER) * (y1 - r * TUILE_PAPIER) / 2;
       int niveau = 0;
       for (int cumul = 0; niveau < 255 && (cumul += histogramme[niveau]) <= moitie;) ++niveau;
@@ -243,7 +253,8 @@ Image papier_blanc(const Image& gris) {
           papier = std::max(papier, medianes[static_cast<std::size_t>(rr) * colonnes + cc]);
       const int hausse = 255 - papier;
       if (hausse == 0) continue;
-      const int x1 = std::min(gris.largeur, (c + 1) * TUILE_PAPIER), y1 = std::min(gris.hauteur, (r + 1) * TUILE_PAPIER);
+      const int x1 = std::min(gris.largeur, (c + 1) * TUILE_PAPIER),
+                y1 = std::min(gris.hauteur, (r + 1) * TUILE_PAPIER);
       for (int y = r * TUILE_PAPIER; y < y1; ++y)
         for (int x = c * TUILE_PAPIER; x < x1; ++x) {
           auto& niveau = blanc.octets[static_cast<std::size_t>(y) * gris.largeur + x];

@@ -1,8 +1,9 @@
 // The stretches of text that recognition reads: every glyph, accents and
 // leading hyphens included, falls in one, in reading order, and nothing but
 // text makes one.
+#include "services/lignes_ocr.hpp"
+
 #include <gtest/gtest.h>
-#include <vips/vips8>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "services/lignes_ocr.hpp"
+#include <vips/vips8>
 
 namespace quillax {
 namespace {
@@ -35,7 +35,7 @@ struct Cas {
   std::vector<Texte> textes;
   std::vector<Filet> filets;
   std::vector<int> ordre;  // the text each stretch lies in, in reading order; each text is a row
-  int papier = 255;             // grey levels of the paper and of the glyphs
+  int papier = 255;        // grey levels of the paper and of the glyphs
   int encre = 0;
 };
 
@@ -57,12 +57,14 @@ Page page(const Cas& cas) {
     encre = encre.insert(glyphes, t.x, t.y);
     boites.push_back({t.x, t.y, glyphes.width(), glyphes.height()});
   }
-  for (const Filet& f : cas.filets) encre.draw_rect({255}, f.x, f.y, f.largeur, f.hauteur, VImage::option()->set("fill", true));
+  for (const Filet& f : cas.filets)
+    encre.draw_rect({255}, f.x, f.y, f.largeur, f.hauteur, VImage::option()->set("fill", true));
   const VImage gris = encre.linear((cas.encre - cas.papier) / 255.0, cas.papier).cast(VIPS_FORMAT_UCHAR);
   std::size_t taille = 0;
   void* octets = gris.write_to_memory(&taille);
-  Image image{cas.largeur, cas.hauteur, 1,
-              std::vector<std::uint8_t>(static_cast<std::uint8_t*>(octets), static_cast<std::uint8_t*>(octets) + taille)};
+  Image image{
+      cas.largeur, cas.hauteur, 1,
+      std::vector<std::uint8_t>(static_cast<std::uint8_t*>(octets), static_cast<std::uint8_t*>(octets) + taille)};
   g_free(octets);
   return {std::move(image), std::move(boites)};
 }
@@ -87,11 +89,14 @@ TEST_P(LignesOcr, ChaqueGlypheDansUnSegmentEnOrdreDeLecture) {
     EXPECT_LE(s.y + s.hauteur, image.hauteur);
     // A stretch lies within one text, whatever rule or neighbour is near.
     const auto texte = std::find_if(textes.begin(), textes.end(), [&](const Filet& t) {
-      return s.x >= t.x - 1 && s.y >= t.y - 1 && s.x + s.largeur <= t.x + t.largeur + 1 && s.y + s.hauteur <= t.y + t.hauteur + 1;
+      return s.x >= t.x - 1 && s.y >= t.y - 1 && s.x + s.largeur <= t.x + t.largeur + 1 &&
+             s.y + s.hauteur <= t.y + t.hauteur + 1;
     });
     ASSERT_NE(texte, textes.end()) << s.x << "," << s.y << " " << s.largeur << "x" << s.hauteur;
     ordre.push_back(static_cast<int>(texte - textes.begin()));
-    if (k > 0) EXPECT_EQ(s.rangee != segments[k - 1].rangee, ordre[k] != ordre[k - 1]) << k;
+    if (k > 0) {
+      EXPECT_EQ(s.rangee != segments[k - 1].rangee, ordre[k] != ordre[k - 1]) << k;
+    }
   }
   EXPECT_EQ(ordre, cas.ordre);
 
@@ -112,16 +117,31 @@ TEST_P(LignesOcr, ChaqueGlypheDansUnSegmentEnOrdreDeLecture) {
 const Cas CAS[] = {
     {"vide", 300, 120, {}, {}, {}},
     {"une_ligne", 400, 60, {{"Envoyer le rapport avant vendredi", 20, 20}}, {}, {0}},
-    {"deux_lignes", 400, 90, {{"Première ligne du texte", 20, 15}, {"seconde ligne juste dessous", 20, 35}}, {}, {0, 1}},
+    {"deux_lignes",
+     400,
+     90,
+     {{"Première ligne du texte", 20, 15}, {"seconde ligne juste dessous", 20, 35}},
+     {},
+     {0, 1}},
     // Two windows side by side: the left one's lines, then the right one's.
     {"deux_colonnes",
      700,
      90,
-     {{"Colonne de gauche ici", 10, 15}, {"Texte à droite", 450, 17}, {"suite de la gauche", 10, 45}, {"encore à droite", 450, 45}},
+     {{"Colonne de gauche ici", 10, 15},
+      {"Texte à droite", 450, 17},
+      {"suite de la gauche", 10, 45},
+      {"encore à droite", 450, 45}},
      {},
      {0, 2, 1, 3}},
     // Grey paper at a contrast of 4.5:1: its lines are found as on white.
-    {"papier_gris", 500, 90, {{"Texte gris sur fond gris", 20, 15}, {"et une seconde ligne", 20, 45}}, {}, {0, 1}, 200, 84},
+    {"papier_gris",
+     500,
+     90,
+     {{"Texte gris sur fond gris", 20, 15}, {"et une seconde ligne", 20, 45}},
+     {},
+     {0, 1},
+     200,
+     84},
     {"contre_le_bord", 300, 40, {{"Bord du cadre", 0, 0}}, {}, {0}},
     {"accents", 400, 60, {{"Élève à l'été, ÇA NÎMES", 20, 20}}, {}, {0}},
     {"tiret_en_tete", 400, 50, {{"-rw-r--r-- 1 root root", 20, 15}}, {}, {0}},
@@ -131,7 +151,8 @@ const Cas CAS[] = {
     {"filet_sous_texte", 500, 60, {{"Modifier le texte", 20, 20}}, {{0, 32, 500, 2}}, {0}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cas, LignesOcr, ::testing::ValuesIn(CAS), [](const auto& info) { return std::string(info.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Cas, LignesOcr, ::testing::ValuesIn(CAS),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace
 }  // namespace quillax
