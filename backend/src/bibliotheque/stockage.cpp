@@ -10,6 +10,7 @@
 #include "base/erreurs.hpp"
 #include "base/nombres.hpp"
 #include "base/securite.hpp"
+#include "bibliotheque/en_attente.hpp"
 #include "bibliotheque/reconnaissance_auto.hpp"
 #include "bibliotheque/reglages.hpp"
 #include "config/donnees.hpp"
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 db::Fiche _capture_ou_404(std::int64_t cid) {
   auto fiche = db::obtenir_capture(cid);
   if (!fiche) throw ErreurHttp(404, "Capture introuvable.");
+  en_attente::ecrire_si_gardee(cid);
   return *fiche;
 }
 
@@ -82,6 +84,28 @@ db::Fiche _enregistrer_image(const Image& image, const std::string& mode, double
     for (const db::Fiche& retiree : db::purger_historique(limite)) _supprimer_fichiers(retiree);
   }
   return fiche;
+}
+
+SaisiePartagee _enregistrer_saisie_partagee(Image image, const std::string& mode, double echelle,
+                                            const std::string& ecran) {
+  std::optional<pixels_partages::Description> pixels;
+  try {
+    pixels = pixels_partages::ecrire(image, pixels_partages::prefixe(config::dossier_donnees()));
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "Pixels partagés impossibles, PNG à la place: %s\n", e.what());
+    return {_enregistrer_image(image, mode, echelle, ecran, true), std::nullopt};
+  }
+  const std::string uuid = uuid_hex();
+  db::Fiche fiche;
+  try {
+    fiche = db::inserer_capture(uuid, mode, "captures/" + uuid + ".png", "vignettes/" + uuid + ".png", image.largeur,
+                                image.hauteur, std::round(echelle * 10000.0) / 10000.0, ecran, true);
+  } catch (...) {
+    pixels_partages::retirer(pixels->nom);
+    throw;
+  }
+  en_attente::garder({fiche, std::move(image), pixels->nom});
+  return {fiche, pixels};
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "base/nombres.hpp"
 #include "bibliotheque/copie_auto.hpp"
 #include "bibliotheque/db.hpp"
+#include "bibliotheque/en_attente.hpp"
 #include "bibliotheque/reglages.hpp"
 #include "bibliotheque/stockage.hpp"
 #include "config/donnees.hpp"
@@ -49,8 +50,17 @@ void capturer(capture::Noyau& noyau, const Requete& requete, httplib::Response& 
     _reponse_erreur_capture(std::current_exception(), reponse);
     return;
   }
-  const db::Fiche fiche =
-      _enregistrer_image(resultat.image, resultat.ecran_entier ? "plein" : mode, resultat.echelle, resultat.source, ephemere);
+  const std::string mode_stocke = resultat.ecran_entier ? "plein" : mode;
+  // The area selector takes the raw pixels: no PNG of the whole display on its road.
+  if (ephemere && texte(membre(corps, "pixels")) == "partages") {
+    const SaisiePartagee saisie =
+        _enregistrer_saisie_partagee(std::move(resultat.image), mode_stocke, resultat.echelle, resultat.source);
+    Json reponse_json = db::fiche(saisie.fiche);
+    if (saisie.pixels) reponse_json["pixels"] = pixels_partages::en_json(*saisie.pixels);
+    repondre_json(reponse, reponse_json, 201);
+    return;
+  }
+  const db::Fiche fiche = _enregistrer_image(resultat.image, mode_stocke, resultat.echelle, resultat.source, ephemere);
   if (!ephemere) copie_automatique(fiche);
   repondre_json(reponse, db::fiche(fiche), 201);
 }
@@ -107,6 +117,7 @@ void epingler(const Requete& requete, httplib::Response& reponse) {
 }
 
 void supprimer(const Requete& requete, httplib::Response& reponse) {
+  en_attente::oublier(requete.parametre(0));
   const auto fiche = db::supprimer_capture(requete.parametre(0));
   if (!fiche) throw ErreurHttp(404, "Capture introuvable.");
   _supprimer_fichiers(*fiche);

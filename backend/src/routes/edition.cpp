@@ -13,6 +13,7 @@
 #include "base/nombres.hpp"
 #include "bibliotheque/copie_auto.hpp"
 #include "bibliotheque/db.hpp"
+#include "bibliotheque/en_attente.hpp"
 #include "bibliotheque/reglages.hpp"
 #include "bibliotheque/stockage.hpp"
 #include "config/donnees.hpp"
@@ -43,16 +44,33 @@ void creer_dossier_export(const fs::path& dossier) {
   }
 }
 
-void recadrer(const Requete& requete, httplib::Response& reponse) {
-  const db::Fiche source = _capture_ou_404(requete.parametre(0));
-  const Json corps = analyser_json(requete.brut);
-  if (!corps.is_object()) throw ErreurHttp(400, ZONE_IMAGE_ATTENDUE);
-  const Image image = images::charger(_fichier_final(source));
-  const auto [x, y, largeur, hauteur] = zone_dans(corps, image.largeur, image.hauteur);
+struct Recadrage {
+  db::Fiche source;
+  db::Fiche nouvelle;
+};
 
-  const std::string ecran = source.ecran && !source.ecran->empty() ? *source.ecran : "Zone";
-  const db::Fiche nouvelle =
-      _enregistrer_image(images::recadrer(image, x, y, largeur, hauteur), "zone", source.echelle, ecran);
+// The area, encoded alone: from the grab kept in memory when the selector had its pixels
+// shared, from the file otherwise. A kept grab goes back if the crop fails.
+Recadrage recadrer_et_enregistrer(const Requete& requete) {
+  const std::int64_t cid = requete.parametre(0);
+  std::optional<en_attente::Saisie> gardee = en_attente::prendre(cid);
+  try {
+    const db::Fiche source = _capture_ou_404(cid);
+    const Json corps = analyser_json(requete.brut);
+    if (!corps.is_object()) throw ErreurHttp(400, ZONE_IMAGE_ATTENDUE);
+    const Image chargee = gardee ? Image{} : images::charger(_fichier_final(source));
+    const Image& image = gardee ? gardee->image : chargee;
+    const auto [x, y, largeur, hauteur] = zone_dans(corps, image.largeur, image.hauteur);
+    const std::string ecran = source.ecran && !source.ecran->empty() ? *source.ecran : "Zone";
+    return {source, _enregistrer_image(images::recadrer(image, x, y, largeur, hauteur), "zone", source.echelle, ecran)};
+  } catch (...) {
+    if (gardee) en_attente::garder(std::move(*gardee));
+    throw;
+  }
+}
+
+void recadrer(const Requete& requete, httplib::Response& reponse) {
+  const auto [source, nouvelle] = recadrer_et_enregistrer(requete);
   if (source.ephemere)
     if (const auto retiree = db::supprimer_si_ephemere(source.id)) _supprimer_fichiers(*retiree);
   copie_automatique(nouvelle);
