@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "capture/bureau_x11.hpp"
+#include "memoire.hpp"
 #include "support/application_test.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
@@ -18,6 +19,9 @@ quillax::test::Xvfb* xvfb = nullptr;
 class EnvironnementX11 : public testing::Environment {
  public:
   void SetUp() override {
+    // The memory policy the application's main sets: what the tests measure of memory is then
+    // what the application would keep.
+    quillax::rendre_grands_blocs();
     isolement_ = std::make_unique<quillax::test::EnvironnementIsole>();
 #ifdef QUILLAX_DEUX_ECRANS
     xvfb_ = std::make_unique<quillax::test::Xvfb>(quillax::test::OptionsXvfb{2 * quillax::test::LARGEUR_ECRAN_X11,
