@@ -229,10 +229,13 @@ TEST_F(CaptureX11, AucuneSortieNeGardeLesPixelsPartages) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(service_.occupe()) << nom;
     EXPECT_EQ(test::partages_tenus(getpid()), std::vector<std::string>{}) << nom;
-    if (sortie != Sortie::MoteurArrete)
+    if (sortie != Sortie::MoteurArrete) {
       EXPECT_EQ(test::partages_tenus(moteur_.pid()), std::vector<std::string>{}) << nom;
+    }
     EXPECT_EQ(test::fichiers_partages(), std::vector<std::string>{}) << nom;
-    if (tour >= 2) EXPECT_LE(rssKo(), avant + pixelsEcranKo) << nom << ": " << avant << " Ko avant";
+    if (tour >= 2) {
+      EXPECT_LE(rssKo(), avant + pixelsEcranKo) << nom << ": " << avant << " Ko avant";
+    }
   }
 }
 
