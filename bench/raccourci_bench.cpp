@@ -356,6 +356,9 @@ void banc(const Taille& taille, int captures) {
     }
     std::printf(" %s\n", r.titre);
     for (const Route* route : {&raccourci, &commande}) rapporter(route->nom, mesurer(*route, sonde, x, captures), reference);
+    if (&r == &reglages[0])
+      std::printf("  application après ces %d zones: %ld Mo (%+ld Mo)\n", 2 * captures, rssKo(pid) / 1024,
+                  (rssKo(pid) - rssAvant) / 1024);
     if (taille.largeur == 3840) {
       const bool ajuster = *r.ajuster == '1';
       rapporter(ajuster ? "Entrée → éditeur" : "relâché → éditeur",
