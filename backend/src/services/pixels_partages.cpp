@@ -97,7 +97,13 @@ Description ecrire(const Image& image, std::string_view prefixe) {
   if (fd < 0) echouer("shm_open");
   const Descripteur garde(fd);
   try {
-    if (ftruncate(fd, static_cast<off_t>(taille)) != 0) echouer("ftruncate");
+    // Reserved before it is written: a shared-memory mount too small for the picture (64 MB in
+    // some containers) then refuses here, where writing through the mapping would end the
+    // engine on SIGBUS.
+    if (const int erreur = posix_fallocate(fd, 0, static_cast<off_t>(taille)); erreur != 0) {
+      errno = erreur;
+      echouer("posix_fallocate");
+    }
     void* carte = mmap(nullptr, taille, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (carte == MAP_FAILED) echouer("mmap");
 #if defined(MADV_POPULATE_WRITE)
