@@ -1,5 +1,5 @@
 // Tests on real windows: a private Xvfb with openbox (two side-by-side displays when
-// QUILLAX_DEUX_ECRANS is defined), then a QApplication on Qt's xcb platform over it, with a
+// QUILLAX_DEUX_ECRANS is defined), then a QApplication (at scale 2 when QUILLAX_ECHELLE_2 is) on Qt's xcb platform over it, with a
 // home and data folder of the test's own.
 #include <gtest/gtest.h>
 
@@ -34,10 +34,15 @@ class EnvironnementX11 : public testing::Environment {
 #endif
     xvfb = xvfb_.get();
     plateforme_ = std::make_unique<quillax::test::VariableTemporaire>("QT_QPA_PLATFORM", "xcb");
+#ifdef QUILLAX_ECHELLE_2
+    // A double-density display: two device pixels for each logical one.
+    echelle_ = std::make_unique<quillax::test::VariableTemporaire>("QT_SCALE_FACTOR", "2");
+#endif
     application_ = std::make_unique<quillax::test::ApplicationDeTest>("test-application-x11");
   }
   void TearDown() override {
     application_.reset();
+    echelle_.reset();
     plateforme_.reset();
     xvfb = nullptr;
     xvfb_.reset();
@@ -48,6 +53,7 @@ class EnvironnementX11 : public testing::Environment {
   std::unique_ptr<quillax::test::EnvironnementIsole> isolement_;
   std::unique_ptr<quillax::test::Xvfb> xvfb_;
   std::unique_ptr<quillax::test::VariableTemporaire> plateforme_;
+  std::unique_ptr<quillax::test::VariableTemporaire> echelle_;
   std::unique_ptr<quillax::test::ApplicationDeTest> application_;
 };
 
