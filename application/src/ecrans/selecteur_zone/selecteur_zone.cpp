@@ -1,5 +1,6 @@
 #include "ecrans/selecteur_zone/selecteur_zone.hpp"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -114,7 +115,17 @@ Tache<void> EcranSelecteurZone::_decoder(ImageSelecteur source) {
   }
   image_ = std::move(image);
   repeindre(rect());
+  _activerSiFocalisee();
   emit imageDecodee();
+}
+
+void EcranSelecteurZone::_activerSiFocalisee() {
+  // With the pixels at hand at once, the full-screen window may get the system's focus while
+  // the toolkit still counts it hidden, and is then never made the active window: the keys
+  // reach it, but it is drawn and treated as inactive.
+  QWidget* fenetre = window();
+  if (isVisible() && QGuiApplication::focusWindow() == fenetre->windowHandle() && QApplication::activeWindow() != fenetre)
+    QApplication::setActiveWindow(fenetre);
 }
 
 PeintreSelecteur EcranSelecteurZone::peintre() const {

@@ -74,6 +74,7 @@ class EcranSelecteurZone : public QWidget {
 
  private:
   Tache<void> _decoder(ImageSelecteur source);
+  void _activerSiFocalisee();
   QRect _boiteIndicateur() const;
   // Makes the copies for `placement` off the interface thread, then repaints.
   Tache<void> _preparerCopies(PlacementAppareil placement);
