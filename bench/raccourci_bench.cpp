@@ -290,6 +290,10 @@ void rapporter(const char* nom, const std::vector<double>& durees, double refere
   const double fin = mediane(durees, 7, 10);
   std::printf("  %-18s médiane %7.1f ms (%.1f× XGetImage)  1re %7.1f  2e–4e %7.1f  8e–10e %7.1f (%+.0f %%)\n", nom, m,
               m / reference, durees.front(), debut, fin, debut > 0 ? (fin - debut) / debut * 100 : 0);
+  // Each capture in turn: a drift shows as a trend, noise as scatter.
+  std::printf("  %-18s", "");
+  for (double d : durees) std::printf(" %.0f", d);
+  std::printf("\n");
 }
 
 bool regler(QuillaxReel& quillax, const QString& cle, const QString& valeur) {
@@ -352,6 +356,9 @@ void banc(const Taille& taille, int captures) {
     }
     std::printf(" %s\n", r.titre);
     for (const Route* route : {&raccourci, &commande}) rapporter(route->nom, mesurer(*route, sonde, x, captures), reference);
+    if (&r == &reglages[0])
+      std::printf("  application après ces %d zones: %ld Mo (%+ld Mo)\n", 2 * captures, rssKo(pid) / 1024,
+                  (rssKo(pid) - rssAvant) / 1024);
     if (taille.largeur == 3840) {
       const bool ajuster = *r.ajuster == '1';
       rapporter(ajuster ? "Entrée → éditeur" : "relâché → éditeur",
@@ -368,6 +375,8 @@ void banc(const Taille& taille, int captures) {
 quillax::test::Xvfb& quillax::test::xvfbCourant() { return *xvfbDuBanc; }
 
 int main(int argc, char** argv) {
+  // Each figure as it comes, even into a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QCoreApplication application(argc, argv);
   const int captures = std::max(10, argc > 1 ? std::atoi(argv[1]) : 10);
   const std::string taille = argc > 2 ? argv[2] : "";

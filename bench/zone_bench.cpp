@@ -1,9 +1,10 @@
 // From the area capture's start, the window hidden, to the first frame of the selector that
 // shows the picture, on an Xvfb screen of 3840 × 2160 showing a realistic desktop with a real
 // engine. Its counters split that road: until the selector is pushed (the engine's temporary
-// capture, the transfer of its bytes, the window going full screen), the decoding, then the
-// first frame with the picture. The other benchmarks time the first steps alone: the
-// temporary capture (grab and PNG), the transfer and the decoding.
+// capture, the transfer of its pixels, the window going full screen), the reading of the pixels,
+// then the first frame with the picture. The other benchmarks time the first steps alone: the
+// temporary capture with its pixels shared and read back, as the selector has it, and the
+// older road for other callers: the temporary capture as PNG, its transfer and its decoding.
 //   bench-zone --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -136,6 +137,26 @@ void captureTemporaire(benchmark::State& etat) {
   }
 }
 
+// The selector's own road: the grab handed raw through a shared file, then read back.
+void captureTemporairePartagee(benchmark::State& etat) {
+  OptionsCapture options = temporaire();
+  options.pixelsPartages = true;
+  for (auto _ : etat) {
+    const Capture capture = test::attendre(banc->api.capturer(QStringLiteral("plein"), 0, options));
+    etat.PauseTiming();
+    if (!capture.pixels) {
+      etat.SkipWithError("le moteur n'a pas partagé les pixels");
+      break;
+    }
+    const std::shared_ptr<PixelsPartages> pixels = PixelsPartages::ouvrir(*capture.pixels);
+    etat.ResumeTiming();
+    benchmark::DoNotOptimize(pixels->lire());
+    etat.PauseTiming();
+    test::attendre(banc->api.supprimer(capture.id));
+    etat.ResumeTiming();
+  }
+}
+
 void transfertPng(benchmark::State& etat) {
   const Capture capture = test::attendre(banc->api.capturer(QStringLiteral("plein"), 0, temporaire()));
   for (auto _ : etat) benchmark::DoNotOptimize(test::attendre(banc->api.imageBytes(capture.id)));
@@ -190,6 +211,7 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime();
   ms(benchmark::RegisterBenchmark("capture_temporaire", captureTemporaire));
+  ms(benchmark::RegisterBenchmark("capture_temporaire_partagee_et_lue", captureTemporairePartagee));
   ms(benchmark::RegisterBenchmark("transfert_png", transfertPng));
   ms(benchmark::RegisterBenchmark("decodage_png", decodagePng));
 

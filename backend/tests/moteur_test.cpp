@@ -20,6 +20,7 @@
 #include "support/bibliotheque.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/moteur.hpp"
+#include "support/pixels_partages.hpp"
 #include "version_moteur.hpp"
 
 namespace quillax {
@@ -275,6 +276,22 @@ TEST(Moteur, RetireLesFichiersProvisoiresAuDemarrage) {
   ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
   for (const auto& nom : provisoires) EXPECT_FALSE(fs::exists(isole.donnees() / nom)) << nom;
   for (const auto& nom : gardes) EXPECT_TRUE(fs::exists(isole.donnees() / nom)) << nom;
+}
+
+// The shared pixel files an application stopped before it unlinked them are removed at start;
+// another data folder's are left alone.
+TEST(Moteur, RetireLesPixelsPartagesRestesAuDemarrage) {
+  EnvironnementIsole autre;
+  const std::string autre_reste = test::creer_reste("autre", std::chrono::seconds(0));
+  EnvironnementIsole isole;
+  const std::string reste = test::creer_reste("reste", std::chrono::seconds(0));
+  ASSERT_FALSE(reste.empty());
+  ASSERT_EQ(test::fichiers_partages(), std::vector<std::string>{reste});
+  Moteur moteur;
+  ASSERT_TRUE(moteur.attendre_pret()) << moteur.sortie();
+  EXPECT_EQ(test::fichiers_partages(), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists("/dev/shm/" + autre_reste));
+  shm_unlink(("/" + autre_reste).c_str());
 }
 
 bool bibliotheque_chargee(pid_t pid, const std::string& nom) {

@@ -204,6 +204,7 @@ Tache<ServiceCapture::ZoneChoisie> ServiceCapture::_choisirZone(int retardSaisie
   OptionsCapture options;
   options.ecran = _resoudreEcran(std::nullopt, infos);
   options.ephemere = true;
+  options.pixelsPartages = true;
   const std::optional<QRect> bornes = _bornesEcran(options.ecran, infos);
   // The selector's settings are read while the window hides and the engine grabs, off the
   // road to the selector's first frame.
@@ -216,7 +217,7 @@ Tache<ServiceCapture::ZoneChoisie> ServiceCapture::_choisirZone(int retardSaisie
   if (optionsZone.ajuster && accrocherAuxFenetres) listeFenetres.emplace(_listerFenetres());
   const Capture saisie = co_await _capturerPlein(options, retardSaisie);
   temporaire = saisie.id;
-  const QByteArray image = co_await api_.imageBytes(*temporaire);
+  const ImageSelecteur image = co_await _imageSaisie(saisie);
   const std::optional<QRect> anciennesBornes = _pleinEcranSur(bornes);
   std::optional<QRectF> zone;
   if (Navigateur* navigateur = navigateurCle().navigateur()) {
@@ -229,6 +230,14 @@ Tache<ServiceCapture::ZoneChoisie> ServiceCapture::_choisirZone(int retardSaisie
   }
   _quitterPleinEcran(anciennesBornes);
   co_return ZoneChoisie{visible, zone};
+}
+
+Tache<ImageSelecteur> ServiceCapture::_imageSaisie(const Capture& saisie) {
+  // Opened, and so unlinked, before anything else can fail.
+  if (saisie.pixels)
+    if (std::shared_ptr<PixelsPartages> pixels = PixelsPartages::ouvrir(*saisie.pixels)) co_return pixels;
+  // Without them, the engine writes the PNG when it is asked for it.
+  co_return co_await api_.imageBytes(saisie.id);
 }
 
 Tache<OptionsZone> ServiceCapture::_lireOptionsZone() {

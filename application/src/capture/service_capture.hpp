@@ -15,6 +15,7 @@
 #include "capture/barre_defilement.hpp"
 #include "capture/options_zone.hpp"
 #include "moteur/api.hpp"
+#include "moteur/pixels_partages.hpp"
 #include "moteur/modeles.hpp"
 #include "noyau/horloge.hpp"
 #include "noyau/tache.hpp"
@@ -51,8 +52,8 @@ CompteurCaptures& captureAjoutee();
 
 // The screens the workflows open, each given what it shows; tests put their own in place.
 struct EcransCapture {
-  // The area selector over the picture bytes; answers a rectangle in picture pixels.
-  std::function<QWidget*(QByteArray png, OptionsZone options)> selecteurZone;
+  // The area selector over the picture; answers a rectangle in picture pixels.
+  std::function<QWidget*(ImageSelecteur image, OptionsZone options)> selecteurZone;
   // Hands the windows over the picture (picture pixels, topmost first) to a shown area selector.
   std::function<void(QWidget* selecteur, std::vector<QRect> fenetres)> fenetresZone;
   // The window picker shown over `parent`.
@@ -138,6 +139,8 @@ class ServiceCapture {
   // temporary capture from the moment the engine has stored it, so that a failure can delete it.
   Tache<ZoneChoisie> _choisirZone(int retardSaisie, std::optional<std::int64_t>& temporaire);
   Tache<OptionsZone> _lireOptionsZone();
+  // The selector's picture of a temporary capture: its shared pixels, or its PNG.
+  Tache<ImageSelecteur> _imageSaisie(const Capture& saisie);
   // The windows listed beside the grab, handed to the selector once it is shown: the first
   // frame does not wait for them. The picture shows the desktop's `bornes`, `image` pixels large.
   Tache<std::vector<FenetreDansLImage>> _fournirFenetres(QPointer<QWidget> selecteur, Tache<std::vector<Fenetre>> liste,

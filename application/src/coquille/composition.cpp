@@ -10,7 +10,7 @@
 namespace quillax {
 
 EcransCapture ecransCaptureReels() {
-  return {[](QByteArray image, OptionsZone options) -> QWidget* {
+  return {[](ImageSelecteur image, OptionsZone options) -> QWidget* {
             return new EcranSelecteurZone(std::move(image), options);
           },
           [](QWidget* selecteur, std::vector<QRect> fenetres) {

@@ -287,6 +287,7 @@ Tache<Capture> ApiQuillax::capturer(QString mode, int delai, OptionsCapture opti
     corps["fenetre"] = options.fenetre;
   corps["delai"] = delai;
   corps["ephemere"] = options.ephemere;
+  if (options.pixelsPartages) corps["pixels"] = "partages";
   const auto limite = limites_.capture + std::chrono::seconds(std::max(delai, 0));
   co_return Capture::fromJson(co_await _post(QStringLiteral("/api/captures"), std::move(corps), limite));
 }

@@ -33,6 +33,8 @@ struct OptionsCapture {
   std::int64_t ecran = 1;
   std::int64_t fenetre = 0;
   bool ephemere = false;
+  // A temporary capture's pixels raw through a shared file, for the area selector.
+  bool pixelsPartages = false;
 };
 
 // How long each call may wait for its answer: the longest the engine may legitimately take on

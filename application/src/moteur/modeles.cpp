@@ -84,7 +84,21 @@ Capture Capture::fromJson(const Json& objet) {
   c.ocrTexte = texteOuAbsent(objet, "ocr_texte");
   c.creeLe = dateLocale(objet, "cree_le");
   c.ecranSaisi = entierOuAbsent(objet, "ecran_saisi");
+  if (const Json* pixels = membre(objet, "pixels")) c.pixels = DescriptionPixels::fromJson(*pixels);
   return c;
+}
+
+std::optional<DescriptionPixels> DescriptionPixels::fromJson(const Json& objet) {
+  // Only the format this client reads; any other leaves the PNG road.
+  if (!objet.is_object() || texteOuAbsent(objet, "format") != QStringLiteral("bgrx")) return std::nullopt;
+  DescriptionPixels d;
+  d.nom = texteOuAbsent(objet, "nom").value_or(QString());
+  d.largeur = dimension(objet, "largeur");
+  d.hauteur = dimension(objet, "hauteur");
+  d.octetsParLigne = dimension(objet, "octets_par_ligne");
+  if (d.nom.isEmpty() || d.largeur <= 0 || d.hauteur <= 0 || qint64(d.octetsParLigne) < qint64(d.largeur) * 4)
+    return std::nullopt;
+  return d;
 }
 
 Ecran Ecran::fromJson(const Json& objet) {

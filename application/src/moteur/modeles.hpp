@@ -20,6 +20,18 @@ class ErreurType : public std::runtime_error {
 };
 
 // One library entry as the engine describes it.
+// Where a temporary capture's raw pixels wait for the area selector (4 bytes a pixel, B G R
+// then unused from the lowest address).
+struct DescriptionPixels {
+  QString nom;
+  int largeur = 0;
+  int hauteur = 0;
+  int octetsParLigne = 0;
+
+  static std::optional<DescriptionPixels> fromJson(const Json& objet);
+  bool operator==(const DescriptionPixels&) const = default;
+};
+
 struct Capture {
   std::int64_t id = 0;
   QString uuid;
@@ -36,6 +48,8 @@ struct Capture {
   // Only in the engine's answer to a display capture: the display it grabbed, display 1 when
   // the one asked for does not exist.
   std::optional<std::int64_t> ecranSaisi;
+  // Given with a temporary capture grabbed for the area selector, where the system shares them.
+  std::optional<DescriptionPixels> pixels;
 
   bool texteReconnu() const { return ocrTexte && !ocrTexte->isEmpty(); }
   static Capture fromJson(const Json& objet);

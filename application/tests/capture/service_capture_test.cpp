@@ -53,8 +53,8 @@ class ServiceCaptureTest : public testing::Test {
   void TearDown() override { navigateurCle().attacher(nullptr); }
 
   EcransCapture ecrans() {
-    return {[this](QByteArray image, OptionsZone options) {
-              imageRecue_ = image;
+    return {[this](ImageSelecteur image, OptionsZone options) {
+              if (const auto* png = std::get_if<QByteArray>(&image)) imageRecue_ = *png;
               optionsZone_ = options;
               return new QLabel(QStringLiteral("sélecteur"));
             },

@@ -84,7 +84,7 @@ class ServiceDefilementTest : public testing::Test {
   void TearDown() override { navigateurCle().attacher(nullptr); }
 
   EcransCapture ecrans() {
-    return {[](QByteArray, OptionsZone) { return new QLabel(QStringLiteral("sélecteur")); },
+    return {[](ImageSelecteur, OptionsZone) { return new QLabel(QStringLiteral("sélecteur")); },
             [](QWidget*, std::vector<QRect>) {},
             [](ApiQuillax&, QWidget*) -> Tache<std::optional<ChoixFenetre>> { co_return std::nullopt; },
             [this](const Capture& c, ApiQuillax&) {

@@ -1,10 +1,16 @@
 // The area selector: conversion and label placement as tables, its frames on pixels (the
 // direct way and the blitted copies alike, whole and repainted in part), and the screen driven
 // by mouse and key events on the page stack.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QFile>
@@ -21,6 +27,7 @@
 
 #include "ecrans/selecteur_zone/peintre_selecteur.hpp"
 #include "ecrans/selecteur_zone/selecteur_zone.hpp"
+#include "moteur/pixels_partages.hpp"
 #include "navigation/navigateur.hpp"
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
@@ -415,7 +422,7 @@ TEST(PeintreSelecteur, RepeindreEnPartieDonneLeCadreEntier) {
 class SelecteurZone : public testing::Test {
  protected:
   // Pushes a selector of `octets` on a stack of `taille` logical pixels.
-  void empiler(QByteArray octets, QSize taille = QSize(800, 600), OptionsZone options = {}) {
+  void empiler(ImageSelecteur octets, QSize taille = QSize(800, 600), OptionsZone options = {}) {
     navigateur_.resize(taille);
     navigateur_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigateur_));
@@ -602,6 +609,92 @@ TEST_F(SelecteurZone, EchapAvantLeDecodage) {
   EXPECT_EQ(reponse(), std::nullopt);
   EXPECT_TRUE(QTest::qWaitFor([&] { return ecran_.isNull(); }, 5000));
   EXPECT_EQ(navigateur_.profondeur(), 1);
+}
+
+// A shared pixel file as the engine writes it: 4 bytes a pixel, B G R then unused, of `mode`,
+// `manque` bytes short of the picture.
+DescriptionPixels partager(const QImage& image, mode_t mode = 0600, qint64 manque = 0) {
+  static int compteur = 0;
+  const QImage bgrx = image.convertToFormat(QImage::Format_RGB32);
+  DescriptionPixels d{QStringLiteral("/quillax-test-%1-%2").arg(getpid()).arg(++compteur), bgrx.width(), bgrx.height(),
+                      int(bgrx.bytesPerLine())};
+  const int fd = shm_open(d.nom.toUtf8().constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  EXPECT_GE(fd, 0);
+  fchmod(fd, mode);
+  EXPECT_EQ(write(fd, bgrx.constBits(), size_t(bgrx.sizeInBytes() - manque)), bgrx.sizeInBytes() - manque);
+  close(fd);
+  return d;
+}
+
+bool existe(const DescriptionPixels& d) { return QFile::exists(QStringLiteral("/dev/shm") + d.nom); }
+
+// What this process holds of shared pixel files: descriptors and mappings.
+QStringList partagesTenus() {
+  QStringList tenus;
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+    if (fd.symLinkTarget().contains(QStringLiteral("/dev/shm/quillax-"))) tenus << fd.symLinkTarget();
+  QFile projections(QStringLiteral("/proc/self/maps"));
+  if (projections.open(QIODevice::ReadOnly))
+    for (const QByteArray& ligne : projections.readAll().split('\n'))
+      if (ligne.contains("/dev/shm/quillax-")) tenus << QString::fromUtf8(ligne);
+  return tenus;
+}
+
+TEST_F(SelecteurZone, PixelsPartagesMontresTelsQuelsPuisRienNEstTenu) {
+  const QImage image = imageQuartiers(1600, 1200);
+  const DescriptionPixels d = partager(image);
+  std::shared_ptr<PixelsPartages> pixels = PixelsPartages::ouvrir(d);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_FALSE(existe(d)) << "le nom retiré dès l'ouverture";
+  empiler(std::move(pixels));
+  ASSERT_TRUE(decodee());
+  ASSERT_NE(ecran_->peintre().image, nullptr);
+  EXPECT_EQ(*ecran_->peintre().image, image.convertToFormat(QImage::Format_RGB32));
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_EQ(partagesTenus(), QStringList()) << "lus puis fermés";
+  QTest::keyClick(ecran_, Qt::Key_Escape);
+  EXPECT_EQ(reponse(), std::nullopt);
+}
+
+TEST_F(SelecteurZone, EchapAvantLaLectureDesPixelsPartages) {
+  const DescriptionPixels d = partager(imageQuartiers(1600, 1200));
+  empiler(PixelsPartages::ouvrir(d));
+  ASSERT_FALSE(ecran_->imagePrete());
+  QTest::keyClick(ecran_, Qt::Key_Escape);
+  EXPECT_EQ(reponse(), std::nullopt);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ecran_.isNull(); }, 5000));
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(partagesTenus(), QStringList());
+  EXPECT_FALSE(existe(d));
+}
+
+// Files that are not what the engine makes are refused, and their name removed all the same.
+TEST(PixelsPartagesRefuses, FichiersDouteuxOuIncomplets) {
+  const QImage image = imageQuartiers(64, 48);
+  DescriptionPixels ailleurs = partager(image);
+  DescriptionPixels horsPrefixe = ailleurs;
+  horsPrefixe.nom = QStringLiteral("/autre-") + ailleurs.nom.mid(1);
+  DescriptionPixels sousDossier = ailleurs;
+  sousDossier.nom = QStringLiteral("/quillax-x/../") + ailleurs.nom.mid(1);
+  DescriptionPixels absent = ailleurs;
+  absent.nom = QStringLiteral("/quillax-absent-%1").arg(getpid());
+  const struct {
+    const char* nom;
+    DescriptionPixels description;
+  } cas[] = {{"lisible par le groupe", partager(image, 0640)},
+             {"plus court que décrit", partager(image, 0600, 1)},
+             {"hors du préfixe", horsPrefixe},
+             {"dans un sous-dossier", sousDossier},
+             {"absent", absent}};
+  for (const auto& c : cas) {
+    EXPECT_EQ(PixelsPartages::ouvrir(c.description), nullptr) << c.nom;
+    if (c.description.nom.startsWith(QStringLiteral("/quillax-test-")))
+      EXPECT_FALSE(existe(c.description)) << c.nom;
+  }
+  EXPECT_TRUE(existe(ailleurs)) << "un nom refusé n'est pas ouvert";
+  shm_unlink(ailleurs.nom.toUtf8().constData());
+  EXPECT_EQ(partagesTenus(), QStringList());
 }
 
 TEST_F(SelecteurZone, SurfaceNoireEtIndicateurBlancAvantLeDecodage) {

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QString>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -33,6 +34,29 @@ inline bool selecteurAfficheX11(QScreen& ecran) {
   const QColor bureau(BUREAU_X11);
   const auto proche = [](int composante, int sous) { return std::abs(composante - sous * (255 - 107) / 255) <= 4; };
   return proche(vu.red(), bureau.red()) && proche(vu.green(), bureau.green()) && proche(vu.blue(), bureau.blue());
+}
+
+// Puts on the root window a picture of `taille` whose pixels all differ from their neighbours,
+// so that a shift or a swapped channel shows, and returns it; a block at the bottom-left
+// corner of each display of `ecrans` keeps the plain desktop's colour, where
+// selecteurAfficheX11 looks.
+inline QImage motifSurLeBureauX11(QSize taille, const std::vector<QRect>& ecrans, const QString& dossier) {
+  QImage motif(taille, QImage::Format_RGB32);
+  std::uint32_t graine = 12345;
+  for (int y = 0; y < taille.height(); ++y) {
+    auto* ligne = reinterpret_cast<QRgb*>(motif.scanLine(y));
+    for (int x = 0; x < taille.width(); ++x) {
+      graine = graine * 1664525u + 1013904223u;
+      ligne[x] = 0xff000000u | (graine >> 8);
+    }
+  }
+  for (const QRect& e : ecrans)
+    for (int y = e.bottom() - 40; y <= e.bottom(); ++y)
+      for (int x = e.left(); x < e.left() + 40; ++x) motif.setPixelColor(x, y, QColor(BUREAU_X11));
+  const QString chemin = dossier + QStringLiteral("/motif.png");
+  motif.save(chemin);
+  outil({"bash", "-c", "display -window root '" + chemin.toStdString() + "' || true"});
+  return motif;
 }
 
 // Where a window's content lies on the screen, as `xwininfo` reports it; empty when the

@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <csignal>
 #include <filesystem>
 
 #include "capture/bureau_x11.hpp"
+#include "bibliotheque/sqlite.hpp"
 #include "capture/service_capture.hpp"
 #include "composants/bouton_icone.hpp"
 #include "coquille/composition.hpp"
@@ -25,6 +28,7 @@
 #include "support/attente.hpp"
 #include "support/bureau_x11.hpp"
 #include "support/dossier_temporaire.hpp"
+#include "support/pixels_partages.hpp"
 #include "support/ecran_x11.hpp"
 #include "support/moteur.hpp"
 #include "support/widgets.hpp"
@@ -86,6 +90,15 @@ class CaptureX11 : public testing::Test {
   int fichiersCaptures() const {
     return QDir(dossierDonnees() + "/captures").entryList(QDir::Files).size();
   }
+  // The temporary captures the engine keeps, read from its database: under X11 the area
+  // selector's grab has no file until a caller asks for one.
+  std::vector<std::int64_t> temporaires() const {
+    sqlite::Connexion base(config::chemin_base());
+    sqlite::Requete requete(base, "SELECT id FROM captures WHERE ephemere = 1");
+    std::vector<std::int64_t> ids;
+    while (requete.ligne()) ids.push_back(requete.entier("id"));
+    return ids;
+  }
   QString journalApp() const {
     QFile fichier(dossierDonnees() + "/app.log");
     return fichier.open(QIODevice::ReadOnly) ? QString::fromUtf8(fichier.readAll()) : QString();
@@ -101,6 +114,9 @@ class CaptureX11 : public testing::Test {
 };
 
 TEST_F(CaptureX11, ZoneGlisseeDevientUneCaptureDeCetteTaille) {
+  const QImage motif = test::motifSurLeBureauX11(QSize(test::LARGEUR_ECRAN_X11, test::HAUTEUR_ECRAN_X11),
+                                                 {QRect(0, 0, test::LARGEUR_ECRAN_X11, test::HAUTEUR_ECRAN_X11)},
+                                                 QString::fromStdString(env_.maison().string()));
   Tache<void> zone = service_.capturerZone();
   ASSERT_NE(selecteurPret(), nullptr);
   glisser({200, 150}, {500, 400});
@@ -113,6 +129,9 @@ TEST_F(CaptureX11, ZoneGlisseeDevientUneCaptureDeCetteTaille) {
   EXPECT_EQ(captures[0].largeur, 300);
   EXPECT_EQ(captures[0].hauteur, 250);
   EXPECT_EQ(fichiersCaptures(), 1) << "la capture temporaire est partie";
+  EXPECT_TRUE(temporaires().empty());
+  const QImage stockee = QImage::fromData(attendre(api_.imageBytes(captures[0].id))).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(stockee, motif.copy(200, 150, 300, 250)) << "les pixels de la zone choisie, tels que l'écran les montrait";
   EXPECT_TRUE(journalApp().contains(QStringLiteral("capture zone: 300x250 à 200,150")));
   navigateur_->fermer(editeur);
   attendre(zone);
@@ -140,16 +159,86 @@ TEST_F(CaptureX11, LaSurfaceDuSelecteurGardeSaMemoireDUneZoneALAutre) {
 TEST_F(CaptureX11, EchapAnnuleEtSupprimeLaCaptureTemporaire) {
   Tache<void> zone = service_.capturerZone();
   ASSERT_NE(selecteurPret(), nullptr);
-  EXPECT_EQ(fichiersCaptures(), 1);
+  EXPECT_EQ(temporaires().size(), 1u);
   outil({"xdotool", "key", "Escape"});
   attendre(zone);
   EXPECT_TRUE(journalApp().contains(QStringLiteral("capture zone: annulée")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return fichiersCaptures() == 0; }, LIMITE_MS));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return temporaires().empty(); }, LIMITE_MS));
+  EXPECT_EQ(fichiersCaptures(), 0);
   EXPECT_FALSE(fenetre_.isFullScreen());
   EXPECT_TRUE(fenetre_.isVisible());
   EXPECT_TRUE(QTest::qWaitFor([&] { return fenetre_.geometry() == QRect(100, 100, 800, 600); }, 5000))
       << "à sa place d'avant le plein écran, vue à " << fenetre_.geometry().x() << "," << fenetre_.geometry().y();
   EXPECT_EQ(navigateur_->profondeur(), 1);
+}
+
+long rssKo() {
+  QFile statut(QStringLiteral("/proc/self/status"));
+  if (!statut.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& ligne : statut.readAll().split('\n'))
+    if (ligne.startsWith("VmRSS:")) return ligne.mid(6).trimmed().split(' ').front().toLong();
+  return -1;
+}
+
+// After every way out of an area capture, neither program holds the shared pixels, none is
+// left behind, and the application's memory is back within one display's pixels.
+TEST_F(CaptureX11, AucuneSortieNeGardeLesPixelsPartages) {
+  enum class Sortie { Confirmee, Annulee, Echec, MoteurArrete };
+  const struct {
+    const char* nom;
+    Sortie sortie;
+  } cas[] = {{"confirmée", Sortie::Confirmee},
+             {"annulée", Sortie::Annulee},
+             {"échec du moteur", Sortie::Echec},
+             {"moteur arrêté", Sortie::MoteurArrete}};
+  const long pixelsEcranKo = long(test::LARGEUR_ECRAN_X11) * test::HAUTEUR_ECRAN_X11 * 4 / 1024;
+  // The first rounds make what the application keeps: the selector's surface, the editor's widgets.
+  for (int tour = 0; tour < 2 + int(std::size(cas)); ++tour) {
+    const Sortie sortie = tour < 2 ? (tour == 0 ? Sortie::Confirmee : Sortie::Annulee) : cas[tour - 2].sortie;
+    const char* nom = tour < 2 ? "mise en route" : cas[tour - 2].nom;
+    const long avant = rssKo();
+    Tache<void> zone = service_.capturerZone();
+    ASSERT_NE(selecteurPret(), nullptr) << nom;
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(test::partages_tenus(getpid()), std::vector<std::string>{}) << nom << ": lus puis fermés";
+    EXPECT_EQ(test::fichiers_partages("p-"), std::vector<std::string>{}) << nom << ": le nom retiré à l'ouverture";
+    EXPECT_EQ(test::fichiers_partages("g-").size(), 1u) << nom << ": les pixels gardés pour le recadrage";
+    switch (sortie) {
+      case Sortie::Confirmee: {
+        glisser({200, 150}, {500, 400});
+        EcranEditeur* editeur = editeurOuvert();
+        ASSERT_NE(editeur, nullptr) << nom;
+        navigateur_->fermer(editeur);
+        break;
+      }
+      case Sortie::Annulee:
+        outil({"xdotool", "key", "Escape"});
+        break;
+      case Sortie::Echec:
+        for (const std::int64_t id : temporaires()) attendre(api_.supprimer(id));
+        glisser({200, 150}, {500, 400});
+        break;
+      case Sortie::MoteurArrete:
+        ASSERT_EQ(kill(moteur_.pid(), SIGKILL), 0);
+        ASSERT_TRUE(moteur_.attendre_fin(std::chrono::seconds(10)).has_value());
+        glisser({200, 150}, {500, 400});
+        break;
+    }
+    attendre(zone);
+    // The screens that closed go at the event loop's next turn.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(service_.occupe()) << nom;
+    EXPECT_EQ(test::partages_tenus(getpid()), std::vector<std::string>{}) << nom;
+    if (sortie != Sortie::MoteurArrete) {
+      EXPECT_EQ(test::partages_tenus(moteur_.pid()), std::vector<std::string>{}) << nom;
+    }
+    // A killed engine's kept pixels go at its next start (the engine's own tests).
+    EXPECT_EQ(test::fichiers_partages(sortie == Sortie::MoteurArrete ? "p-" : ""), std::vector<std::string>{}) << nom;
+    if (tour >= 2) {
+      EXPECT_LE(rssKo(), avant + pixelsEcranKo) << nom << ": " << avant << " Ko avant";
+    }
+  }
 }
 
 TEST_F(CaptureX11, UnDeuxiemeAppuiPendantLaSelectionNeFaitRien) {
@@ -159,7 +248,7 @@ TEST_F(CaptureX11, UnDeuxiemeAppuiPendantLaSelectionNeFaitRien) {
   ASSERT_NE(selecteurPret(), nullptr);
   attendre(service_.capturerPlein());
   EXPECT_EQ(navigateur_->profondeur(), 2) << "un seul sélecteur";
-  EXPECT_EQ(fichiersCaptures(), 1) << "une seule capture temporaire";
+  EXPECT_EQ(temporaires().size(), 1u) << "une seule capture temporaire";
   outil({"xdotool", "key", "Escape"});
   attendre(zone);
 }

@@ -10,6 +10,7 @@
 #include "base/erreurs.hpp"
 #include "base/nombres.hpp"
 #include "base/securite.hpp"
+#include "bibliotheque/en_attente.hpp"
 #include "bibliotheque/reconnaissance_auto.hpp"
 #include "bibliotheque/reglages.hpp"
 #include "config/donnees.hpp"
@@ -19,10 +20,16 @@ namespace quillax {
 
 namespace fs = std::filesystem;
 
-db::Fiche _capture_ou_404(std::int64_t cid) {
+db::Fiche _fiche_ou_404(std::int64_t cid) {
   auto fiche = db::obtenir_capture(cid);
   if (!fiche) throw ErreurHttp(404, "Capture introuvable.");
   return *fiche;
+}
+
+db::Fiche _capture_ou_404(std::int64_t cid) {
+  const db::Fiche fiche = _fiche_ou_404(cid);
+  en_attente::ecrire_si_gardee(fiche);
+  return fiche;
 }
 
 fs::path _fichier_final(const db::Fiche& fiche) {
@@ -36,6 +43,7 @@ void _supprimer_fichiers(const db::Fiche& fiche) {
     std::error_code deja_absent;
     fs::remove(config::resoudre(*relatif), deja_absent);
   }
+  if (fiche.ephemere) en_attente::oublier(fiche);
 }
 
 namespace {
@@ -91,6 +99,34 @@ db::Fiche _enregistrer_image(const Image& image, const std::string& mode, double
     for (const db::Fiche& retiree : db::purger_historique(limite)) _supprimer_fichiers(retiree);
   }
   return fiche;
+}
+
+SaisiePartagee _enregistrer_saisie_partagee(const Image& image, const std::string& mode, double echelle,
+                                            const std::string& ecran) {
+  std::optional<pixels_partages::Description> pixels;
+  try {
+    pixels = pixels_partages::ecrire(image, en_attente::prefixe_remise());
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "Pixels partagés impossibles, PNG à la place: %s\n", e.what());
+    return {_enregistrer_image(image, mode, echelle, ecran, true), std::nullopt};
+  }
+  const std::string uuid = uuid_hex();
+  db::Fiche fiche;
+  try {
+    fiche = db::inserer_capture(uuid, mode, "captures/" + uuid + ".png", "vignettes/" + uuid + ".png", image.largeur,
+                                image.hauteur, std::round(echelle * 10000.0) / 10000.0, ecran, true);
+  } catch (...) {
+    pixels_partages::retirer(pixels->nom);
+    throw;
+  }
+  try {
+    en_attente::garder(fiche, pixels->nom);
+  } catch (const std::system_error& e) {
+    // The application still reads the shared file; the crop and every other caller read the PNG.
+    std::fprintf(stderr, "Pixels partagés non gardés, PNG écrit: %s\n", e.what());
+    images::enregistrer_png_temporaire(image, config::resoudre(fiche.fichier));
+  }
+  return {fiche, pixels};
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "processus/flux_de_secours.hpp"
 #include "processus/surveillance.hpp"
 #include "routes/table.hpp"
+#include "services/pixels_partages.hpp"
 #include "version_moteur.hpp"
 
 namespace quillax {
@@ -66,6 +67,7 @@ int demarrer(int argc, char** argv) {
     db::init_db();
     for (const db::Fiche& perimee : db::purger_ephemeres()) _supprimer_fichiers(perimee);
     _retirer_provisoires();
+    pixels_partages::retirer_restes(pixels_partages::prefixe(config::dossier_donnees()));
     defilement::purger();
     config::jeton_local();
     resserrer_droits();

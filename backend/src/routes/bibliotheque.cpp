@@ -49,8 +49,17 @@ void capturer(capture::Noyau& noyau, const Requete& requete, httplib::Response& 
     _reponse_erreur_capture(std::current_exception(), reponse);
     return;
   }
-  const db::Fiche fiche =
-      _enregistrer_image(resultat.image, resultat.ecran_entier ? "plein" : mode, resultat.echelle, resultat.source, ephemere);
+  const std::string mode_stocke = resultat.ecran_entier ? "plein" : mode;
+  // The area selector takes the raw pixels: no PNG of the whole display on its road.
+  if (ephemere && texte(membre(corps, "pixels")) == "partages") {
+    const SaisiePartagee saisie =
+        _enregistrer_saisie_partagee(resultat.image, mode_stocke, resultat.echelle, resultat.source);
+    Json reponse_json = db::fiche(saisie.fiche);
+    if (saisie.pixels) reponse_json["pixels"] = pixels_partages::en_json(*saisie.pixels);
+    repondre_json(reponse, reponse_json, 201);
+    return;
+  }
+  const db::Fiche fiche = _enregistrer_image(resultat.image, mode_stocke, resultat.echelle, resultat.source, ephemere);
   if (!ephemere) copie_automatique(fiche);
   Json reponse_fiche = db::fiche(fiche);
   // Not part of the record: tells the caller which display was grabbed, which differs from the

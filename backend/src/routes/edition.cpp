@@ -13,6 +13,7 @@
 #include "base/nombres.hpp"
 #include "bibliotheque/copie_auto.hpp"
 #include "bibliotheque/db.hpp"
+#include "bibliotheque/en_attente.hpp"
 #include "bibliotheque/reglages.hpp"
 #include "bibliotheque/stockage.hpp"
 #include "config/donnees.hpp"
@@ -43,16 +44,26 @@ void creer_dossier_export(const fs::path& dossier) {
   }
 }
 
-void recadrer(const Requete& requete, httplib::Response& reponse) {
-  const db::Fiche source = _capture_ou_404(requete.parametre(0));
+struct Recadrage {
+  db::Fiche source;
+  db::Fiche nouvelle;
+};
+
+// The area, encoded alone: from the pixels kept when the selector had them shared, from the
+// file otherwise. Kept pixels stay if the crop fails, for a second try.
+Recadrage recadrer_et_enregistrer(const Requete& requete) {
+  const db::Fiche source = _fiche_ou_404(requete.parametre(0));
   const Json corps = analyser_json(requete.brut);
   if (!corps.is_object()) throw ErreurHttp(400, ZONE_IMAGE_ATTENDUE);
-  const Image image = images::charger(_fichier_final(source));
+  std::optional<Image> gardee = en_attente::lire(source);
+  const Image image = gardee ? std::move(*gardee) : images::charger(_fichier_final(source));
   const auto [x, y, largeur, hauteur] = zone_dans(corps, image.largeur, image.hauteur);
-
   const std::string ecran = source.ecran && !source.ecran->empty() ? *source.ecran : "Zone";
-  const db::Fiche nouvelle =
-      _enregistrer_image(images::recadrer(image, x, y, largeur, hauteur), "zone", source.echelle, ecran);
+  return {source, _enregistrer_image(images::recadrer(image, x, y, largeur, hauteur), "zone", source.echelle, ecran)};
+}
+
+void recadrer(const Requete& requete, httplib::Response& reponse) {
+  const auto [source, nouvelle] = recadrer_et_enregistrer(requete);
   if (source.ephemere)
     if (const auto retiree = db::supprimer_si_ephemere(source.id)) _supprimer_fichiers(*retiree);
   copie_automatique(nouvelle);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "services/executer.hpp"
 #include "services/images.hpp"
 #include "support/bibliotheque.hpp"
+#include "support/pixels_partages.hpp"
 #include "support/xvfb.hpp"
 
 namespace quillax {
@@ -102,6 +104,91 @@ TEST_F(CaptureX11, CaptureTemporaireCacheeJusquALaRetouche) {
   ASSERT_EQ(annotee->status, 200) << annotee->body;
   EXPECT_EQ(json(annotee)["ephemere"], false);
   EXPECT_EQ(json(moteur_.get("/api/captures"))["captures"].size(), 3u);
+}
+
+// The display's pixels as the shared file holds them, in RGB.
+std::vector<std::uint8_t> lire_partages(const Json& pixels) {
+  const std::string nom = pixels["nom"].get<std::string>();
+  std::vector<std::uint8_t> rgb;
+  std::ifstream fichier("/dev/shm" + nom, std::ios::binary);
+  const std::string bgrx((std::istreambuf_iterator<char>(fichier)), std::istreambuf_iterator<char>());
+  for (std::size_t i = 0; i + 3 < bgrx.size(); i += 4)
+    for (std::size_t c : {2u, 1u, 0u}) rgb.push_back(static_cast<std::uint8_t>(bgrx[i + c]));
+  return rgb;
+}
+
+// For the area selector: the display's pixels in a private shared file, no PNG written; the
+// crop comes from the same pixels and is the only image stored. Every way out removes the file.
+TEST_F(CaptureX11, PixelsPartagesPourLeSelecteurDeZone) {
+  // Pixels that differ everywhere, so that a shift or a swapped channel shows.
+  Image motif{640, 480, 3, std::vector<std::uint8_t>(640 * 480 * 3)};
+  std::mt19937 hasard(7);
+  for (auto& octet : motif.octets) octet = static_cast<std::uint8_t>(hasard());
+  const fs::path fond = moteur_.isole().maison() / "fond.png";
+  std::ofstream(fond, std::ios::binary) << images::encoder_png(motif);
+  executer({"display", "-window", "root", fond.string()}, std::chrono::minutes(1));
+  const Json reference_fiche = json(moteur_.post("/api/captures", Json{{"ecran", 1}}));
+  const Image reference = images::charger(config::resoudre(reference_fiche["fichier"].get<std::string>()));
+  ASSERT_EQ(reference.octets, motif.octets) << "le motif à l'écran";
+  const Json demande{{"ephemere", true}, {"ecran", 1}, {"pixels", "partages"}};
+
+  const Json temporaire = json(moteur_.post("/api/captures", demande));
+  ASSERT_TRUE(temporaire.contains("pixels")) << temporaire.dump();
+  const Json& pixels = temporaire["pixels"];
+  EXPECT_EQ(pixels["largeur"], 640);
+  EXPECT_EQ(pixels["hauteur"], 480);
+  EXPECT_EQ(pixels["octets_par_ligne"], 640 * 4);
+  EXPECT_EQ(pixels["format"], "bgrx");
+  EXPECT_EQ(temporaire["ephemere"], true);
+  struct stat etat {};
+  ASSERT_EQ(stat(("/dev/shm" + pixels["nom"].get<std::string>()).c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_mode & 0777, 0600u);
+  EXPECT_EQ(etat.st_uid, getuid());
+  EXPECT_EQ(lire_partages(pixels), reference.octets) << "les pixels de l'écran, sans perte";
+  EXPECT_FALSE(fs::exists(config::resoudre(temporaire["fichier"].get<std::string>()))) << "aucun PNG de l'écran";
+  // As the application does: the handed name unlinked once read. The engine's own copy stays.
+  shm_unlink(pixels["nom"].get<std::string>().c_str());
+  EXPECT_EQ(test::fichiers_partages("p-"), std::vector<std::string>{});
+  EXPECT_EQ(test::fichiers_partages("g-").size(), 1u);
+  const Json autre = json(moteur_.post("/api/captures", demande));
+  EXPECT_NE(autre["pixels"]["nom"], pixels["nom"]);
+  shm_unlink(autre["pixels"]["nom"].get<std::string>().c_str());
+
+  auto zone = moteur_.post(chemin(temporaire, "/recadrer"), Json{{"x", 10}, {"y", 20}, {"largeur", 30}, {"hauteur", 40}});
+  ASSERT_EQ(zone->status, 201) << zone->body;
+  EXPECT_EQ(images::charger(config::resoudre(json(zone)["fichier"].get<std::string>())).octets,
+            images::recadrer(reference, 10, 20, 30, 40).octets);
+  EXPECT_EQ(moteur_.get(chemin(temporaire))->status, 404);
+  EXPECT_EQ(test::fichiers_partages("g-").size(), 1u) << "seuls les pixels de l'autre capture restent";
+
+  // Another caller of the temporary capture gets its PNG, written on demand.
+  auto image = moteur_.get(chemin(autre, "/image"));
+  ASSERT_EQ(image->status, 200);
+  EXPECT_EQ(images::decoder(image->body).octets, reference.octets);
+  EXPECT_EQ(test::fichiers_partages(), std::vector<std::string>{});
+
+  // Deleted: its file goes, and so do the leftovers of an application stopped before it unlinked
+  // its own, but not a file still being handed over.
+  const Json annulee = json(moteur_.post("/api/captures", demande));
+  const std::string ancien = test::creer_reste("p-ancien", std::chrono::minutes(5));
+  const std::string frais = test::creer_reste("p-frais", std::chrono::seconds(0));
+  shm_unlink(annulee["pixels"]["nom"].get<std::string>().c_str());
+  EXPECT_EQ(moteur_.supprimer(chemin(annulee))->status, 200);
+  EXPECT_EQ(test::fichiers_partages(), std::vector<std::string>{frais});
+  EXPECT_EQ(moteur_.post(chemin(annulee, "/recadrer"), Json{{"x", 0}, {"y", 0}, {"largeur", 4}, {"hauteur", 4}})->status,
+            404);
+  shm_unlink(("/" + frais).c_str());
+  EXPECT_EQ(test::partages_tenus(moteur_.moteur().pid()), std::vector<std::string>{});
+}
+
+// A crop refused for its zone leaves the grab where it was, for a second try.
+TEST_F(CaptureX11, RecadrageRefuseGardeLesPixelsPartages) {
+  const Json temporaire = json(moteur_.post("/api/captures", Json{{"ephemere", true}, {"pixels", "partages"}}));
+  ASSERT_TRUE(temporaire.contains("pixels"));
+  EXPECT_EQ(moteur_.post_brut(chemin(temporaire, "/recadrer"), "[1]", "application/json")->status, 400);
+  auto zone = moteur_.post(chemin(temporaire, "/recadrer"), Json{{"x", 0}, {"y", 0}, {"largeur", 8}, {"hauteur", 8}});
+  ASSERT_EQ(zone->status, 201) << zone->body;
+  EXPECT_EQ(json(zone)["largeur"], 8);
 }
 
 TEST_F(CaptureX11, PressePapiersTientLeVraiPng) {

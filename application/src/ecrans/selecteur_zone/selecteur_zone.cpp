@@ -1,5 +1,6 @@
 #include "ecrans/selecteur_zone/selecteur_zone.hpp"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -48,13 +49,17 @@ Tache<ApercuSelecteur> preparerEnArrierePlan(QImage image, PlacementAppareil pla
   return enArrierePlan([image = std::move(image), placement] { return ApercuSelecteur::preparer(image, placement); });
 }
 
-Tache<QImage> decoderEnArrierePlan(QByteArray octets) {
-  return enArrierePlan([octets = std::move(octets)] { return decoder(octets); });
+// Shared pixels are read as they are; PNG bytes are decoded.
+Tache<QImage> decoderEnArrierePlan(ImageSelecteur source) {
+  return enArrierePlan([source = std::move(source)] {
+    if (const auto* pixels = std::get_if<std::shared_ptr<PixelsPartages>>(&source)) return (*pixels)->lire();
+    return decoder(std::get<QByteArray>(source));
+  });
 }
 
 }  // namespace
 
-EcranSelecteurZone::EcranSelecteurZone(QByteArray image, OptionsZone options, QWidget* parent)
+EcranSelecteurZone::EcranSelecteurZone(ImageSelecteur image, OptionsZone options, QWidget* parent)
     : QWidget(parent), options_(options), surface_(SurfaceZone::partagee()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
@@ -91,10 +96,10 @@ void EcranSelecteurZone::repeindre(const QRegion& region) {
     update(region);
 }
 
-Tache<void> EcranSelecteurZone::_decoder(QByteArray octets) {
+Tache<void> EcranSelecteurZone::_decoder(ImageSelecteur source) {
   QPointer<EcranSelecteurZone> garde(this);
   QImage image;
-  Tache<QImage> decodage = decoderEnArrierePlan(std::move(octets));
+  Tache<QImage> decodage = decoderEnArrierePlan(std::move(source));
   try {
     image = co_await decodage;
   } catch (...) {
@@ -110,7 +115,17 @@ Tache<void> EcranSelecteurZone::_decoder(QByteArray octets) {
   }
   image_ = std::move(image);
   repeindre(rect());
+  _activerSiFocalisee();
   emit imageDecodee();
+}
+
+void EcranSelecteurZone::_activerSiFocalisee() {
+  // With the pixels at hand at once, the full-screen window may get the system's focus while
+  // the toolkit still counts it hidden, and is then never made the active window: the keys
+  // reach it, but it is drawn and treated as inactive.
+  QWidget* fenetre = window();
+  if (isVisible() && QGuiApplication::focusWindow() == fenetre->windowHandle() && QApplication::activeWindow() != fenetre)
+    QApplication::setActiveWindow(fenetre);
 }
 
 PeintreSelecteur EcranSelecteurZone::peintre() const {

@@ -13,6 +13,7 @@
 #include "ecrans/selecteur_zone/accroche_fenetres.hpp"
 #include "ecrans/selecteur_zone/ajustement_zone.hpp"
 #include "ecrans/selecteur_zone/peintre_selecteur.hpp"
+#include "moteur/pixels_partages.hpp"
 #include "noyau/tache.hpp"
 
 namespace quillax {
@@ -31,7 +32,7 @@ class EcranSelecteurZone : public QWidget {
   Q_OBJECT
 
  public:
-  explicit EcranSelecteurZone(QByteArray image, OptionsZone options = {}, QWidget* parent = nullptr);
+  explicit EcranSelecteurZone(ImageSelecteur image, OptionsZone options = {}, QWidget* parent = nullptr);
   ~EcranSelecteurZone() override;
 
   // Whether the picture is decoded and shown.
@@ -72,7 +73,8 @@ class EcranSelecteurZone : public QWidget {
   void keyPressEvent(QKeyEvent* evenement) override;
 
  private:
-  Tache<void> _decoder(QByteArray octets);
+  Tache<void> _decoder(ImageSelecteur source);
+  void _activerSiFocalisee();
   QRect _boiteIndicateur() const;
   // Makes the copies for `placement` off the interface thread, then repaints.
   Tache<void> _preparerCopies(PlacementAppareil placement);
