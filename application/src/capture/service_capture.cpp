@@ -60,6 +60,7 @@ void Occupation::liberer() {
 
 ServiceCapture::ServiceCapture(ApiQuillax& api, ControleFenetre& fenetre, Horloge& horloge, EcransCapture ecrans)
     : accrocherAuxFenetres(QGuiApplication::platformName() == QLatin1String("xcb")),
+      copieParLaFenetre(api, fenetre, horloge, [this](const QString& message) { _informer(message); }),
       api_(api),
       fenetre_(fenetre),
       horloge_(horloge),
@@ -390,7 +391,17 @@ Tache<void> ServiceCapture::copierDerniere() {
       _informerVisible(QStringLiteral("Aucune capture dans l'historique."));
       co_return;
     }
-    co_await api_.copierPressePapiers(derniere->id);
+    std::optional<std::int64_t> parLaFenetre;
+    try {
+      co_await api_.copierPressePapiers(derniere->id);
+    } catch (const CopieSansFenetre&) {
+      parLaFenetre = derniere->id;
+    }
+    if (parLaFenetre) {
+      const bool visible = fenetre_.visible();
+      const CopieParLaFenetre::Issue issue = co_await copieParLaFenetre.copierOuProposer(*parLaFenetre, visible);
+      if (issue == CopieParLaFenetre::Issue::proposee && visible) _informer(MESSAGE_COPIE_A_AFFICHER);
+    }
   } catch (...) {
     echec = std::current_exception();
   }
@@ -430,16 +441,26 @@ Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupat
   }
   captureAjoutee().incrementer();
   std::exception_ptr echec;
+  auto issue = CopieParLaFenetre::Issue::copiee;
   try {
-    co_await api_.copierPressePapiers(capture.id);
+    bool parLaFenetre = false;
+    try {
+      co_await api_.copierPressePapiers(capture.id);
+    } catch (const CopieSansFenetre&) {
+      parLaFenetre = true;
+    }
+    if (parLaFenetre) issue = co_await copieParLaFenetre.copierOuProposer(capture.id, visible);
   } catch (...) {
     echec = std::current_exception();
   }
   if (echec) {
     _informerVisible(texteCopieImpossible(QStringLiteral("Capture prise, mais copie impossible: "), echec));
+  } else if (issue == CopieParLaFenetre::Issue::proposee) {
+    // Hidden, the window stays so: the desktop's notification offers to show it.
+    if (visible) _informer(MESSAGE_COPIE_A_AFFICHER);
   } else if (visible) {
     _montrerFenetre();
-    _informer(QStringLiteral("Capture copiée au presse-papiers."));
+    _informer(MESSAGE_CAPTURE_COPIEE);
   } else {
     fenetre_.cacher();
   }
