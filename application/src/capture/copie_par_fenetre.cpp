@@ -35,16 +35,16 @@ CopieParLaFenetre::CopieParLaFenetre(ApiQuillax& api, ControleFenetre& fenetre, 
 
 Tache<CopieParLaFenetre::Issue> CopieParLaFenetre::copierOuProposer(std::int64_t id, bool visible) {
   bool copiee = false;
-  if (visible) copiee = co_await _copier(id);
+  if (visible) copiee = co_await _copier(id, ATTENTE_FOCUS);
   if (copiee) co_return Issue::copiee;
   _proposer(id);
   co_return Issue::proposee;
 }
 
-Tache<bool> CopieParLaFenetre::_copier(std::int64_t id) {
+Tache<bool> CopieParLaFenetre::_copier(std::int64_t id, std::chrono::milliseconds limite) {
   fenetre_.montrer();
   const QByteArray image = co_await api_.imageBytes(id);
-  const bool focus = co_await attendreFocus(horloge_, ATTENTE_FOCUS);
+  const bool focus = co_await attendreFocus(horloge_, limite);
   if (!focus) {
     journal(QStringLiteral("copie par la fenêtre: la fenêtre n'a pas reçu le focus"));
     co_return false;
@@ -54,17 +54,23 @@ Tache<bool> CopieParLaFenetre::_copier(std::int64_t id) {
   co_return true;
 }
 
-void CopieParLaFenetre::_proposer(std::int64_t id) {
+Tache<void> CopieParLaFenetre::_proposer(std::int64_t id) {
   journal(QStringLiteral("copie par la fenêtre: proposée pour la capture %1").arg(id));
-  offrir(MESSAGE_COPIE_A_AFFICHER, BOUTON_AFFICHER_QUILLAX, [this, id] { _copierApresBouton(id); });
-}
-
-Tache<void> CopieParLaFenetre::_copierApresBouton(std::int64_t id) {
-  offre_.reset();
-  QString message = MESSAGE_CAPTURE_COPIEE;
+  const int numero = ++offres_;
+  offrir(MESSAGE_COPIE_A_AFFICHER, BOUTON_AFFICHER_QUILLAX, [this] { fenetre_.montrer(); });
+  bool focus = false;
   try {
-    const bool copiee = co_await _copier(id);
-    if (!copiee) message = MESSAGE_COPIE_FENETRE;
+    focus = co_await attendreFocus(horloge_, DUREE_OFFRE);
+  } catch (...) {
+  }
+  if (numero != offres_) co_return;
+  offre_.reset();
+  QString message = MESSAGE_COPIE_FENETRE;
+  try {
+    if (focus) {
+      const bool copiee = co_await _copier(id, ATTENTE_FOCUS);
+      if (copiee) message = MESSAGE_CAPTURE_COPIEE;
+    }
   } catch (...) {
     message = QStringLiteral("Copie impossible: ") + texteErreur(std::current_exception());
   }

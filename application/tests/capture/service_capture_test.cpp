@@ -419,11 +419,14 @@ TEST_F(ServiceCaptureTest, ModeCopierParLaFenetre) {
   service.copieParLaFenetre.offrir = [&](const QString& message, const QString& bouton, std::function<void()> action) {
     offres.push_back({message, bouton, std::move(action)});
   };
+  // The held waits for the focus end as the workflow reaches them; the offer's own wait is
+  // left held.
   const auto finir = [&](Tache<void>& tache) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
+          if (tache.terminee()) return true;
           horloge.relacher();
-          return tache.terminee();
+          return false;
         },
         5000));
   };
@@ -457,10 +460,11 @@ TEST_F(ServiceCaptureTest, ModeCopierParLaFenetre) {
       EXPECT_EQ(offres[0].message, aAfficher) << c.cas;
       EXPECT_EQ(offres[0].bouton, QStringLiteral("Afficher Quillax")) << c.cas;
       EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull()) << c.cas;
+      // The button shows the window; the copy follows its focus, or the offer's end.
       offres[0].action();
       EXPECT_TRUE(QTest::qWaitFor(
           [&] {
-            horloge.relacher();
+            if (!c.focus) horloge.relacher();
             return navigateur_.notificationAffichee() == *c.apresBouton;
           },
           5000))

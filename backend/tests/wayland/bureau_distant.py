@@ -6,15 +6,20 @@ and pointer through Mutter's RemoteDesktop interface, the clipboard as the
 desktop holds it, and the shell's own elements found through its
 accessibility tree (AT-SPI). One remote session for all the steps, in order;
 "fait: ETAPE" is printed once each is done. Steps:
+  clavier         put the virtual keyboard in the seat, where Mutter adds it
+                  with its first key (Shift, which does nothing by itself)
   touches=K+K...  press the X keysyms (hexadecimal) together, then release
-  cliquer=TEXTE   point at the shell's shown element whose name contains
-                  TEXTE (a notification's banner opens its buttons under the
-                  pointer), and click the shown button whose name contains
-                  TEXTE, once there is one
+  apercu          open the shell's overview (as Super does, whatever its state;
+                  the remote session's start may close it)
+  chercher=LETTRE type the letter in the shell's overview search, again while the
+                  shell shows no search for it (its first keys may come while
+                  the overview opens); one nothing matches
+  survoler=TEXTE  point at the shell's shown element whose name contains TEXTE
+                  (a notification's banner opens its buttons under the pointer)
+  cliquer=TEXTE   click the shell's shown button whose name contains TEXTE
   presse-papiers=FICHIER  wait until a program puts a PNG picture on the
                   clipboard, then write it to FICHIER
-  pret=FICHIER    create FICHIER: the virtual keyboard and pointer are in the
-                  seat from here on
+  pret=FICHIER    create FICHIER: the steps before it are done
 Exits 0 once every step is done; 1 with the step that did not come about
 within the time a session client is given.
 """
@@ -43,9 +48,6 @@ class Distant:
                                    reponse='(o)')[0]
         self.appeler(self.chemin, SESSION, 'EnableClipboard', GLib.Variant('(a{sv})', ({},)))
         self.appeler(self.chemin, SESSION, 'Start')
-        # Mutter adds the virtual keyboard to the seat with its first key: Shift, which does
-        # nothing by itself.
-        self.touches('ffe1')
         # The pointer from a known place: pushed into the top left corner.
         self.pointeur = (0.0, 0.0)
         self.deplacer(-100000.0, -100000.0)
@@ -70,11 +72,27 @@ class Distant:
             for touche in ordre:
                 self.appeler(self.chemin, SESSION, 'NotifyKeyboardKeysym', GLib.Variant('(ub)', (touche, enfoncee)))
 
+    def apercu(self):
+        self.bus.call_sync('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties', 'Set',
+                           GLib.Variant('(ssv)', ('org.gnome.Shell', 'OverviewActive', GLib.Variant('b', True))),
+                           None, Gio.DBusCallFlags.NONE, 5000, None)
+
+    def chercher(self, lettre):
+        def cherchee():
+            self.touches('%x' % ord(lettre))
+            fin = time.monotonic() + 1
+            while time.monotonic() < fin:
+                if montre('No results', None) is not None:
+                    return True
+                time.sleep(SONDE)
+            return None
+        attendre('chercher=' + lettre, cherchee)
+
+    def survoler(self, texte):
+        self.pointer(*centre(attendre('survoler=' + texte, lambda: montre(texte, None))))
+
     def cliquer(self, texte):
-        element = attendre('cliquer=' + texte, lambda: montre(texte, None))
-        self.pointer(*centre(element))
-        bouton = attendre('cliquer=' + texte, lambda: montre(texte, Atspi.Role.PUSH_BUTTON))
-        self.pointer(*centre(bouton))
+        self.pointer(*centre(attendre('cliquer=' + texte, lambda: montre(texte, Atspi.Role.PUSH_BUTTON))))
         for enfoncee in (True, False):
             self.appeler(self.chemin, SESSION, 'NotifyPointerButton', GLib.Variant('(ib)', (BOUTON_GAUCHE, enfoncee)))
 
@@ -99,14 +117,18 @@ class Distant:
         self.appeler(self.chemin, SESSION, 'Stop')
 
 
-def montre(texte, role):
-    """The shell's first shown element whose name contains texte (of that role)."""
+def application(nom):
     bureau = Atspi.get_desktop(0)
     for i in range(bureau.get_child_count()):
         app = bureau.get_child_at_index(i)
-        if app is not None and app.get_name() == 'gnome-shell':
-            return trouver(app, texte, role)
+        if app is not None and app.get_name() == nom:
+            return app
     return None
+
+
+def montre(texte, role):
+    """The shell's first shown element whose name contains texte (of that role)."""
+    return trouver(application('gnome-shell'), texte, role)
 
 
 def trouver(objet, texte, role):
@@ -146,8 +168,16 @@ def main():
     for etape in sys.argv[1:]:
         ECHEANCE = time.monotonic() + DELAI
         genre, _, texte = etape.partition('=')
-        if genre == 'touches':
+        if genre == 'clavier':
+            distant.touches('ffe1')
+        elif genre == 'touches':
             distant.touches(texte)
+        elif genre == 'apercu':
+            distant.apercu()
+        elif genre == 'chercher':
+            distant.chercher(texte)
+        elif genre == 'survoler':
+            distant.survoler(texte)
         elif genre == 'cliquer':
             distant.cliquer(texte)
         elif genre == 'presse-papiers':

@@ -160,7 +160,8 @@ TEST_F(BureauReel, GnomePressePapiersDeWlCopy) {
   const std::filesystem::path lue = session->dossier() / "presse-papiers.png";
   const std::string distant = session->installer(QUILLAX_BUREAU_DISTANT).string();
   auto clavier = std::async(std::launch::async, [&] {
-    return session->executer({"/usr/bin/python3", distant, "pret=" + pret.string(), "presse-papiers=" + lue.string()});
+    return session->executer({"/usr/bin/python3", distant, "clavier", "pret=" + pret.string(),
+                              "presse-papiers=" + lue.string()});
   });
   const auto echeance = std::chrono::steady_clock::now() + 15s;
   while (!std::filesystem::exists(pret) && std::chrono::steady_clock::now() < echeance) std::this_thread::sleep_for(20ms);

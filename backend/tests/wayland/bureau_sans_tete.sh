@@ -1,15 +1,13 @@
 #!/bin/bash
-# bureau_sans_tete.sh gnome|kde LARGEUR HAUTEUR ECHELLE [tray]
+# bureau_sans_tete.sh gnome|kde LARGEUR HAUTEUR
 # A real desktop, headless, for the tests: GNOME Shell or KWin with one virtual
 # monitor, and the real xdg-desktop-portal with that desktop's backends only.
-# With "tray", GNOME Shell shows tray icons (its AppIndicator extension, as
-# some distributions ship it).
 # Runs inside a private session bus (dbus-run-session with activation), as the
 # session's user, with XDG_RUNTIME_DIR and HOME set. Writes the bus address on
 # descriptor 3 once the portal answers (standard output is the desktop's, whose
 # services print there), then lasts until its standard input closes.
 set -u
-BUREAU=$1 LARGEUR=$2 HAUTEUR=$3 ECHELLE=$4 TRAY=${5:-}
+BUREAU=$1 LARGEUR=$2 HAUTEUR=$3 ECHELLE=$4
 R=$XDG_RUNTIME_DIR
 PIDS=()
 terminer() {
@@ -62,12 +60,6 @@ case "$BUREAU" in
 gnome)
   export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome
   PORTAILS="gnome gnome-shell gtk"
-  if [ "$TRAY" = tray ]; then
-    EXTENSION=ubuntu-appindicators@ubuntu.com
-    [ -d "/usr/share/gnome-shell/extensions/$EXTENSION" ] ||
-      echec "l'extension des icônes de tray manque (gnome-shell-extension-appindicator)"
-    gsettings set org.gnome.shell enabled-extensions "['$EXTENSION']" || echec "l'extension ne s'active pas"
-  fi
   gnome-shell --headless --virtual-monitor "${LARGEUR}x${HAUTEUR}" --wayland --no-x11 \
     --wayland-display="$WAYLAND_DISPLAY" > "$R/bureau.log" 2>&1 &
   PIDS+=($!)
