@@ -1,8 +1,14 @@
 // The grab of a 3840 × 2160 display under Xvfb, through shared memory and
 // through XGetImage, against a plain copy of the same bytes. The screen shows
 // a realistic desktop: a flat colour would flatter every figure.
+// The window picker's preview of a 1200 × 800 window: its rectangle grabbed
+// from the screen, against its own pixels kept apart by the server (Composite,
+// waiting for its client to draw it again).
 //   bench-capture --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstring>
@@ -61,6 +67,29 @@ BENCHMARK_CAPTURE(saisie, simple, capture::Transfert::Simple)->Unit(benchmark::k
 BENCHMARK(copie_memoire)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(copie_memoire_fraiche)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+std::int64_t fenetre_essai = 0;
+
+void apercu_ecran(benchmark::State& etat) {
+  capture::SaisisseurX11 saisisseur;
+  const capture::Zone zone = saisisseur.zone_fenetre(fenetre_essai).value();
+  for (auto _ : etat) {
+    const capture::Saisie pixels = saisisseur.saisir(zone);
+    benchmark::DoNotOptimize(pixels.bgrx.data());
+  }
+}
+
+void apercu_contenu(benchmark::State& etat) {
+  capture::SaisisseurX11 saisisseur;
+  for (auto _ : etat) {
+    const auto pixels = saisisseur.contenu_fenetre(fenetre_essai);
+    if (!pixels) etat.SkipWithError("contenu de la fenêtre illisible");
+    benchmark::DoNotOptimize(pixels);
+  }
+}
+
+BENCHMARK(apercu_ecran)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(apercu_contenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Fails loudly when the fixture did not reach the screen.
 bool fond_visible() {
   const capture::Saisie pixels = capture::SaisisseurX11().saisir({0, 0, LARGEUR, HAUTEUR});
@@ -82,7 +111,12 @@ int main(int argc, char** argv) {
     std::cerr << "L'image " << QUILLAX_FIXTURE_4K << " n'est pas affichée." << std::endl;
     return 1;
   }
+  const pid_t xmessage = xvfb.lancer({"xmessage", "-geometry", "1200x800+100+100", "-title", "apercu", "Quillax"});
+  const auto trouvee = executer({"xdotool", "search", "--sync", "--name", "^apercu$"}, std::chrono::seconds(20));
+  fenetre_essai = std::stoll(trouvee.sortie);
   benchmark::RunSpecifiedBenchmarks();
+  kill(xmessage, SIGTERM);
+  waitpid(xmessage, nullptr, 0);
   benchmark::Shutdown();
   return 0;
 }

@@ -16,6 +16,9 @@
 //   and thirteen other objects), the view centred on the masks (target: 8 ms).
 // - PasDeZoom: one wheel notch with Ctrl, from the event to the painted frame, between 400 %
 //   and 500 % over the same objects (target: 16 ms).
+// - PageHaute: the application's memory with a 1920 × 30,000 scrolling capture open in the
+//   editor and scrolled from its top to its bottom, above the memory it held before the
+//   editor opened: "rss_Mo" at the end, "pic_Mo" its peak meanwhile (target: 200 MB).
 //   bench-editeur --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -26,8 +29,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QScrollBar>
 #include <cmath>
 #include <ctime>
+#include <fstream>
+#include <string>
 
 #include "annotations/crayon.hpp"
 #include "annotations/forme.hpp"
@@ -72,6 +78,67 @@ struct Canvas {
   }
   void peindre() { canvas.render(&ecran); }
 };
+
+// This process's resident memory now and its peak, in MB, from /proc.
+std::pair<double, double> memoire() {
+  std::ifstream statut("/proc/self/status");
+  double rss = 0;
+  double pic = 0;
+  for (std::string ligne; std::getline(statut, ligne);) {
+    if (ligne.rfind("VmRSS:", 0) == 0) rss = std::stod(ligne.substr(6)) / 1024.0;
+    if (ligne.rfind("VmHWM:", 0) == 0) pic = std::stod(ligne.substr(6)) / 1024.0;
+  }
+  return {rss, pic};
+}
+
+// A page 30,000 px high of desktop pictures, each copy tinted so that none repeats.
+QImage pageHaute() {
+  const QImage bureau = QImage(QStringLiteral(QUILLAX_FIXTURE_4K)).convertToFormat(QImage::Format_RGB32);
+  QImage page(1920, 30000, QImage::Format_RGB32);
+  QPainter peintre(&page);
+  for (int y = 0, copie = 0; y < page.height(); y += 2160, ++copie) {
+    peintre.drawImage(0, y, bureau, 0, 0, 1920, 2160);
+    peintre.fillRect(0, y, 1920, 2160, QColor(copie * 17 % 256, 40, 90, 40));
+  }
+  return page;
+}
+
+void BM_PageHaute(benchmark::State& etat) {
+  test::EnvironnementIsole isolement;
+  test::MoteurEditeur moteur;
+  const Capture capture = moteur.importer(pageHaute());
+  QWidget* racine = new QWidget;
+  Navigateur navigateur(racine);
+  navigateur.resize(1200, 780);
+  navigateur.show();
+  QCoreApplication::processEvents();
+  for (auto _ : etat) {
+    // The page made for the import is gone: the peak starts again from here.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const auto [repos, pic_repos] = memoire();
+    auto* editeur = new EcranEditeur(capture, moteur.api());
+    bool peint = false;
+    QObject::connect(editeur->canvas(), &CanvasEditeur::peint, [&] { peint = true; });
+    Tache<void> attente = navigateur.empiler(editeur);
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!peint && chrono.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!peint) etat.SkipWithError("pas de premier cadre");
+    // Down the whole page, a screen at a time.
+    for (QScrollBar* barre : editeur->findChildren<QScrollBar*>()) {
+      if (barre->orientation() != Qt::Vertical || barre->maximum() <= 0) continue;
+      for (int v = 0; v <= barre->maximum(); v += barre->pageStep()) {
+        barre->setValue(v);
+        QCoreApplication::processEvents();
+      }
+    }
+    const auto [rss, pic] = memoire();
+    etat.counters["rss_Mo"] = rss - repos;
+    etat.counters["pic_Mo"] = pic - repos;
+    navigateur.fermer(editeur);
+    QCoreApplication::processEvents();
+  }
+}
 
 void BM_Ouverture(benchmark::State& etat) {
   test::EnvironnementIsole isolement;
@@ -345,6 +412,7 @@ BENCHMARK(BM_CadreToutRedessine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cadre400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasDeZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Enregistrer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PageHaute)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // Text recognition as a person reads: the share of words read exactly on the
 // rendered set (sizes 9 to 48 px, regular, bold and italic, three colour
-// schemes, a large italic greeting in a small window), and the time of one
-// recognition of each desktop picture on one core.
+// schemes, a large italic greeting in a small window), and for each desktop
+// picture the time of one recognition on one core and the share of the words
+// of its transcription (the .txt beside it) read exactly.
 //   bench-ocr --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <sched.h>

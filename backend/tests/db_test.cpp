@@ -178,6 +178,20 @@ TEST_F(Bibliotheque, PanneEntreTexteEtTexteRechercheAnnuleLesDeux) {
   EXPECT_EQ(ids(db::lister_captures(200, false, "nouveau")), (std::vector<std::int64_t>{f.id}));
 }
 
+// A write in progress (the background recognition storing its text) holds
+// the database; the gallery's listing reads what was committed without waiting.
+TEST_F(Bibliotheque, LectureNAttendPasUneEcritureEnCours) {
+  const Fiche f = inserer();
+  sqlite::Connexion ecrivain(config::chemin_base());
+  ecrivain.executer("BEGIN EXCLUSIVE");
+  ecrivain.executer("UPDATE captures SET ocr_texte = 'pas encore' WHERE id = 1");
+
+  EXPECT_EQ(ids(db::lister_captures()), (std::vector<std::int64_t>{f.id}));
+  EXPECT_EQ(db::obtenir_capture(f.id)->ocr_texte, std::nullopt);
+  ecrivain.executer("COMMIT");
+  EXPECT_EQ(db::obtenir_capture(f.id)->ocr_texte, "pas encore");
+}
+
 TEST(BibliothequeAncienne, BaseSansTexteRechercheEstCompletee) {
   test::EnvironnementIsole isole;
   {

@@ -28,6 +28,16 @@ class Cadre : public ::testing::Test {
     service_.get("/sonde/expliquee", [](const Requete&, httplib::Response&) -> void {
       throw ErreurExpliquee(DISQUE_PLEIN, "Écriture impossible: /x/y.png: No space left on device");
     });
+    // The image library's messages end with a line break, and may hold several lines.
+    service_.get("/sonde/illisible", [](const Requete&, httplib::Response&) -> void {
+      throw ErreurExpliquee("Image illisible.", "libvips: VipsForeignLoad: buffer is not in a known format\n");
+    });
+    service_.get("/sonde/lignes", [](const Requete&, httplib::Response&) -> void {
+      throw ErreurExpliquee("Image illisible.", "VipsJpeg: Premature end of JPEG file\r\nVipsJpeg: out of order\n\n");
+    });
+    service_.get("/sonde/panne-lignes", [](const Requete&, httplib::Response&) -> void {
+      throw std::runtime_error("première\nseconde\n");
+    });
     port_ = service_.lier("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
     serveur_ = std::thread([this] { service_.servir(); });
@@ -131,16 +141,30 @@ TEST_F(Cadre, ErreursEnJsonAvecLeurStatut) {
   }
 }
 
-// The user reads the sentence; the log keeps the system's own words.
+// The user reads the sentence; the log keeps the system's own words, on one line whatever
+// line breaks they hold.
 TEST_F(Cadre, DetailDUnEchecExpliqueAuJournal) {
-  testing::internal::CaptureStderr();
+  const struct {
+    const char* chemin;
+    std::string ligne;
+  } cas[] = {
+      {"/sonde/expliquee",
+       "Échec: " + std::string(DISQUE_PLEIN) + " (Écriture impossible: /x/y.png: No space left on device)\n"},
+      {"/sonde/illisible", "Échec: Image illisible. (libvips: VipsForeignLoad: buffer is not in a known format)\n"},
+      {"/sonde/lignes",
+       "Échec: Image illisible. (VipsJpeg: Premature end of JPEG file / VipsJpeg: out of order)\n"},
+      {"/sonde/panne-lignes", "Erreur interne\nruntime_error: première / seconde\n"},
+  };
+  for (const auto& k : cas) {
+    testing::internal::CaptureStderr();
+    auto r = client().Get(k.chemin);
+    const std::string journal = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r) << k.chemin;
+    EXPECT_EQ(journal, k.ligne) << k.chemin;
+  }
   auto r = client().Get("/sonde/expliquee");
-  const std::string journal = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, Json({{"erreur", DISQUE_PLEIN}}).dump());
-  EXPECT_NE(journal.find(std::string(DISQUE_PLEIN) + " (Écriture impossible: /x/y.png: No space left on device)"),
-            std::string::npos)
-      << journal;
 }
 
 TEST_F(Cadre, ParametresEntiersDuChemin) {

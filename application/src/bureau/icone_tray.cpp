@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "moteur/api.hpp"
+#include "plateforme/defilement_possible.hpp"
 
 namespace quillax {
 
@@ -46,7 +47,7 @@ void IconeTray::notifier(const QString& message) {
 void IconeTray::installer() {
   icone_.setIcon(imageTray());
   icone_.setToolTip(QStringLiteral("Quillax"));
-  _installerMenu(elementsMenuTray({}));
+  _installerMenu(elementsMenuTray({}, defilementPossible().raison));
   icone_.show();
   rafraichirMenu();
 }
@@ -67,7 +68,7 @@ Tache<void> IconeTray::rafraichirMenu() {
     // The engine is away: the menu without the displays.
   }
   if (!garde || construction != constructions_) co_return;
-  _installerMenu(elementsMenuTray(reels));
+  _installerMenu(elementsMenuTray(reels, defilementPossible().raison));
 }
 
 Tache<void> IconeTray::ouvrirMenu() {
@@ -96,7 +97,11 @@ void IconeTray::_ajouter(QMenu* menu, const std::vector<ElementMenu>& elements) 
       _ajouter(menu->addMenu(element.libelle), element.sousMenu);
     } else {
       const QString cle = element.cle;
-      connect(menu->addAction(element.libelle), &QAction::triggered, this, [this, cle] { emit choisi(cle); });
+      QAction* action = menu->addAction(element.libelle);
+      action->setEnabled(element.actif);
+      action->setToolTip(element.bulle);
+      if (!element.bulle.isEmpty()) menu->setToolTipsVisible(true);
+      connect(action, &QAction::triggered, this, [this, cle] { emit choisi(cle); });
     }
   }
 }

@@ -15,6 +15,23 @@ constexpr int ATTENTE_MS = 1000;
 constexpr int ATTENTE_REPONSE_MS = 5000;
 const QByteArray ACCEPTE = "ok";
 const QByteArray REFUS = "refus ";
+const QByteArray AVIS = "avis ";
+
+// The notice that may follow an accepted action, read until the instance hangs up.
+std::optional<QString> lireAvis(QLocalSocket& socket) {
+  std::optional<QString> avis;
+  auto lire = [&] {
+    while (socket.canReadLine()) {
+      const QByteArray ligne = socket.readLine().trimmed();
+      if (ligne.startsWith(AVIS)) avis = QString::fromUtf8(ligne.mid(AVIS.size()));
+    }
+  };
+  do {
+    lire();
+  } while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(ATTENTE_REPONSE_MS));
+  lire();
+  return avis;
+}
 
 }  // namespace
 
@@ -56,8 +73,29 @@ void InstanceUnique::_repondre(QLocalSocket* client, const QString& message) {
   const std::optional<QString> refus = juge_ ? juge_(message) : std::nullopt;
   client->write(refus ? REFUS + refus->toUtf8() + '\n' : ACCEPTE + '\n');
   client->flush();
+  if (refus || !avis_) {
+    client->disconnectFromServer();
+    if (!refus) emit action(message);
+    return;
+  }
+  // The action starts at once; the launch waits only for what there is to say about it.
+  Tache<std::optional<QString>> avis = avis_(message);
+  emit action(message);
+  _avertir(client, std::move(avis));
+}
+
+Tache<void> InstanceUnique::_avertir(QPointer<QLocalSocket> client, Tache<std::optional<QString>> avis) {
+  std::optional<QString> texte;
+  try {
+    texte = co_await avis;
+  } catch (...) {
+  }
+  if (!client) co_return;
+  if (texte) {
+    client->write(AVIS + QString(*texte).replace('\n', ' ').toUtf8() + '\n');
+    client->flush();
+  }
   client->disconnectFromServer();
-  if (!refus) emit action(message);
 }
 
 std::optional<Lancement> transmettre(const QString& nom, const QString& action) {
@@ -76,6 +114,8 @@ std::optional<Lancement> transmettre(const QString& nom, const QString& action) 
       lancement.refus = QString::fromUtf8(reponse.mid(REFUS.size()));
     else if (reponse != ACCEPTE)
       lancement.refus = QStringLiteral("l'application en cours n'a pas répondu.");
+    else
+      lancement.avis = lireAvis(socket);
   }
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(ATTENTE_MS);

@@ -3,9 +3,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
+
+#include "noyau/tache.hpp"
 
 namespace quillax {
 
@@ -14,6 +17,8 @@ namespace quillax {
 struct Lancement {
   bool premiere = false;
   std::optional<QString> refus;
+  // Something the running instance has to say about the action it took.
+  std::optional<QString> avis = std::nullopt;
 };
 
 // Hands `action` (empty: only wake it up) to the instance listening under `nom` and waits
@@ -33,8 +38,13 @@ class InstanceUnique : public QObject {
 
   explicit InstanceUnique(QString nom, QObject* parent = nullptr);
 
+  // What the launch is told about an action taken, found while it waits; nothing to tell.
+  using Avis = std::function<Tache<std::optional<QString>>(const QString& cle)>;
+
   // The running instance's verdict on actions; without one, every action is taken.
   void definirJuge(Juge juge) { juge_ = std::move(juge); }
+  // Without one, the launch hears nothing after the verdict.
+  void definirAvis(Avis avis) { avis_ = std::move(avis); }
 
   // `premiere` when no other instance answered: this one now listens. Otherwise the running
   // one has been woken up, or given `action` when there is one, and said whether it runs it.
@@ -48,10 +58,12 @@ class InstanceUnique : public QObject {
  private:
   void _lire(QLocalSocket* client);
   void _repondre(QLocalSocket* client, const QString& message);
+  Tache<void> _avertir(QPointer<QLocalSocket> client, Tache<std::optional<QString>> avis);
 
   QString nom_;
   QLocalServer serveur_;
   Juge juge_;
+  Avis avis_;
 };
 
 inline constexpr int STATUT_ACTION_REFUSEE = 3;

@@ -1,10 +1,28 @@
 #include "bureau/repartiteur.hpp"
 
 #include "capture/service_capture.hpp"
+#include "moteur/api.hpp"
 #include "navigation/navigateur.hpp"
 #include "plateforme/controle_fenetre.hpp"
 
 namespace quillax {
+
+Tache<std::optional<QString>> avisAction(ApiQuillax& api, ActionBureau action) {
+  if (action.type != TypeAction::plein || !action.ecran || *action.ecran <= 0) co_return std::nullopt;
+  const int demande = *action.ecran;
+  InfosEcrans infos;
+  try {
+    infos = co_await api.infosEcrans();
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  // Only the whole desktop listed: the displays' layout is unknown, and so is what exists.
+  const std::vector<Ecran> reels = infos.reels();
+  if (reels.empty()) co_return std::nullopt;
+  for (const Ecran& e : reels)
+    if (e.id == demande) co_return std::nullopt;
+  co_return QStringLiteral("L'écran %1 n'existe pas: l'écran 1 sera capturé.").arg(demande);
+}
 
 Tache<void> Repartiteur::executer(ActionBureau action) {
   switch (action.type) {

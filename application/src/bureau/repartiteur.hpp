@@ -11,8 +11,13 @@ class QWidget;
 
 namespace quillax {
 
+class ApiQuillax;
 class ControleFenetre;
 class ServiceCapture;
+
+// What a launch that hands `action` over is told beside the verdict: a display asked for that
+// the engine does not list (display 1 is captured instead). Nothing when the engine cannot say.
+Tache<std::optional<QString>> avisAction(ApiQuillax& api, ActionBureau action);
 
 // What the actions reach beyond the capture service.
 struct CiblesActions {

@@ -49,6 +49,11 @@ QString ligneZone(const QRectF& zone) {
       .arg(arrondi(zone.top()));
 }
 
+std::optional<QString> avisEcranRemplace(std::int64_t demande, const Capture& capture) {
+  if (!capture.ecranSaisi || *capture.ecranSaisi == demande) return std::nullopt;
+  return QStringLiteral("L'écran %1 n'existe pas: l'écran %2 a été capturé.").arg(demande).arg(*capture.ecranSaisi);
+}
+
 Occupation::Occupation(bool& occupe) : occupe_(&occupe) { occupe = true; }
 
 Occupation::~Occupation() { liberer(); }
@@ -111,7 +116,9 @@ Tache<void> ServiceCapture::capturerPlein(std::optional<int> ecran) {
     options.ecran = co_await _resoudreEcran(ecran);
     const bool visible = co_await _cacherEtAttendre();
     const Capture capture = co_await _capturerPlein(options, retard);
-    co_await _apresCapture(capture, visible, occupation);
+    const std::optional<QString> avis = avisEcranRemplace(options.ecran, capture);
+    if (avis) journal(QStringLiteral("capture plein: ") + *avis);
+    co_await _apresCapture(capture, visible, occupation, avis);
   } catch (...) {
     echec = std::current_exception();
   }
@@ -423,7 +430,8 @@ bool ServiceCapture::_refuserSiOccupe() {
   return true;
 }
 
-Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupation& occupation) {
+Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupation& occupation,
+                                          std::optional<QString> avis) {
   QString mode = QStringLiteral("editeur");
   if (!toujoursEditer) {
     try {
@@ -432,10 +440,13 @@ Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupat
     } catch (...) {
     }
   }
+  // The notice comes first in whatever the user is told.
+  const auto avecAvis = [&avis](const QString& message) { return avis ? *avis + ' ' + message : message; };
   if (mode != QStringLiteral("copier")) {
     // Editing is not part of the workflow: another capture may start over this editor.
     occupation.liberer();
     _montrerFenetre();
+    if (avis) _informer(*avis);
     co_await _ouvrirEditeur(std::move(capture));
     co_return;
   }
@@ -454,15 +465,20 @@ Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupat
     echec = std::current_exception();
   }
   if (echec) {
-    _informerVisible(texteCopieImpossible(QStringLiteral("Capture prise, mais copie impossible: "), echec));
-  } else if (issue == CopieParLaFenetre::Issue::proposee) {
-    // Hidden, the window stays so: the desktop's notification offers to show it.
-    if (visible) _informer(MESSAGE_COPIE_A_AFFICHER);
+    _informerVisible(avecAvis(texteCopieImpossible(QStringLiteral("Capture prise, mais copie impossible: "), echec)));
+  } else if (visible && issue == CopieParLaFenetre::Issue::proposee) {
+    _informer(avecAvis(MESSAGE_COPIE_A_AFFICHER));
   } else if (visible) {
     _montrerFenetre();
-    _informer(MESSAGE_CAPTURE_COPIEE);
+    _informer(avecAvis(MESSAGE_CAPTURE_COPIEE));
   } else {
+    // Hidden, the window stays so (a copy it has to make is offered by the desktop's
+    // notification) and says nothing: the desktop's notification does, where there is one.
     fenetre_.cacher();
+    if (avis && notifierHorsFenetre)
+      notifierHorsFenetre(*avis);
+    else if (avis)
+      _informer(*avis);
   }
 }
 

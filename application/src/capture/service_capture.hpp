@@ -153,7 +153,9 @@ class ServiceCapture {
   std::optional<QRect> _pleinEcranSur(const std::optional<QRect>& bornes);
   void _quitterPleinEcran(const std::optional<QRect>& anciennesBornes);
   Tache<std::vector<Fenetre>> _listerFenetres();
-  Tache<void> _apresCapture(Capture capture, bool visible, Occupation& occupation);
+  // `avis` is told with what becomes of the capture.
+  Tache<void> _apresCapture(Capture capture, bool visible, Occupation& occupation,
+                            std::optional<QString> avis = std::nullopt);
   Tache<void> _ouvrirEditeur(Capture capture);
   void _informer(const QString& message);
   void _informerVisible(const QString& message);
@@ -169,6 +171,10 @@ class ServiceCapture {
 inline const QString MESSAGE_AUCUN_TEXTE = QStringLiteral("Aucun texte détecté dans cette zone.");
 // The notice of a text copied: its first words.
 QString annonceTexteCopie(const QString& texte);
+
+// What to tell when the engine grabbed another display than `demande`, which does not exist;
+// nothing when it grabbed that one or does not say.
+std::optional<QString> avisEcranRemplace(std::int64_t demande, const Capture& capture);
 
 // The area capture's log line for a selected rectangle: "capture zone: 700x450 à 150,150".
 QString ligneZone(const QRectF& zone);

@@ -1,21 +1,20 @@
 // The scrolling capture of the capture service: the area is drawn on a still picture as for
-// an area capture, then the engine scrolls the window under it and stitches the grabs, one
-// step per request, while a small bar beside the area shows the page growing.
+// an area capture, then the engine scrolls the window under it, or the user does, and the
+// engine stitches the grabs, one step per request, while a small bar beside the area shows
+// the page growing.
 #include <cmath>
 
 #include "capture/service_capture.hpp"
 #include "navigation/navigateur.hpp"
 #include "noyau/journal.hpp"
 #include "plateforme/controle_fenetre.hpp"
-#include "plateforme/raccourcis_affiches.hpp"
+#include "plateforme/defilement_possible.hpp"
 
 namespace quillax {
 
 namespace {
 
 constexpr int LARGEUR_APERCU = 120;
-const QString MESSAGE_X11_SEULEMENT = QStringLiteral(
-    "La capture avec défilement n'est possible que sous X11 pour l'instant. Faites plusieurs captures de zone.");
 
 // The area in the desktop's device pixels, from a rectangle of the picture of `ecran` (the
 // display's bounds, the whole desktop's for 0), `largeurImage` pixels wide.
@@ -37,10 +36,11 @@ std::optional<QRect> bornesListees(std::int64_t id, const std::optional<InfosEcr
 
 Tache<void> ServiceCapture::capturerDefilement() {
   if (_refuserSiOccupe()) co_return;
-  // Said before the area is drawn, not after: elsewhere the engine cannot scroll a window.
-  if (bureauCourant() != Bureau::X11) {
-    journal(QStringLiteral("capture défilement: ") + MESSAGE_X11_SEULEMENT);
-    _informerVisible(MESSAGE_X11_SEULEMENT);
+  // Said before the area is drawn, not after (the menus already say it).
+  const DefilementPossible possible = defilementPossible();
+  if (!possible.offert()) {
+    journal(QStringLiteral("capture défilement: ") + possible.raison);
+    _informerVisible(possible.raison);
     co_return;
   }
   Occupation occupation(occupe_);
@@ -81,14 +81,21 @@ Tache<void> ServiceCapture::capturerDefilement() {
     const QRect zoneBureau = zoneDuBureau(*zone, bornesListees(options.ecran, infos), fond.largeur);
     fenetre_.cacher();
     co_await horloge_.pause(ATTENTE_FENETRE_CACHEE);
-    AvancementDefilement avancement = co_await api_.demarrerDefilement(zoneBureau);
+    AvancementDefilement avancement = co_await api_.demarrerDefilement(zoneBureau, !possible.automatique);
     session = avancement.session;
     if (ecrans_.barreDefilement) barre = ecrans_.barreDefilement();
-    if (barre) barre->montrer(fenetre_.versLogique(zoneBureau));
+    if (barre) barre->montrer(fenetre_.versLogique(zoneBureau), possible.automatique);
     const auto choix = [&] { return barre ? barre->choix() : BarreDefilement::Choix::aucun; };
+    const auto manuel = [&] { return !possible.automatique || (barre && barre->manuel()); };
+    int hauteurMontree = avancement.hauteur;
     while (!avancement.fin && choix() == BarreDefilement::Choix::aucun) {
-      avancement = co_await api_.etapeDefilement(*session);
-      if (barre) barre->avancer(avancement.hauteur, co_await api_.apercuDefilement(*session, LARGEUR_APERCU));
+      avancement = co_await api_.etapeDefilement(*session, manuel());
+      if (!barre) continue;
+      // While the user scrolls most steps bring nothing: the thumbnail is asked only when the page grew.
+      QImage apercu;
+      if (avancement.hauteur != hauteurMontree) apercu = co_await api_.apercuDefilement(*session, LARGEUR_APERCU);
+      hauteurMontree = avancement.hauteur;
+      barre->avancer(avancement.hauteur, apercu);
     }
     const bool annulee = choix() == BarreDefilement::Choix::annuler;
     barre.reset();

@@ -2,8 +2,10 @@
 
 #include "bureau/actions.hpp"
 #include "bureau/instance_unique.hpp"
+#include "bureau/repartiteur.hpp"
 #include "coquille/app_quillax.hpp"
 #include "coquille/autotest.hpp"
+#include "coquille/composition.hpp"
 #include "coquille/traductions.hpp"
 #include "memoire.hpp"
 #include "moteur/api.hpp"
@@ -85,6 +87,7 @@ void ecrire(std::FILE* flux, const QString& texte) {
 
 // The status of a launch that another instance took or refused.
 int finDeLancement(const Lancement& lancement) {
+  if (lancement.avis) ecrire(stderr, QStringLiteral("quillax: ") + *lancement.avis + '\n');
   if (!lancement.refus) return 0;
   ecrire(stderr, QStringLiteral("quillax: action non exécutée: ") + *lancement.refus + '\n');
   return STATUT_ACTION_REFUSEE;
@@ -117,6 +120,7 @@ int lancer(int argc, char** argv) {
     AppQuillax* fenetre = ouvrirFenetre();
     QObject::connect(&instance, &InstanceUnique::reveil, fenetre, [fenetre] { montrer(*fenetre); });
     instance.definirJuge([fenetre](const QString& cle) { return fenetre->repartiteur().refus(lireCle(cle)); });
+    instance.definirAvis([](const QString& cle) { return avisAction(contexteApplication().api, lireCle(cle)); });
     // An action handed over while the engine still starts waits for it, as one given at launch.
     QObject::connect(&instance, &InstanceUnique::action, fenetre,
                      [fenetre](const QString& cle) { fenetre->executerApresDemarrage(lireCle(cle)); });

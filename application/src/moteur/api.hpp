@@ -112,8 +112,9 @@ class ApiQuillax : public QObject {
 
   // The scrolling capture's session: started on an area of the desktop in device pixels, one
   // step at a time, its thumbnail, then finished into a capture or cancelled.
-  Tache<AvancementDefilement> demarrerDefilement(QRect zone);
-  Tache<AvancementDefilement> etapeDefilement(QString session);
+  // `manuel`: the user scrolls, the engine only grabs.
+  Tache<AvancementDefilement> demarrerDefilement(QRect zone, bool manuel);
+  Tache<AvancementDefilement> etapeDefilement(QString session, bool manuel);
   Tache<QImage> apercuDefilement(QString session, int largeur);
   Tache<FinDefilement> terminerDefilement(QString session);
   Tache<void> annulerDefilement(QString session);

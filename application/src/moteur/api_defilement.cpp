@@ -15,6 +15,8 @@ QString texte(const Json& objet, const char* nom) {
 
 Json corpsSession(const QString& session) { return Json{{"session", session.toStdString()}}; }
 
+const char* mode(bool manuel) { return manuel ? "manuel" : "automatique"; }
+
 }  // namespace
 
 AvancementDefilement AvancementDefilement::fromJson(const Json& objet) {
@@ -27,14 +29,17 @@ AvancementDefilement AvancementDefilement::fromJson(const Json& objet) {
   return a;
 }
 
-Tache<AvancementDefilement> ApiQuillax::demarrerDefilement(QRect zone) {
-  const Json corps{{"gauche", zone.x()}, {"haut", zone.y()}, {"largeur", zone.width()}, {"hauteur", zone.height()}};
+Tache<AvancementDefilement> ApiQuillax::demarrerDefilement(QRect zone, bool manuel) {
+  const Json corps{{"gauche", zone.x()}, {"haut", zone.y()}, {"largeur", zone.width()}, {"hauteur", zone.height()},
+                   {"mode", mode(manuel)}};
   co_return AvancementDefilement::fromJson(co_await _post(QStringLiteral("/api/defilement"), corps, limites_.capture));
 }
 
-Tache<AvancementDefilement> ApiQuillax::etapeDefilement(QString session) {
+Tache<AvancementDefilement> ApiQuillax::etapeDefilement(QString session, bool manuel) {
+  Json corps = corpsSession(session);
+  corps["mode"] = mode(manuel);
   co_return AvancementDefilement::fromJson(
-      co_await _post(QStringLiteral("/api/defilement/etape"), corpsSession(session), limites_.capture));
+      co_await _post(QStringLiteral("/api/defilement/etape"), corps, limites_.capture));
 }
 
 Tache<QImage> ApiQuillax::apercuDefilement(QString session, int largeur) {

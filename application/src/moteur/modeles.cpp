@@ -83,6 +83,7 @@ Capture Capture::fromJson(const Json& objet) {
   c.annotations = texteOuAbsent(objet, "annotations");
   c.ocrTexte = texteOuAbsent(objet, "ocr_texte");
   c.creeLe = dateLocale(objet, "cree_le");
+  c.ecranSaisi = entierOuAbsent(objet, "ecran_saisi");
   return c;
 }
 

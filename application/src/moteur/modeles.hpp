@@ -33,6 +33,9 @@ struct Capture {
   // The text recognised on it, by hand or by the engine itself.
   std::optional<QString> ocrTexte;
   QDateTime creeLe;
+  // Only in the engine's answer to a display capture: the display it grabbed, display 1 when
+  // the one asked for does not exist.
+  std::optional<std::int64_t> ecranSaisi;
 
   bool texteReconnu() const { return ocrTexte && !ocrTexte->isEmpty(); }
   static Capture fromJson(const Json& objet);

@@ -31,8 +31,6 @@ void liberer(QProcess* processus) {
     QObject::connect(processus, &QProcess::finished, processus, &QObject::deleteLater);
 }
 
-QString texteCode(const std::optional<int>& code) { return code ? QString::number(*code) : QStringLiteral("?"); }
-
 // Bytes of one stream waiting for their line end, and how many lines went to the log.
 struct Flux {
   QByteArray reste;
@@ -43,6 +41,18 @@ struct Flux {
 
 Backend::Backend(ApiQuillax& api, OptionsBackend options, QObject* parent)
     : QObject(parent), api_(api), horloge_(*options.horloge), candidats_(std::move(options.candidats)) {}
+
+QString Backend::commentArrete(const std::optional<int>& code) {
+  if (!code || *code == 0) return QStringLiteral("s'est arrêté");
+  return *code < 0 ? QStringLiteral("s'est arrêté brutalement") : QStringLiteral("s'est arrêté sur une erreur");
+}
+
+QString Backend::texteRelance(const std::optional<int>& code, int delai, int essai) {
+  return QStringLiteral("Le moteur de capture %1. Relance automatique dans %2 s (essai %3).")
+      .arg(commentArrete(code))
+      .arg(delai)
+      .arg(essai);
+}
 
 bool Backend::serieClose(const std::optional<QDateTime>& debut, const QDateTime& fin) {
   return debut && debut->msecsTo(fin) >= std::chrono::milliseconds(DUREE_SERIE).count();
@@ -274,23 +284,16 @@ Tache<void> Backend::_surveillerFin(QPointer<QProcess> processus, Tache<int> fin
 
 void Backend::_planifierRelance() {
   if (serieClose(lanceLe_, horloge_.maintenant())) _essais = 0;
-  const QString code = texteCode(codeSortie_);
   if (_essais >= static_cast<int>(std::size(DELAIS_RELANCE))) {
-    derniereErreur_ = QStringLiteral(
-                          "Le moteur de capture s'arrête à chaque lancement (code %1). Copiez le diagnostic puis "
-                          "relancez Quillax.")
-                          .arg(code);
+    derniereErreur_ =
+        QStringLiteral("Le moteur de capture s'arrête à chaque lancement. Copiez le diagnostic puis relancez Quillax.");
     journal(QStringLiteral("moteur: relance abandonnée après %1 essais").arg(_essais));
     _definirRelance(EtatRelance::abandonnee);
     return;
   }
   const int delai = DELAIS_RELANCE[_essais];
   ++_essais;
-  derniereErreur_ =
-      QStringLiteral("Le moteur de capture s'est arrêté (code %1). Relance automatique dans %2 s (essai %3).")
-          .arg(code)
-          .arg(delai)
-          .arg(_essais);
+  derniereErreur_ = texteRelance(codeSortie_, delai, _essais);
   journal(QStringLiteral("moteur: relance dans %1 s (essai %2)").arg(delai).arg(_essais));
   _annulerMinuterie();
   _minuterie = horloge_.minuterie(std::chrono::seconds(delai), this, [this] { _relancer(); });

@@ -53,6 +53,11 @@ class Backend : public QObject {
 
   bool moteurEmbarque() const;
   static bool serieClose(const std::optional<QDateTime>& debut, const QDateTime& fin);
+  // How the engine ended, in words for the user, from its exit code (a signal as a negative
+  // number); the code itself goes to the log only.
+  static QString commentArrete(const std::optional<int>& code);
+  // The notice of a restart `delai` seconds away, attempt `essai` of the series.
+  static QString texteRelance(const std::optional<int>& code, int delai, int essai);
 
   QProcess* processus() const { return processus_; }
   const std::optional<QString>& derniereErreur() const { return derniereErreur_; }

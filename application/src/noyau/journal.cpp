@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "noyau/dossier_donnees.hpp"
 
@@ -16,6 +17,13 @@ bool ecrire(const QString& chemin, QIODevice::OpenMode mode, const QByteArray& l
   return fichier.write(ligne) == ligne.size();
 }
 
+// One entry, one line: line breaks inside the text (a toolkit's message, an error's detail)
+// become a separator.
+QByteArray surUneLigne(const QString& texte) {
+  QStringList morceaux = texte.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+  return morceaux.join(QStringLiteral(" / ")).toUtf8();
+}
+
 }  // namespace
 
 void journal(const QString& texte) noexcept {
@@ -24,7 +32,7 @@ void journal(const QString& texte) noexcept {
     const QByteArray moment = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")).toUtf8();
     if (QFileInfo(chemin).size() > TAILLE_MAX_JOURNAL)
       ecrire(chemin, QIODevice::Truncate, moment + "  journal remis à zéro\n");
-    ecrire(chemin, QIODevice::Append, moment + "  " + texte.toUtf8() + "\n");
+    ecrire(chemin, QIODevice::Append, moment + "  " + surUneLigne(texte) + "\n");
   } catch (...) {
   }
 }

@@ -89,6 +89,12 @@ class ServiceCaptureTest : public testing::Test {
       if (r.methode == "POST" && r.chemin == "/api/captures") return Json::parse(r.corps);
     return Json();
   }
+  Json corpsDerniereCapture() const {
+    Json corps;
+    for (const auto& r : serveur_.requetes())
+      if (r.methode == "POST" && r.chemin == "/api/captures") corps = Json::parse(r.corps);
+    return corps;
+  }
 
   test::EnvironnementIsole env_;
   test::ServeurTest serveur_;
@@ -475,6 +481,60 @@ TEST_F(ServiceCaptureTest, ModeCopierParLaFenetre) {
     EXPECT_TRUE(editeurs_.empty()) << c.cas;
     fenetre.cacher();
   }
+}
+
+// A display that does not exist: the engine grabs display 1, and the user is told so with
+// whatever becomes of the capture.
+TEST_F(ServiceCaptureTest, PleinSurUnEcranAbsentLeDit) {
+  const QString avis = QStringLiteral("L'écran 7 n'existe pas: l'écran 1 a été capturé.");
+  const struct {
+    const char* cas;
+    const char* apres;
+    bool visible;
+    int demande;
+    int saisi;
+    QString notification;
+    QString horsFenetre;
+  } cas[] = {
+      {"éditeur", "editeur", true, 7, 1, avis, {}},
+      {"copie, fenêtre visible", "copier", true, 7, 1, avis + " Capture copiée au presse-papiers.", {}},
+      {"copie, fenêtre cachée", "copier", false, 7, 1, {}, avis},
+      {"l'écran demandé", "copier", true, 2, 2, QStringLiteral("Capture copiée au presse-papiers."), {}},
+  };
+  QStringList dehors;
+  service_.notifierHorsFenetre = [&](const QString& message) { dehors << message; };
+  for (const auto& c : cas) {
+    navigateur_.effacerNotifications();
+    dehors.clear();
+    editeurs_.clear();
+    fenetre_.visible_ = c.visible;
+    serveur_.repondre("GET", "/api/reglages", 200, Json{{"apres_capture", c.apres}}.dump());
+    Json reponse = Json::parse(capture(7, "plein"));
+    reponse["ecran_saisi"] = c.saisi;
+    serveur_.repondre("POST", "/api/captures", 201, reponse.dump());
+    Tache<void> plein = service_.capturerPlein(c.demande);
+    if (QLatin1String(c.apres) == QLatin1String("editeur")) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return navigateur_.profondeur() == 2; }, 5000)) << c.cas;
+      EXPECT_EQ(navigateur_.notificationAffichee(), c.notification) << c.cas << ": visible sur l'éditeur";
+      fermerPage();
+    }
+    attendre(plein);
+    EXPECT_EQ(corpsDerniereCapture()["ecran"], c.demande) << c.cas;
+    if (QLatin1String(c.apres) != QLatin1String("editeur")) {
+      EXPECT_EQ(navigateur_.notificationAffichee(), c.notification) << c.cas;
+    }
+    EXPECT_EQ(dehors.join('|'), c.horsFenetre) << c.cas;
+  }
+}
+
+TEST(AvisEcranRemplace, SeulementQuandLEcranSaisiDiffere) {
+  Capture capture;
+  EXPECT_EQ(avisEcranRemplace(7, capture), std::nullopt) << "le moteur ne dit rien";
+  capture.ecranSaisi = 1;
+  EXPECT_EQ(avisEcranRemplace(1, capture), std::nullopt);
+  EXPECT_EQ(avisEcranRemplace(7, capture), QStringLiteral("L'écran 7 n'existe pas: l'écran 1 a été capturé."));
+  capture.ecranSaisi = 0;
+  EXPECT_EQ(avisEcranRemplace(0, capture), std::nullopt);
 }
 
 TEST_F(ServiceCaptureTest, ToujoursEditerOuvreLEditeurMalgreLesReglages) {

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <atomic>
 #include <memory>
 
 #include "capture/service_capture.hpp"
@@ -30,6 +31,8 @@ const std::string PAGE = R"({"id":9,"uuid":"u9","mode":"defilement","largeur":50
 // What the control bar was told, and the choice the test makes for the user.
 struct EtatBarre {
   std::optional<QRect> zone;
+  std::optional<bool> automatique;  // as the service told the bar
+  bool manuel = false;              // the user's choice on the bar
   std::vector<int> hauteurs;
   bool detruite = false;
   // Taken once the bar has shown this many steps.
@@ -40,8 +43,12 @@ class BarreTest : public BarreDefilement {
  public:
   explicit BarreTest(EtatBarre& etat) : etat_(etat) {}
   ~BarreTest() override { etat_.detruite = true; }
-  void montrer(const QRect& zone) override { etat_.zone = zone; }
+  void montrer(const QRect& zone, bool automatique) override {
+    etat_.zone = zone;
+    etat_.automatique = automatique;
+  }
   void avancer(int hauteur, const QImage&) override { etat_.hauteurs.push_back(hauteur); }
+  bool manuel() const override { return etat_.manuel; }
   Choix choix() const override {
     if (etat_.choixApres && etat_.hauteurs.size() >= etat_.choixApres->first) return etat_.choixApres->second;
     return Choix::aucun;
@@ -119,7 +126,10 @@ TEST_F(ServiceDefilementTest, ZoneChoisieDefileeJusquAuBoutPuisEditee) {
   attendre(defilement);
 
   // The area in the desktop's pixels: display 2 starts at x 1920.
-  EXPECT_EQ(corps("/api/defilement"), (Json{{"gauche", 2020}, {"haut", 50}, {"largeur", 500}, {"hauteur", 400}}));
+  EXPECT_EQ(corps("/api/defilement"),
+            (Json{{"gauche", 2020}, {"haut", 50}, {"largeur", 500}, {"hauteur", 400}, {"mode", "automatique"}}));
+  EXPECT_EQ(corps("/api/defilement/etape")["mode"], "automatique");
+  EXPECT_EQ(barre_.automatique, true) << "sous X11 le moteur peut faire défiler";
   EXPECT_EQ(corps("/api/captures")["ephemere"], true);
   // The settings are read for the selector while the window hides.
   EXPECT_EQ(chemins(), (std::vector<std::string>{"GET /api/ecrans", "GET /api/reglages", "POST /api/captures",
@@ -153,6 +163,29 @@ TEST_F(ServiceDefilementTest, AnnulerEnCoursDeRouteNeGardeRien) {
   EXPECT_TRUE(editeurs_.empty());
   EXPECT_TRUE(fenetre_.visible()) << "la fenêtre revient comme elle était";
   EXPECT_FALSE(service_.occupe());
+}
+
+// The user scrolls: every step says so, and the thumbnail is asked only when the page grew.
+TEST_F(ServiceDefilementTest, DefilementManuelChoisiSurLaBarre) {
+  barre_.manuel = true;
+  std::atomic<int> etapes = 0;
+  serveur_.definir("POST", "/api/defilement/etape", [&](const httplib::Request&, httplib::Response& r) {
+    const int hauteurs[] = {1080, 1500, 1500, 1500, 2100};
+    r.set_content(avancement(hauteurs[std::min(etapes++, 4)], false), "application/json");
+  });
+  barre_.choixApres = {{5, BarreDefilement::Choix::terminer}};
+  Tache<void> defilement = service_.capturerDefilement();
+  fermerPage(QRectF(QPointF(100, 50), QPointF(600, 450)));
+  fermerPage();
+  attendre(defilement);
+  EXPECT_EQ(barre_.hauteurs, (std::vector<int>{1080, 1500, 1500, 1500, 2100}));
+  const auto vus = chemins();
+  EXPECT_EQ(std::count(vus.begin(), vus.end(), "POST /api/defilement/apercu"), 2);
+  int manuelles = 0;
+  for (const auto& r : serveur_.requetes())
+    if (r.chemin == "/api/defilement/etape") manuelles += Json::parse(r.corps)["mode"] == "manuel";
+  EXPECT_EQ(manuelles, 5);
+  EXPECT_EQ(editeurs_, std::vector<std::int64_t>{9});
 }
 
 // "Terminer" keeps the page gathered so far.

@@ -52,7 +52,8 @@ QByteArray debut(const QString& chemin) {
   return fichier.read(12);
 }
 
-class ActionsEditeur : public testing::Test {
+// The editor's actions against the real engine.
+class ActionsAuMoteur : public testing::Test {
  protected:
   static void declencher(QMenu* menu, const QString& texte) {
     QAction* a = action(menu, texte);
@@ -81,7 +82,7 @@ class ActionsEditeur : public testing::Test {
   Capture capture_ = moteur_.importer(test::imageEssai(1000, 600));
 };
 
-TEST_F(ActionsEditeur, AnnulerApresEnregistrementRemarqueLaCaptureModifiee) {
+TEST_F(ActionsAuMoteur, AnnulerApresEnregistrementRemarqueLaCaptureModifiee) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ouvert.glisser({100, 100}, {300, 300});
   QTest::mouseClick(ouvert.editeur()->boutonEnregistrer(), Qt::LeftButton);
@@ -94,7 +95,7 @@ TEST_F(ActionsEditeur, AnnulerApresEnregistrementRemarqueLaCaptureModifiee) {
   EXPECT_TRUE(ouvert.editeur()->boutonEnregistrer()->isVisible());
 }
 
-TEST_F(ActionsEditeur, CtrlCCopieSeulementSansSelection) {
+TEST_F(ActionsAuMoteur, CtrlCCopieSeulementSansSelection) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ModeleEditeur& modele = ouvert.editeur()->modele();
   ouvert.glisser({100, 100}, {300, 300});
@@ -120,7 +121,7 @@ TEST_F(ActionsEditeur, CtrlCCopieSeulementSansSelection) {
   EXPECT_FALSE(montre.isEmpty());
 }
 
-TEST_F(ActionsEditeur, UnSecondAppuiPendantUnEnregistrementNeFaitRien) {
+TEST_F(ActionsAuMoteur, UnSecondAppuiPendantUnEnregistrementNeFaitRien) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ouvert.glisser({100, 100}, {300, 300});
   Tache<bool> enregistrement = ouvert.editeur()->_enregistrer();
@@ -132,7 +133,7 @@ TEST_F(ActionsEditeur, UnSecondAppuiPendantUnEnregistrementNeFaitRien) {
   EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "Capture enregistrée.") << "la copie est refusée sans bruit";
 }
 
-TEST_F(ActionsEditeur, ExporteDansChaqueFormat) {
+TEST_F(ActionsAuMoteur, ExporteDansChaqueFormat) {
   const struct {
     const char* article;
     QByteArray signature;
@@ -154,7 +155,7 @@ TEST_F(ActionsEditeur, ExporteDansChaqueFormat) {
   EXPECT_TRUE(annoteeAuMoteur()) << "enregistrée en silence avant l'export";
 }
 
-TEST_F(ActionsEditeur, ExporteALEmplacementChoisi) {
+TEST_F(ActionsAuMoteur, ExporteALEmplacementChoisi) {
   regler({{"format_defaut", QStringLiteral("webp")}});
   QTemporaryDir dossier;
   test::EditeurOuvert ouvert(capture_, moteur_.api());
@@ -186,7 +187,7 @@ TEST_F(ActionsEditeur, ExporteALEmplacementChoisi) {
 
 // The place is chosen from the export folder, or from the pictures folder of the user's
 // directories while none is set.
-TEST_F(ActionsEditeur, EmplacementChoisiDepuisLeDossierDExport) {
+TEST_F(ActionsAuMoteur, EmplacementChoisiDepuisLeDossierDExport) {
   const QDir maison = QDir::home();
   ASSERT_TRUE(maison.mkpath(QStringLiteral("Mes images")) && maison.mkpath(QStringLiteral("Exports")) &&
               maison.mkpath(QStringLiteral(".config")));
@@ -213,7 +214,7 @@ TEST_F(ActionsEditeur, EmplacementChoisiDepuisLeDossierDExport) {
   }
 }
 
-TEST_F(ActionsEditeur, UnEchecDeLectureDesReglagesEstMontre) {
+TEST_F(ActionsAuMoteur, UnEchecDeLectureDesReglagesEstMontre) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ::kill(moteur_.moteur().pid(), SIGKILL);
   moteur_.moteur().attendre_fin(std::chrono::seconds(5));
@@ -223,7 +224,7 @@ TEST_F(ActionsEditeur, UnEchecDeLectureDesReglagesEstMontre) {
   EXPECT_FALSE(ouvert.editeur()->occupe());
 }
 
-TEST_F(ActionsEditeur, RecadrerRemplaceLEditeurEtLOuvreurAttendToujours) {
+TEST_F(ActionsAuMoteur, RecadrerRemplaceLEditeurEtLOuvreurAttendToujours) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   QPointer<EcranEditeur> premier = ouvert.editeur();
   ModeleEditeur& modele = premier->modele();
@@ -248,7 +249,7 @@ TEST_F(ActionsEditeur, RecadrerRemplaceLEditeurEtLOuvreurAttendToujours) {
   EXPECT_EQ(attendre(ouvert.attente()), std::optional<bool>(true));
 }
 
-TEST_F(ActionsEditeur, SupprimerDemandePuisFerme) {
+TEST_F(ActionsAuMoteur, SupprimerDemandePuisFerme) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   autre(ouvert, QStringLiteral("Supprimer la capture"));
   QDialog* question = dialogueOuvert(ouvert.editeur());
@@ -275,7 +276,7 @@ TEST_F(ActionsEditeur, SupprimerDemandePuisFerme) {
   EXPECT_TRUE(attendre(moteur_.api().lister()).empty());
 }
 
-TEST_F(ActionsEditeur, EpinglerBasculeLIconeSansEnregistrer) {
+TEST_F(ActionsAuMoteur, EpinglerBasculeLIconeSansEnregistrer) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   ouvert.glisser({100, 100}, {300, 300});
   QLabel* icone = ouvert.editeur()->iconeEpingle();
@@ -296,7 +297,7 @@ TEST_F(ActionsEditeur, EpinglerBasculeLIconeSansEnregistrer) {
   EXPECT_FALSE(attendre(moteur_.api().lister()).front().epingle);
 }
 
-TEST_F(ActionsEditeur, OcrMontreLeTexteEtLeCopie) {
+TEST_F(ActionsAuMoteur, OcrMontreLeTexteEtLeCopie) {
   QImage image(900, 240, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
@@ -323,7 +324,7 @@ TEST_F(ActionsEditeur, OcrMontreLeTexteEtLeCopie) {
   EXPECT_FALSE(feuille->isVisible());
 }
 
-TEST_F(ActionsEditeur, FeuilleOcrSansTexte) {
+TEST_F(ActionsAuMoteur, FeuilleOcrSansTexte) {
   QWidget parent;
   parent.resize(800, 600);
   const struct {
@@ -344,7 +345,7 @@ TEST_F(ActionsEditeur, FeuilleOcrSansTexte) {
 }
 
 // A language of the setting that is not installed: the sentence stands under the text, muted.
-TEST_F(ActionsEditeur, FeuilleOcrAvertissementSousLeTexte) {
+TEST_F(ActionsAuMoteur, FeuilleOcrAvertissementSousLeTexte) {
   QWidget parent;
   parent.resize(940, 620);
   parent.show();
@@ -367,7 +368,7 @@ TEST_F(ActionsEditeur, FeuilleOcrAvertissementSousLeTexte) {
   delete feuille;
 }
 
-TEST_F(ActionsEditeur, AnalyseAvecLeServeurDeModeleLocal) {
+TEST_F(ActionsAuMoteur, AnalyseAvecLeServeurDeModeleLocal) {
   test::ServeurTest ollama;
   ollama.definir("POST", "/api/generate", [](const httplib::Request& requete, httplib::Response& reponse) {
     const Json corps = Json::parse(requete.body);
@@ -404,14 +405,56 @@ TEST_F(ActionsEditeur, AnalyseAvecLeServeurDeModeleLocal) {
   ASSERT_EQ(ollama.requetes().size(), 2u);
   EXPECT_NE(Json::parse(ollama.requetes()[1].corps)["prompt"], "") << "question vide: description générale";
 
+  // The model server's failures are errors, never answers to copy.
+  QLabel* bloc = dialogue->blocErreur();
+  ollama.repondre("POST", "/api/generate", 404, R"({"error":"model 'llava' not found"})");
+  QTest::mouseClick(dialogue->boutonAnalyser(), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return !dialogue->analyseEnCours(); }));
+  EXPECT_EQ(dialogue->reponse(), std::nullopt);
+  EXPECT_EQ(dialogue->erreur().value_or(QString()).section('\n', 0, 0), "Modèle « llava » absent. Lancez: ollama pull llava");
+  EXPECT_TRUE(bloc->isVisible());
+  EXPECT_EQ(bloc->text(), dialogue->erreur().value_or(QString()));
+  EXPECT_FALSE(texte->isVisible());
+  EXPECT_FALSE(dialogue->boutonCopier()->isVisible());
+
   ollama.arreter();
   QTest::mouseClick(dialogue->boutonAnalyser(), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return !dialogue->analyseEnCours(); }));
-  ASSERT_TRUE(dialogue->reponse());
-  EXPECT_FALSE(dialogue->reponse()->isEmpty()) << "le message du moteur quand le serveur manque";
-  EXPECT_FALSE(dialogue->reponse()->startsWith("Vu: "));
+  EXPECT_EQ(dialogue->reponse(), std::nullopt);
+  EXPECT_TRUE(dialogue->erreur().value_or(QString()).startsWith("Ollama injoignable sur "))
+      << dialogue->erreur().value_or(QString()).toStdString();
+  EXPECT_TRUE(bloc->isVisible());
+  EXPECT_FALSE(dialogue->boutonCopier()->isVisible());
   QTest::mouseClick(test::bouton<QPushButton>(dialogue, QStringLiteral("Fermer")), Qt::LeftButton);
   EXPECT_TRUE(attendreQue([&] { return ouvert.editeur()->findChildren<_DialogueAnalyse*>().isEmpty(); }));
+}
+
+// The engine's result read as an answer or as an error that says what to do.
+TEST(ErreurAnalyse, ReponseOuPhraseDErreur) {
+  const QString conseil = QStringLiteral(
+      "Vérifiez Ollama et le modèle multimodal choisi dans les réglages (IA locale), puis relancez l'analyse.");
+  const struct {
+    const char* cas;
+    Json resultat;
+    std::optional<QString> attendu;
+  } cas[] = {
+      {"réponse", {{"disponible", true}, {"reponse", "Un chat."}, {"message", ""}}, std::nullopt},
+      {"injoignable",
+       {{"disponible", false}, {"reponse", ""}, {"message", "Ollama injoignable sur http://h. Installez-le."}},
+       QStringLiteral("Ollama injoignable sur http://h. Installez-le.")},
+      {"modèle absent",
+       {{"disponible", true}, {"reponse", ""}, {"message", "Modèle « llava » absent. Lancez: ollama pull llava"}},
+       QStringLiteral("Modèle « llava » absent. Lancez: ollama pull llava\n") + conseil},
+      {"délai", {{"disponible", true}, {"reponse", ""}, {"message", "Analyse trop longue (délai dépassé)."}},
+       QStringLiteral("Analyse trop longue (délai dépassé).\n") + conseil},
+      {"réponse vide", {{"disponible", true}, {"reponse", ""}, {"message", ""}},
+       QStringLiteral("Le modèle n'a rien répondu. Reformulez la question ou choisissez un autre modèle dans les "
+                      "réglages, puis relancez l'analyse.")},
+      {"sans membres", Json::object(),
+       QStringLiteral("Le modèle n'a rien répondu. Reformulez la question ou choisissez un autre modèle dans les "
+                      "réglages, puis relancez l'analyse.")},
+  };
+  for (const auto& c : cas) EXPECT_EQ(erreurAnalyse(c.resultat), c.attendu) << c.cas;
 }
 
 // Before any question the answer zone is empty; its height once came out negative, which Qt
@@ -430,7 +473,7 @@ TEST(DialogueAnalyseSeul, SansReponseLaZoneNaPasDeHauteurNegative) {
   EXPECT_EQ(avertissements.join('\n').toStdString(), "");
 }
 
-TEST_F(ActionsEditeur, AnalyseQuandLeMoteurTombe) {
+TEST_F(ActionsAuMoteur, AnalyseQuandLeMoteurTombe) {
   test::EditeurOuvert ouvert(capture_, moteur_.api());
   autre(ouvert, QStringLiteral("Analyser avec l'IA locale"));
   auto* dialogue = dialogueOuvert<_DialogueAnalyse>(ouvert.editeur());
@@ -439,12 +482,14 @@ TEST_F(ActionsEditeur, AnalyseQuandLeMoteurTombe) {
   moteur_.moteur().attendre_fin(std::chrono::seconds(5));
   QTest::mouseClick(dialogue->boutonAnalyser(), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return !dialogue->analyseEnCours(); }));
-  ASSERT_TRUE(dialogue->reponse());
-  EXPECT_TRUE(dialogue->reponse()->startsWith("Erreur: ")) << dialogue->reponse()->toStdString();
+  EXPECT_EQ(dialogue->reponse(), std::nullopt);
+  EXPECT_TRUE(dialogue->erreur().value_or(QString()).startsWith("Erreur: "))
+      << dialogue->erreur().value_or(QString()).toStdString();
+  EXPECT_FALSE(dialogue->boutonCopier()->isVisible());
   EXPECT_EQ(ouvert.navigateur().notificationAffichee(), "") << "l'échec reste dans le dialogue";
 }
 
-TEST_F(ActionsEditeur, TeleverserCopieLeLien) {
+TEST_F(ActionsAuMoteur, TeleverserCopieLeLien) {
   test::ServeurTest cirrano;
   cirrano.repondre("POST", "/api/fichiers", 200, R"({"lien":"https://cirrano.test/f/abc"})");
   regler({{"cirrano_url", cirrano.adresse()}, {"cirrano_jeton", QStringLiteral("jeton-essai")}});

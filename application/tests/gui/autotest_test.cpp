@@ -21,6 +21,7 @@
 #include "support/attente.hpp"
 #include "support/dossier_temporaire.hpp"
 #include "support/fausse_fenetre.hpp"
+#include "support/horloge_simulee.hpp"
 #include "support/serveur_test.hpp"
 
 namespace quillax {
@@ -28,40 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::attendre;
-
-// Holds every timer until the test lets it run; the time moves by each timer's duration as
-// it fires.
-class HorlogeTenue : public Horloge {
- public:
-  QDateTime maintenant() const override { return maintenant_; }
-  QTimer* minuterie(std::chrono::milliseconds duree, QObject* parent, std::function<void()> action) override {
-    auto* minuteur = new QTimer(parent);
-    minuteur->setSingleShot(true);
-    QObject::connect(minuteur, &QTimer::timeout, minuteur, [this, duree, action = std::move(action)] {
-      maintenant_ = maintenant_.addMSecs(duree.count());
-      action();
-    });
-    tenues_ << minuteur;
-    return minuteur;
-  }
-  // The timers waiting to run, cancelled ones left out.
-  int enAttente() const {
-    int n = 0;
-    for (const QPointer<QTimer>& minuteur : tenues_) n += !minuteur.isNull();
-    return n;
-  }
-  void relacher() {
-    for (const QPointer<QTimer>& minuteur : std::exchange(tenues_, {}))
-      if (minuteur) minuteur->start(0);
-  }
-  // Milliseconds the clock has moved since it was made.
-  qint64 ecoule() const { return debut_.msecsTo(maintenant_); }
-
- private:
-  QDateTime debut_ = QDateTime::currentDateTime();
-  QDateTime maintenant_ = debut_;
-  QList<QPointer<QTimer>> tenues_;
-};
 
 // The lines of the application log that start with one of `debuts`, without their time
 // stamps, in order.
@@ -133,12 +100,12 @@ class PiloteZone : public testing::Test {
   void TearDown() override { navigateurCle().attacher(nullptr); }
 
   Contexte contexte() { return {api_, backend_, capture_, fenetre_, horloge_}; }
-  // Lets the held timers run as they come until `condition` holds.
+  // Lets the timers run one after the other as they come until `condition` holds.
   bool derouler(const std::function<bool()>& condition) {
     return QTest::qWaitFor(
         [&] {
           if (condition()) return true;
-          horloge_.relacher();
+          horloge_.avancerAuProchain();
           return false;
         },
         20000);
@@ -156,7 +123,7 @@ class PiloteZone : public testing::Test {
   ApiQuillax api_{serveur_.adresse()};
   Backend backend_{api_, {&horlogeSysteme(), [] { return QStringList{}; }}};
   test::FausseFenetre fenetre_;
-  HorlogeTenue horloge_;
+  test::HorlogePilotee horloge_;
   ServiceCapture capture_{api_, fenetre_, horloge_, ecransCaptureReels()};
   EcranDemarrage* demarrage_ = nullptr;
   std::optional<Navigateur> navigateur_;
@@ -205,7 +172,7 @@ TEST_F(PiloteZone, LanceUneSeuleFoisQuellesQueSoientLesGaleries) {
   QCoreApplication::processEvents();
   EXPECT_EQ(horloge_.enAttente(), 1) << "un seul lancement programmé";
   EXPECT_FALSE(pilote_.enAutotest());
-  horloge_.relacher();
+  ASSERT_TRUE(horloge_.avancerAuProchain());
   ASSERT_TRUE(QTest::qWaitFor([&] { return pilote_.enAutotest(); }, 5000));
   EXPECT_EQ(horloge_.ecoule(), DELAI_LANCEMENT_AUTOTEST.count());
   EXPECT_EQ(lignesJournal(env_.donnees()), QStringList{QStringLiteral("autotest: lancement du mode zone")});
@@ -244,7 +211,7 @@ class PiloteEditeur : public testing::Test {
   Capture fiche_ = moteur_.importer(test::imageEssai(1000, 600));
   Backend backend_{moteur_.api(), {&horlogeSysteme(), [] { return QStringList{}; }}};
   test::FausseFenetre fenetre_;
-  HorlogeTenue horloge_;
+  test::HorlogePilotee horloge_;
   ServiceCapture capture_{moteur_.api(), fenetre_, horloge_, ecransCaptureReels()};
   Navigateur navigateur_{new QWidget};
   PiloteAutotest pilote_{QStringLiteral("sans-capture"), contexte()};
@@ -262,7 +229,7 @@ TEST_F(PiloteEditeur, DessineEnregistreSupprimeEtFerme) {
   ASSERT_NO_FATAL_FAILURE(ouvrir());
   ASSERT_EQ(horloge_.enAttente(), 1) << "la pause de 900 ms";
   EXPECT_TRUE(editeur_->modele().annotations().empty());
-  horloge_.relacher();
+  ASSERT_TRUE(horloge_.avancerAuProchain());
   EXPECT_EQ(attendre(*attente_), std::optional<bool>(true));
   EXPECT_EQ(horloge_.ecoule(), DELAI_EDITEUR_AUTOTEST.count());
   EXPECT_FALSE(pilote_.enAutotest());
@@ -278,7 +245,7 @@ TEST_F(PiloteEditeur, SansMoteurNoteLEchecEtFermeQuandMeme) {
   ASSERT_EQ(horloge_.enAttente(), 1);
   ::kill(moteur_.moteur().pid(), SIGKILL);
   moteur_.moteur().attendre_fin(std::chrono::seconds(5));
-  horloge_.relacher();
+  ASSERT_TRUE(horloge_.avancerAuProchain());
   EXPECT_EQ(attendre(*attente_), std::optional<bool>(true));
   EXPECT_FALSE(pilote_.enAutotest());
   EXPECT_EQ(lignes(), QStringList({LANCEMENT, AJOUT, QStringLiteral("autotest: enregistrement échoué")}));
@@ -292,7 +259,7 @@ TEST_F(PiloteEditeur, FermePendantLaPauseNeFaitRien) {
   navigateur_.fermer(editeur_, true);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(editeur_.isNull());
-  horloge_.relacher();
+  ASSERT_TRUE(horloge_.avancerAuProchain());
   ASSERT_TRUE(QTest::qWaitFor([&] { return horloge_.ecoule() == DELAI_EDITEUR_AUTOTEST.count(); }, 5000));
   QCoreApplication::processEvents();
   EXPECT_EQ(lignes(), QStringList{LANCEMENT});

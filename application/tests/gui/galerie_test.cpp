@@ -478,6 +478,29 @@ TEST(CarteCapture, LaMarqueAnnoteeResteQuandLaPlaceManque) {
   }
 }
 
+// The scrolling capture's button as each desktop allows it: offered with what will happen,
+// or disabled, saying why before any click.
+TEST(BarreCapture, BoutonDefilementSelonLeBureau) {
+  const struct {
+    Bureau bureau;
+    const char* xdg;
+    bool actif;
+    const char* dansLaBulle;
+  } cas[] = {
+      {Bureau::X11, "", true, "Quillax fait défiler"},
+      {Bureau::Wayland, "sway", true, "faites défiler"},
+      {Bureau::Wayland, "GNOME", false, "portail"},
+      {Bureau::Wayland, "KDE", false, "portail"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.xdg);
+    QPushButton bouton;
+    presenterDefilement(&bouton, defilementPossible(c.bureau, QString::fromUtf8(c.xdg)));
+    EXPECT_EQ(bouton.isEnabled(), c.actif);
+    EXPECT_TRUE(bouton.toolTip().contains(QString::fromUtf8(c.dansLaBulle))) << bouton.toolTip().toStdString();
+  }
+}
+
 // A listing that a newer one has overtaken is dropped when it answers at last: the gallery
 // shows the library as the last request found it, not as the slowest answer did.
 TEST_F(GalerieDeuxEcrans, ListeDepasseeIgnoree) {

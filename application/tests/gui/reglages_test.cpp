@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -309,6 +310,31 @@ TEST_F(ReglagesServeur, ThemeInconnuRenvoyeTelQuelEtQualiteBornee) {
   EXPECT_EQ(ecran.copie()->value(QStringLiteral("qualite")), QStringLiteral("40"));
   curseur->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(ecran.copie()->value(QStringLiteral("qualite")), QStringLiteral("41"));
+}
+
+// The scrolling capture's height limit in a spin box of the capture section: the stored value,
+// or the default for one that is no number, each step a thousand pixels, within the range.
+TEST_F(ReglagesServeur, HauteurDeDefilementEnPixels) {
+  const struct {
+    const char* stockee;
+    int montree;
+  } cas[] = {{"45000", 45000}, {"abc", 30000}, {"500", 2000}, {"250000", 100000}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.stockee);
+    serveur_.repondre("GET", "/api/reglages", 200, Json{{"hauteur_defilement", c.stockee}}.dump());
+    EcranReglages& ecran = ouvrir();
+    auto* nombre = ecran.findChild<QSpinBox*>();
+    ASSERT_NE(nombre, nullptr);
+    EXPECT_EQ(nombre->accessibleName(), QStringLiteral("Hauteur maximale d'une capture avec défilement"));
+    EXPECT_EQ(nombre->value(), c.montree);
+    EXPECT_EQ(nombre->minimum(), 2000);
+    EXPECT_EQ(nombre->maximum(), 100000);
+    EXPECT_EQ(ecran.copie()->value(QStringLiteral("hauteur_defilement")), QString::fromUtf8(c.stockee))
+        << "rien touché, rien changé";
+    nombre->setValue(12000);
+    nombre->stepUp();
+    EXPECT_EQ(ecran.copie()->value(QStringLiteral("hauteur_defilement")), QStringLiteral("13000"));
+  }
 }
 
 TEST_F(ReglagesServeur, QualiteLueCommeNombre) {

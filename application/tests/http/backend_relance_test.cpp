@@ -45,8 +45,8 @@ TEST_F(SupervisionRelance, SerieDeRelancesPuisAbandon) {
                                      "moteur: relance dans 60 s (essai 5)"}));
   EXPECT_EQ(compter(QStringLiteral("moteur terminé de lui-même, code 1")), 6);
   EXPECT_EQ(compter(QStringLiteral("moteur relancé")), 5);
-  EXPECT_EQ(b.derniereErreur(), "Le moteur de capture s'arrête à chaque lancement (code 1). Copiez le diagnostic puis "
-                                "relancez Quillax.");
+  EXPECT_EQ(b.derniereErreur(),
+            "Le moteur de capture s'arrête à chaque lancement. Copiez le diagnostic puis relancez Quillax.");
   EXPECT_EQ(b.demarrages(), 6);
   EXPECT_EQ(lancements().size(), 6);
   EXPECT_EQ(b.codeSortie(), 1);
@@ -104,6 +104,20 @@ TEST_F(SupervisionRelance, TexteDeRelanceAvecLeCode) {
   EXPECT_EQ(compter(QStringLiteral("moteur terminé de lui-même, code 3")), 1);
   EXPECT_EQ(b.derniereErreur(), std::nullopt) << "effacé par le démarrage réussi";
   EXPECT_EQ(b.demarrages(), 2);
+}
+
+TEST(CommentArrete, EnMotsSansLeCode) {
+  const struct {
+    std::optional<int> code;
+    const char* attendu;
+  } cas[] = {
+      {std::nullopt, "s'est arrêté"},
+      {0, "s'est arrêté"},
+      {1, "s'est arrêté sur une erreur"},
+      {-9, "s'est arrêté brutalement"},
+      {-11, "s'est arrêté brutalement"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(Backend::commentArrete(c.code), c.attendu) << c.code.value_or(999);
 }
 
 TEST_F(SupervisionRelance, UneLongueVieFermeLaSerie) {
@@ -307,11 +321,17 @@ TEST_F(SupervisionRelance, MoteurQuiRefuseLeJetonAttenduPuisRemplace) {
 }
 
 // Killing the engine brings it back after one real second.
+// The notice says in words what happened; the signal's number goes to the log only.
 TEST_F(SupervisionRelance, MoteurTueRevientApresUneSeconde) {
   Backend& b = backend(horlogeSysteme());
+  std::optional<QString> pendant;
+  QObject::connect(&b, &Backend::relanceChange, [&] {
+    if (b.relance() == EtatRelance::enCours) pendant = b.derniereErreur();
+  });
   ASSERT_TRUE(attendre(b.demarrer()));
   kill(static_cast<pid_t>(b.processus()->processId()), SIGKILL);
   ASSERT_TRUE(bientot([&] { return b.demarrages() == 2; }, 10000));
+  EXPECT_EQ(pendant, "Le moteur de capture s'est arrêté brutalement. Relance automatique dans 1 s (essai 1).");
   EXPECT_EQ(compter(QStringLiteral("moteur terminé de lui-même, code -9")), 1);
   EXPECT_EQ(relances(), QStringList{"moteur: relance dans 1 s (essai 1)"});
   EXPECT_EQ(compter(QStringLiteral("moteur relancé")), 1);

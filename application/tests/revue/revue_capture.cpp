@@ -40,13 +40,16 @@ void selecteurZone(Revue& revue, const QByteArray& bureau) {
   (void)QTest::qWaitFor([&] { return reponse.terminee(); }, 5000);
 }
 
-// The scrolling capture's bar beside its area, part way down a page.
+// The scrolling capture's bar beside its area, part way down a page: where the engine scrolls
+// (the user may take over), and where only the user can.
 void barreDefilement(Revue& revue, const QByteArray& bureau) {
-  FenetreDefilement barre;
-  barre.montrer(QRect(200, 120, 640, 480));
-  barre.avancer(4280, QImage::fromData(bureau).copy(0, 200, 640, 480));
-  patienter(300);
-  revue.photographier(barre, QStringLiteral("barre-defilement"));
+  for (const bool automatique : {true, false}) {
+    FenetreDefilement barre;
+    barre.montrer(QRect(200, 120, 640, 480), automatique);
+    barre.avancer(4280, QImage::fromData(bureau).copy(0, 200, 640, 480));
+    patienter(300);
+    revue.photographier(barre, automatique ? QStringLiteral("barre-defilement") : QStringLiteral("barre-defilement-manuel"));
+  }
 }
 
 // The selection kept for adjusting, its handles and the magnifier, on a window of `taille`.
@@ -128,6 +131,8 @@ void revueCapture(Revue& revue, int port, test::Xvfb& xvfb) {
   fenetreAutre(xvfb, "+1230+60", "Notes de reunion", "Ordre du jour: budget, planning, recrutement.");
   fenetreAutre(xvfb, "+1230+300", "Rapport trimestriel - brouillon", "Chiffres a relire avant vendredi.");
   fenetreAutre(xvfb, "+60+880", "xmessage", "Sauvegarde terminee.");
+  // One under the review's own windows: its preview shows it whole all the same.
+  fenetreAutre(xvfb, "+300+260", "Sous Quillax", "Couverte par la galerie, entiere dans son apercu.");
   for (const auto& [nom, theme] : THEMES) {
     revue.choisirTheme(nom, theme());
     selecteurZone(revue, bureau);

@@ -17,6 +17,7 @@
 #include "editeur/moteur_editeur.hpp"
 #include "revue/revue.hpp"
 #include "support/attente.hpp"
+#include "support/serveur_test.hpp"
 
 namespace quillax::revue {
 
@@ -124,20 +125,39 @@ void ocr(Revue& revue, const Capture& capture, ApiQuillax& api) {
   }
 }
 
+// Its result once the analysis has ended, as `nom`.
+void photographierAnalyse(Revue& revue, test::EditeurOuvert& ouvert, _DialogueAnalyse& fenetre, const QString& nom) {
+  fenetre.champ()->setText(QStringLiteral("Que montre cette capture ?"));
+  fenetre.boutonAnalyser()->click();
+  if (!test::attendreQue([&] { return !fenetre.analyseEnCours(); }, 60000)) return revue.manquer(nom);
+  revue.photographierEcran(ouvert.navigateur(), nom);
+}
+
 void analyse(Revue& revue, const Capture& capture, ApiQuillax& api) {
-  test::EditeurOuvert ouvert(capture, api, GRANDE);
-  Tache<void> action = ouvert.editeur()->actions()._lancerAnalyse();
-  auto* fenetre = dialogue<_DialogueAnalyse>(ouvert.editeur());
-  if (!fenetre) return revue.manquer(QStringLiteral("editeur-analyse"));
-  revue.photographierEcran(ouvert.navigateur(), QStringLiteral("editeur-analyse"));
-  // No model server runs here: the answer is the engine's failure.
-  fenetre->champ()->setText(QStringLiteral("Que montre cette capture ?"));
-  fenetre->boutonAnalyser()->click();
-  if (!test::attendreQue([&] { return fenetre->reponse().has_value() && !fenetre->analyseEnCours(); }, 60000))
-    return revue.manquer(QStringLiteral("editeur-analyse-reponse"));
-  revue.photographierEcran(ouvert.navigateur(), QStringLiteral("editeur-analyse-reponse"));
-  fenetre->reject();
-  (void)test::attendreQue([&] { return action.terminee(); }, 5000);
+  const Reglages avant = test::attendre(api.lireReglages());
+  for (const auto& [taille, suffixe] : TAILLES) {
+    // A stand-in model server with a few lines of answer, then none at all.
+    test::ServeurTest ollama;
+    ollama.repondre("POST", "/api/generate", 200,
+                    Json{{"response",
+                          "Un bureau avec une fenêtre de navigateur ouverte sur une page de documentation, un "
+                          "terminal à droite et une barre des tâches en bas. Le titre de la page est lisible."}}
+                        .dump());
+    Reglages reglages = avant;
+    reglages[QStringLiteral("ollama_url")] = ollama.adresse();
+    (void)test::attendre(api.ecrireReglages(reglages));
+    test::EditeurOuvert ouvert(capture, api, taille);
+    Tache<void> action = ouvert.editeur()->actions()._lancerAnalyse();
+    auto* fenetre = dialogue<_DialogueAnalyse>(ouvert.editeur());
+    if (!fenetre) return revue.manquer(QStringLiteral("editeur-analyse") + suffixe);
+    revue.photographierEcran(ouvert.navigateur(), QStringLiteral("editeur-analyse") + suffixe);
+    photographierAnalyse(revue, ouvert, *fenetre, QStringLiteral("editeur-analyse-reponse") + suffixe);
+    ollama.arreter();
+    photographierAnalyse(revue, ouvert, *fenetre, QStringLiteral("editeur-analyse-erreur") + suffixe);
+    fenetre->reject();
+    (void)test::attendreQue([&] { return action.terminee(); }, 5000);
+  }
+  (void)test::attendre(api.ecrireReglages(avant));
 }
 
 }  // namespace

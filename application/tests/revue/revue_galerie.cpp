@@ -1,5 +1,5 @@
-// The gallery (empty, a dozen captures, a search finding nothing, the engine gone) and the
-// settings, over the real engine.
+// The gallery (empty, a dozen captures, a search finding nothing, the engine gone or
+// restarting) and the settings, over the real engine.
 #include <QBuffer>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +11,7 @@
 
 #include "bureau/icone_tray.hpp"
 #include "ecrans/galerie/barre_capture.hpp"
+#include "ecrans/galerie/bandeau_moteur.hpp"
 #include "ecrans/galerie/champ_recherche.hpp"
 #include "ecrans/reglages/reglages.hpp"
 #include "revue/galerie_ouverte.hpp"
@@ -123,6 +124,9 @@ void revueGalerieErreur(Revue& revue, int port) {
     for (const auto& [taille, suffixe] : TAILLES) {
       Galerie g(port, taille);
       revue.photographier(*g.navigateur, QStringLiteral("galerie-erreur") + suffixe);
+      // The engine killed, its restart a second away.
+      g.galerie->bandeauMoteur()->suivre(EtatRelance::enCours, Backend::texteRelance(-9, 1, 1));
+      revue.photographier(*g.navigateur, QStringLiteral("galerie-relance") + suffixe);
     }
   }
 }

@@ -77,6 +77,18 @@ class HorlogePilotee : public Horloge {
     return int(std::count_if(echeances_.begin(), echeances_.end(),
                              [](const Echeance& e) { return !e.minuteur.isNull(); }));
   }
+  // Moves on to the next timer due and runs it, with any due at the same time; false when
+  // none waits.
+  bool avancerAuProchain() {
+    std::erase_if(echeances_, [](const Echeance& e) { return e.minuteur.isNull(); });
+    if (echeances_.empty()) return false;
+    const auto prochaine = std::min_element(echeances_.begin(), echeances_.end(),
+                                            [](const Echeance& a, const Echeance& b) { return a.quand < b.quand; });
+    avancer(prochaine->quand - ecoule_);
+    return true;
+  }
+  // Milliseconds the clock has moved since it was made.
+  qint64 ecoule() const { return ecoule_.count(); }
   void avancer(std::chrono::milliseconds duree) {
     const std::chrono::milliseconds fin = ecoule_ + duree;
     for (;;) {

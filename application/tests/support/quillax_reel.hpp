@@ -104,7 +104,7 @@ class QuillaxReel {
     if (!processus_.waitForStarted()) return false;
     return QTest::qWaitFor(
         [&] {
-          return !moteursDuDossier(donnees()).isEmpty() && outil({"wmctrl", "-l"}).find("Quillax") != std::string::npos;
+          return !moteursDuDossier(donnees()).isEmpty() && test::fenetres_listees().find("Quillax") != std::string::npos;
         },
         LIMITE_MS);
   }

@@ -4,6 +4,7 @@
 
 #include "bureau/actions.hpp"
 #include "bureau/menu_tray.hpp"
+#include "plateforme/defilement_possible.hpp"
 #include "plateforme/raccourcis_globaux.hpp"
 #include "plateforme/raccourcis_x11.hpp"
 #include "plateforme/reponses_application.hpp"
@@ -132,6 +133,50 @@ TEST(MenuTray, DeuxEcransDonnentLeSousMenu) {
   const std::vector<QString> attendus{"Écran sous la souris=plein:souris", "—", "GAUCHE=plein:1", "Écran 2=plein:2",
                                       "Tous les écrans=plein:0"};
   EXPECT_EQ(libelles(elements[1].sousMenu), attendus);
+}
+
+// Where the desktop cannot do a scrolling capture, its item stays, disabled, and says why.
+TEST(MenuTray, DefilementRefuseDitPourquoi) {
+  const QString raison = QStringLiteral("GNOME sous Wayland fait passer chaque prise d'écran par son portail.");
+  const auto elements = elementsMenuTray({}, raison);
+  const ElementMenu& defilement = elements[4];
+  EXPECT_EQ(defilement.cle, "defilement");
+  EXPECT_FALSE(defilement.actif);
+  EXPECT_EQ(defilement.bulle, raison);
+  EXPECT_TRUE(defilement.libelle.contains(QStringLiteral("indisponible"))) << defilement.libelle.toStdString();
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    if (i != 4) EXPECT_TRUE(elements[i].actif) << elements[i].libelle.toStdString();
+  EXPECT_TRUE(elementsMenuTray({})[4].actif);
+}
+
+TEST(DefilementPossible, SelonLeBureau) {
+  const struct {
+    Bureau bureau;
+    const char* xdg;
+    bool automatique;
+    bool manuel;
+    const char* dansLaRaison;  // empty where it is offered
+  } cas[] = {
+      {Bureau::X11, "GNOME", true, true, ""},
+      {Bureau::Wayland, "sway", false, true, ""},
+      {Bureau::Wayland, "", false, true, ""},
+      {Bureau::Wayland, "ubuntu:GNOME", false, false, "GNOME"},
+      {Bureau::Wayland, "KDE", false, false, "KDE"},
+      {Bureau::Wayland, "kde", false, false, "KDE"},
+      {Bureau::MacOS, "", false, false, "Linux"},
+      {Bureau::Windows, "", false, false, "Linux"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.xdg);
+    const DefilementPossible p = defilementPossible(c.bureau, QString::fromUtf8(c.xdg));
+    EXPECT_EQ(p.automatique, c.automatique);
+    EXPECT_EQ(p.manuel, c.manuel);
+    EXPECT_EQ(p.offert(), c.manuel);
+    if (*c.dansLaRaison)
+      EXPECT_TRUE(p.raison.contains(QString::fromUtf8(c.dansLaRaison))) << p.raison.toStdString();
+    else
+      EXPECT_TRUE(p.raison.isEmpty()) << p.raison.toStdString();
+  }
 }
 
 TEST(RaccourcisX11, ToucheParSaPlaceEtVerrousIgnores) {

@@ -50,6 +50,24 @@ TEST_F(Journal, UneLigneHorodateeParEntreeDansLOrdre) {
   EXPECT_EQ(LIGNE.match(lues[1]).captured(2), QStringLiteral("seconde"));
 }
 
+TEST_F(Journal, UneEntreeSurPlusieursLignesResteUneLigne) {
+  const struct {
+    const char* texte;
+    const char* ligne;
+  } cas[] = {
+      {"erreur Qt: première\nseconde\n", "erreur Qt: première / seconde"},
+      {"a\r\n\r\nb", "a / b"},
+      {"sans coupure", "sans coupure"},
+  };
+  for (const auto& c : cas) {
+    fs::remove(fichier());
+    journal(QString::fromUtf8(c.texte));
+    const QStringList lues = lignes(fichier());
+    ASSERT_EQ(lues.size(), 1) << c.texte;
+    EXPECT_EQ(LIGNE.match(lues[0]).captured(2), QString::fromUtf8(c.ligne)) << c.texte;
+  }
+}
+
 TEST_F(Journal, RemisAZeroAuDelaDeLaLimite) {
   const struct {
     std::size_t taille;

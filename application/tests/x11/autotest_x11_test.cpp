@@ -55,7 +55,7 @@ struct FenetreMagenta {
            std::to_string(pid)});
     const test::PlaceFenetre ou = test::place_xwininfo(fenetre);
     place = QRect(ou.gauche, ou.haut, 240, 160);
-    if (outil({"wmctrl", "-l"}).find("Magenta") == std::string::npos) return false;
+    if (test::fenetres_listees().find("Magenta") == std::string::npos) return false;
     outil({"wmctrl", "-r", "Magenta", "-b", "add,above"});
     return true;
   }

@@ -76,7 +76,7 @@ class ExecutableX11 : public testing::Test {
         },
         LIMITE_MS))
         << journal().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([] { return outil({"wmctrl", "-l"}).find("Quillax") != std::string::npos; }, LIMITE_MS));
+    ASSERT_TRUE(QTest::qWaitFor([] { return test::fenetres_listees().find("Quillax") != std::string::npos; }, LIMITE_MS));
   }
   // Another launch of the executable with these arguments, to its end.
   struct Issue {
@@ -137,7 +137,7 @@ TEST_F(ExecutableX11, QuitterDepuisLeMenuNeLaisseRienTourner) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return (trayer = test::zoneTrayer()).isValid(); }, LIMITE_MS));
   // Closing only hides: the tray icon brings the menu.
   outil({"wmctrl", "-c", "Quillax"});
-  ASSERT_TRUE(QTest::qWaitFor([] { return outil({"wmctrl", "-l"}).find("Quillax") == std::string::npos; }, LIMITE_MS));
+  ASSERT_TRUE(QTest::qWaitFor([] { return test::fenetres_listees().find("Quillax") == std::string::npos; }, LIMITE_MS));
   ASSERT_EQ(application_.state(), QProcess::Running) << "avec une zone de notification, fermer cache";
   const int fenetres = fenetresVisibles();
   const qsizetype listages = journal().count("\"GET /api/ecrans\" 200");
@@ -229,7 +229,7 @@ TEST_F(ExecutableX11, TexteDUneZoneAuPressePapiers) {
   affichage.start(QStringLiteral("display"), {QStringLiteral("-geometry"), QStringLiteral("+100+100"),
                                                QStringLiteral("-title"), QStringLiteral("bonjour"),
                                                QString::fromStdString(image)});
-  ASSERT_TRUE(QTest::qWaitFor([] { return outil({"wmctrl", "-l"}).find("bonjour") != std::string::npos; }, LIMITE_MS));
+  ASSERT_TRUE(QTest::qWaitFor([] { return test::fenetres_listees().find("bonjour") != std::string::npos; }, LIMITE_MS));
   demarrer();
   ASSERT_TRUE(QTest::qWaitFor([&] { return test::zoneTrayer().isValid(); }, LIMITE_MS));
   outil({"wmctrl", "-c", "Quillax"});
@@ -341,6 +341,20 @@ TEST_F(ExecutableX11, UneCaptureSurUnEditeurOuvertEtUneRefuseePendantLaSelection
   outil({"xdotool", "key", "Escape"});
   ASSERT_TRUE(attendreLignes(QStringLiteral("capture zone: annulée"), 1));
   EXPECT_EQ(journal().count(capturee), 3) << "deux captures et la temporaire de la zone, pas une de plus";
+}
+
+// A display that does not exist: display 1 is captured, and both the command line and the
+// application say so.
+TEST_F(ExecutableX11, PleinSurUnEcranAbsentLeDit) {
+  demarrer();
+  const Issue plein = lancer({QStringLiteral("plein"), QStringLiteral("--ecran"), QStringLiteral("7")});
+  EXPECT_EQ(plein.statut, 0);
+  EXPECT_EQ(plein.erreurs, "quillax: L'écran 7 n'existe pas: l'écran 1 sera capturé.\n");
+  EXPECT_TRUE(attendreLignes(QStringLiteral("capture plein: L'écran 7 n'existe pas: l'écran 1 a été capturé."), 1))
+      << journal().toStdString();
+  const Issue present = lancer({QStringLiteral("plein"), QStringLiteral("--ecran"), QStringLiteral("1")});
+  EXPECT_EQ(present.statut, 0);
+  EXPECT_EQ(present.erreurs, "") << "l'écran existe: rien à dire";
 }
 
 TEST_F(ExecutableX11, SansZoneDeNotificationFermerFinitTout) {

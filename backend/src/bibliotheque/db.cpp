@@ -198,6 +198,9 @@ void init_db() {
   const std::string chemin = config::chemin_base().string();
   if (const int fd = open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) close(fd);
   Connexion c(chemin);
+  // Readers never wait behind a writer (the background recognition writes
+  // while the gallery lists); the mode is kept in the file.
+  c.executer("PRAGMA journal_mode=WAL");
   // One commit for the whole schema: each one waits for the disk.
   Transaction t(c, true);
   c.executer(SCHEMA);

@@ -23,6 +23,10 @@ Connexion::Connexion(const std::filesystem::path& chemin) : dossier_(chemin.pare
     throw std::runtime_error(detail);
   }
   sqlite3_busy_timeout(db_, ATTENTE_VERROU_MS);
+  // Each request opens its own connection: folding the write-ahead log into
+  // the database at every close would cost two disk syncs a request; SQLite
+  // folds it on its own once it grows.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 Connexion::~Connexion() { sqlite3_close(db_); }

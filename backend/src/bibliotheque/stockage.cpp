@@ -54,6 +54,13 @@ void retirer_orphelins(std::int64_t cid, const std::string& annote, const std::s
   if (!actuelle || actuelle->vignette != vignette) fs::remove(config::resoudre(vignette), ignore);
 }
 
+// A scrolling capture's card shows the top of its page at the card's width, not a sliver of
+// its whole length: its own or annotated, the thumbnail is made again from the top.
+void vignette_de_page(const Image& image, const std::string& mode, const std::string& vignette) {
+  if (mode != "defilement" || image.hauteur <= image.largeur) return;
+  images::creer_vignette(images::recadrer(image, 0, 0, image.largeur, image.largeur * 3 / 4), config::resoudre(vignette));
+}
+
 }  // namespace
 
 db::Fiche _enregistrer_image(const Image& image, const std::string& mode, double echelle,
@@ -66,8 +73,10 @@ db::Fiche _enregistrer_image(const Image& image, const std::string& mode, double
   try {
     if (ephemere)
       images::enregistrer_png_temporaire(image, config::resoudre(fichier));
-    else
+    else {
       images::enregistrer_png_et_vignette(image, config::resoudre(fichier), config::resoudre(vignette));
+      vignette_de_page(image, mode, vignette);
+    }
     fiche = db::inserer_capture(uuid, mode, fichier, vignette, image.largeur, image.hauteur, arrondie, ecran, ephemere);
   } catch (...) {
     // Without a record nothing would ever delete these files.
@@ -111,6 +120,7 @@ db::Fiche _enregistrer_annotation(const db::Fiche& fiche, const Image& image, co
   std::optional<db::Fiche> a_jour;
   try {
     images::enregistrer_png_et_vignette(image, config::resoudre(annote), config::resoudre(vignette));
+    vignette_de_page(image, fiche.mode, vignette);
     a_jour = db::maj_capture(fiche.id, Json{{"fichier_annote", annote},
                                             {"vignette", vignette},
                                             {"annotations", objets.is_null() ? Json() : Json(objets.dump())},

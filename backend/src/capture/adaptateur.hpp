@@ -23,6 +23,9 @@ class Adaptateur {
 
   virtual std::vector<Fenetre> lister_fenetres() = 0;
   virtual Image capturer_fenetre(const Fenetre& fenetre) = 0;
+  // The picture of a window in the window picker: the capture, where the system cannot show
+  // the window apart from what covers it.
+  virtual Image apercu_fenetre(const Fenetre& fenetre) { return capturer_fenetre(fenetre); }
 
   virtual std::optional<Souris> position_souris() { return std::nullopt; }
   virtual NomsEcrans noms_ecrans() { return {}; }

@@ -119,7 +119,9 @@ ResultatCapture Noyau::capturer_ecran(std::int64_t ecran, std::int64_t delai) {
     const Zone& zone = moniteurs[indice];
     Image image = en_rgb(saisisseur->saisir(zone));
     const double rapport = echelle(image.largeur, zone.largeur);
-    return ResultatCapture{std::move(image), rapport, source_ecran(indice, zone)};
+    ResultatCapture resultat{std::move(image), rapport, source_ecran(indice, zone)};
+    resultat.ecran_saisi = static_cast<std::int64_t>(indice);
+    return resultat;
   } catch (const ErreurSaisisseur&) {
     auto secours = adaptateur_.capturer_plein_secours();
     if (!secours) throw;
@@ -132,6 +134,12 @@ std::optional<bool> Noyau::autorisation_ecran() { return adaptateur_.autorisatio
 std::optional<bool> Noyau::demander_autorisation_ecran() { return adaptateur_.demander_autorisation_ecran(); }
 
 Image Noyau::saisir_zone(const Zone& zone) { return en_rgb(saisisseur_()->saisir(zone)); }
+
+Image Noyau::saisir_en_serie(const Zone& zone) {
+  std::optional<Saisie> saisie = saisisseur_()->saisir_en_serie(zone);
+  if (!saisie) throw ErreurCapture(std::string(MESSAGE_SANS_SERIE));
+  return en_rgb(std::move(*saisie));
+}
 
 bool Noyau::molette_disponible() { return adaptateur_.molette_disponible(); }
 
@@ -152,6 +160,14 @@ ResultatCapture Noyau::capturer_fenetre(std::int64_t fenetre_id, std::int64_t de
   Image image = adaptateur_.capturer_fenetre(*trouvee);
   const double rapport = echelle(image.largeur, trouvee->largeur);
   return ResultatCapture{std::move(image), rapport, source_fenetre(*trouvee)};
+}
+
+Image Noyau::apercu_fenetre(std::int64_t fenetre_id) {
+  const auto fenetres = adaptateur_.lister_fenetres();
+  const auto trouvee =
+      std::find_if(fenetres.begin(), fenetres.end(), [&](const Fenetre& f) { return f.id == fenetre_id; });
+  if (trouvee == fenetres.end()) throw CaptureIntrouvable(std::string(MESSAGE_FENETRE_INTROUVABLE));
+  return adaptateur_.apercu_fenetre(*trouvee);
 }
 
 ResultatCapture Noyau::capturer_choix_bureau(std::int64_t delai) {

@@ -28,7 +28,12 @@ inline constexpr std::array<std::pair<config::Systeme, std::string_view>, 1> MES
 }};
 
 inline constexpr std::string_view MESSAGE_SANS_MOLETTE =
-    "La capture avec défilement n'est possible que sous X11 pour l'instant. Faites plusieurs captures de zone.";
+    "Le défilement automatique n'est possible que sous X11: cochez « Je fais défiler » et faites défiler la page "
+    "vous-même.";
+
+inline constexpr std::string_view MESSAGE_SANS_SERIE =
+    "Ce bureau fait passer chaque prise d'écran par son portail: la capture avec défilement n'y est pas possible. "
+    "Faites plusieurs captures de zone.";
 
 inline constexpr std::string_view MESSAGE_FENETRE_INTROUVABLE = "Fenêtre introuvable (elle a peut-être été fermée).";
 inline constexpr std::string_view MESSAGE_CHOIX_BUREAU_ABSENT =
@@ -66,12 +71,17 @@ class Noyau {
   std::optional<bool> demander_autorisation_ecran();
   // Any rectangle of the desktop, in the grabber's units, as RGB.
   Image saisir_zone(const Zone& zone);
+  // A grab of the scrolling capture while the user scrolls; ErreurCapture where grabs cannot
+  // be repeated at little cost.
+  Image saisir_en_serie(const Zone& zone);
   // Scrolling the window under a zone, for the scrolling capture.
   bool molette_disponible();
   void tourner_molette(const Zone& zone, int crans);
   bool oublier_refus_capture();
   std::vector<Fenetre> lister_fenetres();
   ResultatCapture capturer_fenetre(std::int64_t fenetre_id, std::int64_t delai = 0);
+  // The window picker's picture of a window, without waiting; the same failures as a capture.
+  Image apercu_fenetre(std::int64_t fenetre_id);
   // What the user picks in the desktop's own dialog (Wayland, where windows are not listed);
   // ErreurCapture where the desktop has no such dialog.
   ResultatCapture capturer_choix_bureau(std::int64_t delai = 0);

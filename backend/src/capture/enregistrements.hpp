@@ -45,6 +45,9 @@ struct ResultatCapture {
   std::string source;
   // Chosen in the desktop's dialog and exactly one display: stored as a display capture.
   bool ecran_entier = false;
+  // The display grabbed, which is display 1 when the one asked for does not exist; unknown
+  // for a window and for a fallback capture of the whole desktop.
+  std::optional<std::int64_t> ecran_saisi = std::nullopt;
 };
 
 Json en_json(const Ecran& ecran);

@@ -41,12 +41,18 @@ class Saisisseur {
   // Index 0 is the box around all displays, 1 to n the displays.
   virtual std::vector<Zone> moniteurs() = 0;
   virtual Saisie saisir(const Zone& zone) = 0;
+  // A grab cheap enough to repeat several times a second, as the scrolling capture does while
+  // the user scrolls; nothing where every grab costs a dialog or a process.
+  virtual std::optional<Saisie> saisir_en_serie(const Zone&) { return std::nullopt; }
   // Where a window's content lies on the desktop, from the display server
   // itself; nothing when the grabber cannot tell or the window is gone.
   virtual std::optional<Zone> zone_fenetre(std::int64_t) { return std::nullopt; }
   // A window's title in UTF-8 from the display server itself, whatever the
   // engine's locale; nothing when the grabber cannot tell.
   virtual std::optional<std::string> titre_fenetre(std::int64_t) { return std::nullopt; }
+  // A window's own pixels, whatever covers it, where the display server keeps them apart;
+  // nothing elsewhere.
+  virtual std::optional<Saisie> contenu_fenetre(std::int64_t) { return std::nullopt; }
   // The managed windows from the bottom of the stack to its top, as the window manager keeps
   // them; nothing when the grabber cannot tell.
   virtual std::optional<std::vector<std::int64_t>> empilement() { return std::nullopt; }

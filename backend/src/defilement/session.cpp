@@ -43,6 +43,13 @@ constexpr int CRANS_MAX = 10;
 // never settles is taken as it is after the last try.
 constexpr auto INTERVALLE_STABLE = std::chrono::milliseconds(60);
 constexpr int ESSAIS_STABLE = 25;
+// While the user scrolls: the area is looked at this often for a change, for
+// this long in one step, so that "Terminer" is never kept waiting; a grab still
+// changing after the tries is left for the next step rather than placed half drawn.
+constexpr auto INTERVALLE_MANUEL = std::chrono::milliseconds(30);
+constexpr auto ATTENTE_MANUELLE = std::chrono::milliseconds(400);
+constexpr auto INTERVALLE_STABLE_MANUEL = std::chrono::milliseconds(40);
+constexpr int ESSAIS_STABLE_MANUEL = 10;
 // Two steps in a row without new rows: the end of the page.
 constexpr int ETAPES_SANS_NOUVEAU = 2;
 constexpr std::int64_t HAUTEUR_DEFAUT = 30000;
@@ -84,7 +91,7 @@ capture::Zone zone_de(const Json& j) {
 
 Json en_json(const assemblage::Suivi::Etat& e) {
   const assemblage::Constat& c = e.constat;
-  return Json{{"pas", e.pas ? Json(*e.pas) : Json(nullptr)},
+  return Json{{"pas", e.guide.pas ? Json(*e.guide.pas) : Json(nullptr)},
               {"indice_reference", e.indice_reference},
               {"decalages", c.decalages},
               {"entete", c.entete},
@@ -98,7 +105,7 @@ Json en_json(const assemblage::Suivi::Etat& e) {
 }
 assemblage::Suivi::Etat etat_de(const Json& j) {
   assemblage::Suivi::Etat e;
-  if (!j.at("pas").is_null()) e.pas = j.at("pas").get<int>();
+  if (!j.at("pas").is_null()) e.guide.pas = j.at("pas").get<int>();
   e.indice_reference = j.at("indice_reference").get<std::size_t>();
   assemblage::Constat& c = e.constat;
   c.decalages = j.at("decalages").get<std::vector<int>>();
@@ -147,16 +154,42 @@ Image lire_prise(const fs::path& dossier, std::size_t indice, const assemblage::
   return image;
 }
 
-// The area once its pixels have stopped changing.
-Image saisie_stable(capture::Noyau& noyau, const capture::Zone& zone) {
-  Image avant = noyau.saisir_zone(zone);
-  for (int i = 0; i < ESSAIS_STABLE; ++i) {
-    std::this_thread::sleep_for(INTERVALLE_STABLE);
-    Image apres = noyau.saisir_zone(zone);
-    if (apres.octets == avant.octets) return apres;
+std::string empreinte(const Image& image) {
+  return std::to_string(std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(image.octets.data()), image.octets.size())));
+}
+
+struct Stable {
+  Image image;
+  bool stable;
+};
+
+// The area from `avant` on, until two grabs `intervalle` apart are equal or the tries run out.
+template <typename Saisir>
+Stable stabiliser(Saisir&& saisir, Image avant, std::chrono::milliseconds intervalle, int essais) {
+  for (int i = 0; i < essais; ++i) {
+    std::this_thread::sleep_for(intervalle);
+    Image apres = saisir();
+    if (apres.octets == avant.octets) return {std::move(apres), true};
     avant = std::move(apres);
   }
-  return avant;
+  return {std::move(avant), false};
+}
+
+// What the area shows once the user's scrolling has changed it and it has settled; nothing
+// when it did not change within the step, or did not settle.
+std::optional<Image> changement_manuel(capture::Noyau& noyau, const capture::Zone& zone, const std::string& vue) {
+  const auto saisir = [&] { return noyau.saisir_en_serie(zone); };
+  const auto echeance = std::chrono::steady_clock::now() + ATTENTE_MANUELLE;
+  Image courante = saisir();
+  while (empreinte(courante) == vue) {
+    if (std::chrono::steady_clock::now() >= echeance) return std::nullopt;
+    std::this_thread::sleep_for(INTERVALLE_MANUEL);
+    courante = saisir();
+  }
+  Stable posee = stabiliser(saisir, std::move(courante), INTERVALLE_STABLE_MANUEL, ESSAIS_STABLE_MANUEL);
+  if (!posee.stable) return std::nullopt;
+  return std::move(posee.image);
 }
 
 std::string source_de(capture::Noyau& noyau, const capture::Zone& zone) {
@@ -182,11 +215,12 @@ std::int64_t limite_hauteur() {
 
 }  // namespace
 
-Avancement demarrer(capture::Noyau& noyau, const Depart& depart) {
+Avancement demarrer(capture::Noyau& noyau, const Depart& depart, Mode mode) {
   if (depart.largeur < 16 || depart.hauteur < 32) throw capture::CaptureIntrouvable(ZONE_TROP_PETITE);
-  if (!noyau.molette_disponible()) throw capture::ErreurCapture(std::string(capture::MESSAGE_SANS_MOLETTE));
+  if (mode == Mode::Automatique && !noyau.molette_disponible())
+    throw capture::ErreurCapture(std::string(capture::MESSAGE_SANS_MOLETTE));
   noyau.exiger_autorisation();
-  Image premiere = noyau.saisir_zone(depart);
+  Image premiere = mode == Mode::Manuel ? noyau.saisir_en_serie(depart) : noyau.saisir_zone(depart);
   // The grab is clipped to the screen: the area is what was really grabbed.
   const capture::Zone zone{depart.gauche, depart.haut, premiere.largeur, premiere.hauteur};
 
@@ -203,6 +237,7 @@ Avancement demarrer(capture::Noyau& noyau, const Depart& depart) {
                   {"crans", CRANS_DEPART},
                   {"suivi", en_json(suivi.etat())},
                   {"sans_nouveau", 0},
+                  {"vue", empreinte(premiere)},
                   {"prises", 1},
                   {"fin", false},
                   {"message", ""}};
@@ -210,7 +245,7 @@ Avancement demarrer(capture::Noyau& noyau, const Depart& depart) {
   return avancement(session, etat);
 }
 
-Avancement etape(capture::Noyau& noyau, const std::string& session) {
+Avancement etape(capture::Noyau& noyau, const std::string& session, Mode mode) {
   const fs::path dossier = dossier_session(session);
   const Verrou verrou(dossier);
   Json etat = lire_etat(dossier);
@@ -218,40 +253,62 @@ Avancement etape(capture::Noyau& noyau, const std::string& session) {
 
   const capture::Zone zone = zone_de(etat.at("zone"));
   const int crans = etat.at("crans").get<int>();
-  const auto avant = etat_de(etat.at("suivi"));
+  auto avant = etat_de(etat.at("suivi"));
+  // The distance a step of the wheel scrolls, once learnt, is kept across manual steps.
+  const std::optional<int> pas = avant.guide.pas;
+  const bool manuel = mode == Mode::Manuel;
+  avant.guide = manuel ? assemblage::Guide::manuel() : assemblage::Guide(pas);
+
+  Image prise;
+  if (manuel) {
+    std::optional<Image> changee = changement_manuel(noyau, zone, etat.at("vue").get<std::string>());
+    if (!changee) return avancement(session, etat);
+    prise = std::move(*changee);
+    etat["vue"] = empreinte(prise);
+  } else {
+    noyau.tourner_molette(zone, crans);
+    const auto saisir = [&] { return noyau.saisir_zone(zone); };
+    prise = stabiliser(saisir, saisir(), INTERVALLE_STABLE, ESSAIS_STABLE).image;
+  }
   auto suivi = assemblage::Suivi::reprendre(avant, lire_prise(dossier, avant.indice_reference, avant.constat));
-  noyau.tourner_molette(zone, crans);
-  const bool placee = suivi.ajouter(saisie_stable(noyau, zone));
+  const bool placee = suivi.ajouter(std::move(prise));
   etat["prises"] = etat.at("prises").get<int>() + 1;
+  const auto garder = [&](assemblage::Suivi::Etat nouvel, std::optional<int> appris) {
+    nouvel.guide = assemblage::Guide(appris);
+    etat["suivi"] = en_json(nouvel);
+  };
 
   if (!placee) {
     etat["fin"] = true;
     etat["message"] = std::string(assemblage::message_arret(suivi.constat().arret));
-    etat["suivi"] = en_json(suivi.etat());
-  } else if (const auto& c = *suivi.dernier(); c.lien == Lien::Identique || c.decalage == 0) {
-    const int sans_nouveau = etat.at("sans_nouveau").get<int>() + 1;
+    garder(suivi.etat(), pas);
+  } else if (const auto& c = *suivi.dernier();
+             c.lien == Lien::Identique || c.lien == Lien::Remonte || c.decalage == 0) {
+    // Only the engine's scrolling can tell the end of the page: the user may still be scrolling back.
+    const int sans_nouveau = manuel ? 0 : etat.at("sans_nouveau").get<int>() + 1;
     etat["sans_nouveau"] = sans_nouveau;
     etat["fin"] = sans_nouveau >= ETAPES_SANS_NOUVEAU;
-    etat["suivi"] = en_json(suivi.etat());
+    garder(suivi.etat(), pas);
   } else if (suivi.constat().hauteur() > etat.at("limite").get<int>()) {
     // The page as it stood before this grab, which would pass the limit.
     etat["fin"] = true;
     etat["message"] = "Hauteur maximale atteinte (" + std::to_string(etat.at("limite").get<int>()) +
                       " pixels): la capture s'arrête là. Relevez la limite dans les réglages pour une page plus longue.";
   } else {
-    auto nouvel = suivi.etat();
+    const auto nouvel = suivi.etat();
     ecrire_prise(dossier, nouvel.indice_reference, suivi.reference());
-    if (!nouvel.pas) {
-      // How far one notch scrolls, from the first step; then steps of about
+    std::optional<int> appris = pas;
+    if (!manuel && !pas) {
+      // How far one notch scrolls, from the first automatic step; then steps of about
       // half the rows that move.
       const int mobiles = zone.hauteur - c.entete - c.pied;
       const int par_cran = std::max(1, c.decalage / crans);
       const int suivants = std::clamp(mobiles / 2 / par_cran, 1, CRANS_MAX);
       etat["crans"] = suivants;
-      nouvel.pas = suivants * par_cran;
+      appris = suivants * par_cran;
     }
     etat["sans_nouveau"] = 0;
-    etat["suivi"] = en_json(nouvel);
+    garder(nouvel, appris);
   }
   ecrire_etat(dossier, etat);
   return avancement(session, etat);
@@ -277,10 +334,6 @@ db::Fiche terminer(const std::string& session, std::string& message) {
     const Image page =
         assemblage::composer([&](std::size_t i) { return lire_prise(dossier, i, suivi.constat); }, suivi.constat);
     fiche = _enregistrer_image(page, "defilement", 1.0, etat.at("source").get<std::string>());
-    // The card shows the top of the page at its width, not a sliver of the whole length.
-    if (fiche->vignette && page.hauteur > page.largeur)
-      images::creer_vignette(images::recadrer(page, 0, 0, page.largeur, page.largeur * 3 / 4),
-                             config::resoudre(*fiche->vignette));
     message = etat.at("message").get<std::string>();
   }
   std::error_code erreur;

@@ -27,11 +27,20 @@ struct Avancement {
   std::string message;  // why it ended, when not at the end of the page
 };
 
+// Who scrolls the page: the engine, by the wheel, or the user, while the engine
+// grabs whatever the area shows once it has settled. A session may change from
+// one step to the next.
+enum class Mode { Automatique, Manuel };
+
 // The first grab. Throws capture::CaptureIntrouvable for an empty area and
-// ErreurCapture where the engine cannot scroll.
-Avancement demarrer(capture::Noyau& noyau, const Depart& depart);
-// Scrolls, waits until the area's pixels settle, grabs and places the grab.
-Avancement etape(capture::Noyau& noyau, const std::string& session);
+// ErreurCapture where the engine cannot scroll (automatic) or cannot grab
+// repeatedly at little cost (manual).
+Avancement demarrer(capture::Noyau& noyau, const Depart& depart, Mode mode);
+// Automatic: scrolls, waits until the area's pixels settle, grabs and places the
+// grab; the page ends after two grabs with no new rows. Manual: waits a short
+// while for the area to change and settle, and places what it shows; the user
+// ends the page.
+Avancement etape(capture::Noyau& noyau, const std::string& session, Mode mode);
 // A thumbnail of the bottom of the page so far (the latest grab that brought rows),
 // `largeur` pixels wide at most.
 Image apercu(const std::string& session, int largeur);

@@ -24,6 +24,23 @@ std::string nom_du_type(const std::exception& e) {
   return nom;
 }
 
+// A detail on one log line: the supervisor keeps the log line by line, and a message that
+// ends in a line break (the image library's do) would leave its closing bracket alone.
+std::string sur_une_ligne(std::string_view texte) {
+  std::string ligne;
+  bool coupure = false;
+  for (const char c : texte) {
+    if (c == '\n' || c == '\r') {
+      coupure = true;
+      continue;
+    }
+    if (coupure && !ligne.empty()) ligne += " / ";
+    coupure = false;
+    ligne += c;
+  }
+  return ligne;
+}
+
 std::string message_du_statut(int statut, const httplib::Request& requete) {
   switch (statut) {
     case 404: return "Route introuvable: " + requete.method + " " + requete.path;
@@ -112,11 +129,12 @@ void erreur_generique(std::exception_ptr echec, httplib::Response& reponse) {
   } catch (const std::exception& e) {
     if (const auto* explication = dynamic_cast<const Explication*>(&e)) {
       // The user reads the sentence; the log keeps what the system said.
-      std::fprintf(stderr, "Échec: %s (%s)\n", explication->phrase().c_str(), explication->detail().c_str());
+      std::fprintf(stderr, "Échec: %s (%s)\n", sur_une_ligne(explication->phrase()).c_str(),
+                   sur_une_ligne(explication->detail()).c_str());
       repondre_json(reponse, Json{{"erreur", explication->phrase()}}, explication->statut());
     } else {
       const std::string description = nom_du_type(e) + ": " + e.what();
-      std::fprintf(stderr, "Erreur interne\n%s\n", description.c_str());
+      std::fprintf(stderr, "Erreur interne\n%s\n", sur_une_ligne(description).c_str());
       repondre_json(reponse, Json{{"erreur", description}}, 500);
     }
     std::fflush(stderr);

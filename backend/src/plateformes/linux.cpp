@@ -93,6 +93,16 @@ Image AdaptateurLinux::capturer_fenetre(const Fenetre& fenetre) {
   }
 }
 
+Image AdaptateurLinux::apercu_fenetre(const Fenetre& fenetre) {
+  if (!_wayland()) {
+    try {
+      if (auto contenu = saisisseur_()->contenu_fenetre(fenetre.id)) return en_rgb(std::move(*contenu));
+    } catch (const ErreurSaisisseur&) {
+    }
+  }
+  return capturer_fenetre(fenetre);
+}
+
 std::optional<std::vector<Ecran>> AdaptateurLinux::lister_ecrans_secours() {
   return capture::lister_ecrans_secours();
 }

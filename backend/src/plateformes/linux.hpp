@@ -28,6 +28,8 @@ class AdaptateurLinux final : public Adaptateur {
 
   std::vector<Fenetre> lister_fenetres() override;
   Image capturer_fenetre(const Fenetre& fenetre) override;
+  // Under X11 the window's own pixels: the picker is shown over the windows it offers.
+  Image apercu_fenetre(const Fenetre& fenetre) override;
   NomsEcrans noms_ecrans() override;
   std::optional<std::vector<Ecran>> lister_ecrans_secours() override;
   std::optional<Image> capturer_plein_secours() override;

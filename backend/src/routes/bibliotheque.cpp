@@ -52,7 +52,11 @@ void capturer(capture::Noyau& noyau, const Requete& requete, httplib::Response& 
   const db::Fiche fiche =
       _enregistrer_image(resultat.image, resultat.ecran_entier ? "plein" : mode, resultat.echelle, resultat.source, ephemere);
   if (!ephemere) copie_automatique(fiche);
-  repondre_json(reponse, db::fiche(fiche), 201);
+  Json reponse_fiche = db::fiche(fiche);
+  // Not part of the record: tells the caller which display was grabbed, which differs from the
+  // one asked for when that one does not exist.
+  if (resultat.ecran_saisi) reponse_fiche["ecran_saisi"] = *resultat.ecran_saisi;
+  repondre_json(reponse, reponse_fiche, 201);
 }
 
 void importer(const Requete& requete, httplib::Response& reponse) {

@@ -16,7 +16,7 @@ void apercu(capture::Noyau& noyau, const Requete& requete, httplib::Response& re
   Image image;
   try {
     noyau.exiger_autorisation();
-    image = noyau.capturer_fenetre(requete.parametre(0)).image;
+    image = noyau.apercu_fenetre(requete.parametre(0));
   } catch (...) {
     _reponse_erreur_capture(std::current_exception(), reponse);
     return;

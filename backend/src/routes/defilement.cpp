@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* ZONE_ATTENDUE = "Zone attendue: gauche, haut, largeur, hauteur.";
 constexpr const char* SESSION_ATTENDUE = "Session attendue.";
+constexpr const char* MODE_ATTENDU = "Mode attendu: automatique ou manuel.";
 constexpr int LARGEUR_APERCU = 240;
 
 Json en_json(const defilement::Avancement& a) {
@@ -24,6 +25,14 @@ std::string session_de(const Json& corps) {
   const Json& session = membre(corps, "session");
   if (!session.is_string()) throw ErreurHttp(400, SESSION_ATTENDUE);
   return session.get<std::string>();
+}
+
+// Who scrolls: the engine unless the request says the user does.
+defilement::Mode mode_de(const Json& corps) {
+  const Json& mode = membre(corps, "mode");
+  if (mode.is_null() || mode == "automatique") return defilement::Mode::Automatique;
+  if (mode == "manuel") return defilement::Mode::Manuel;
+  throw ErreurHttp(400, MODE_ATTENDU);
 }
 
 // Capture failures as the capture routes answer them; anything else goes on
@@ -50,11 +59,14 @@ void installer_defilement(Service& service, capture::Noyau& noyau) {
       if (!valeur || *valeur < -1'000'000 || *valeur > 1'000'000) throw ErreurHttp(400, ZONE_ATTENDUE);
       *champs[i] = static_cast<int>(*valeur);
     }
-    en_capture(r, [&] { repondre_json(r, en_json(defilement::demarrer(noyau, zone)), 201); });
+    const defilement::Mode mode = mode_de(corps);
+    en_capture(r, [&] { repondre_json(r, en_json(defilement::demarrer(noyau, zone, mode)), 201); });
   });
   service.post("/api/defilement/etape", [&noyau](const Requete& requete, httplib::Response& r) {
-    const std::string session = session_de(requete.corps());
-    en_capture(r, [&] { repondre_json(r, en_json(defilement::etape(noyau, session))); });
+    const Json corps = requete.corps();
+    const std::string session = session_de(corps);
+    const defilement::Mode mode = mode_de(corps);
+    en_capture(r, [&] { repondre_json(r, en_json(defilement::etape(noyau, session, mode))); });
   });
   service.post("/api/defilement/apercu", [](const Requete& requete, httplib::Response& r) {
     const Json corps = requete.corps();

@@ -113,8 +113,8 @@ struct Candidat {
 
 }  // namespace
 
-Comparaison comparer(const Image& precedente, const Image& suivante, std::optional<int> pas,
-                     std::optional<Fixes> fixes) {
+Comparaison comparer(const Image& precedente, const Image& suivante, Guide guide, std::optional<Fixes> fixes) {
+  const std::optional<int> pas = guide.plus_petit ? std::nullopt : guide.pas;
   Comparaison resultat;
   const int largeur = precedente.largeur;
   const int hauteur = precedente.hauteur;
@@ -148,7 +148,7 @@ Comparaison comparer(const Image& precedente, const Image& suivante, std::option
     }
     // The page looks unmoved but its scroll bar moved: by whole repeats of
     // its content, which only the distance asked can count.
-    if (!fixes || !pas || fixes->entete + fixes->pied >= hauteur) {
+    if (!fixes || !(pas || guide.plus_petit) || fixes->entete + fixes->pied >= hauteur) {
       resultat.lien = Lien::Ambigu;
       return resultat;
     }
@@ -214,8 +214,10 @@ Comparaison comparer(const Image& precedente, const Image& suivante, std::option
   }
   const auto distance = [&](const Candidat& c) { return pas ? std::abs(c.decalage - *pas) : hauteur; };
   const int tolerance = pas ? std::max(4, *pas / 10) : 0;
+  // Without a distance the smallest is taken: rivals come in increasing order.
+  // Without a distance the smallest is taken: rivals come in increasing order.
   Candidat retenu = rivaux.front();
-  if (rivaux.size() > 1) {
+  if (rivaux.size() > 1 && !guide.plus_petit) {
     std::sort(rivaux.begin(), rivaux.end(),
               [&](const Candidat& x, const Candidat& y) { return distance(x) < distance(y); });
     // The nearest must be plainly nearer than its rival: when the true
@@ -225,7 +227,7 @@ Comparaison comparer(const Image& precedente, const Image& suivante, std::option
       return resultat;
     }
     retenu = rivaux[0];
-  } else if (distance(retenu) > tolerance) {
+  } else if (rivaux.size() == 1 && distance(retenu) > tolerance) {
     // A lone fit on content that repeats may be a false one that the edge of
     // the grab left alone (the true offset leaving no overlap at all).
     const int l = n - retenu.decalage;
@@ -273,9 +275,18 @@ bool Suivi::ajouter(Image prise) {
     reference_ = std::move(prise);
     return true;
   }
-  dernier_ = comparer(reference_, prise, pas_,
-                      constat_.mesure ? std::optional<Fixes>(Fixes{constat_.entete, constat_.pied}) : std::nullopt);
+  const auto fixes = constat_.mesure ? std::optional<Fixes>(Fixes{constat_.entete, constat_.pied}) : std::nullopt;
+  dernier_ = comparer(reference_, prise, guide_, fixes);
   const Comparaison& c = *dernier_;
+  // The user may scroll back up: a grab that fits nowhere below fits above, and brings
+  // nothing. Over repeated content a move up looks like a move down, which is taken.
+  if (guide_.plus_petit && (c.lien == Lien::Introuvable || c.lien == Lien::Ambigu)) {
+    const Comparaison inverse = comparer(prise, reference_, guide_, fixes);
+    if (inverse.lien == Lien::Decale && inverse.decalage > 0) {
+      dernier_ = Comparaison{Lien::Remonte, 0, inverse.entete, inverse.pied, 0};
+      return true;
+    }
+  }
   if (c.lien != Lien::Decale && c.lien != Lien::Identique) {
     constat_.arret = c.lien;
     arrete_ = true;
@@ -297,7 +308,7 @@ bool Suivi::ajouter(Image prise) {
 }
 
 Suivi Suivi::reprendre(const Etat& etat, Image reference) {
-  Suivi suivi(etat.pas);
+  Suivi suivi(etat.guide);
   suivi.constat_ = etat.constat;
   suivi.indice_reference_ = etat.indice_reference;
   suivi.reference_ = std::move(reference);
@@ -340,15 +351,15 @@ Image composer(const Prise& prise, const Constat& constat) {
   return page;
 }
 
-Resultat assembler(std::size_t nombre, const Prise& prise, std::optional<int> pas) {
-  Suivi suivi(pas);
+Resultat assembler(std::size_t nombre, const Prise& prise, Guide guide) {
+  Suivi suivi(guide);
   for (std::size_t i = 0; i < nombre && suivi.ajouter(prise(i)); ++i) {
   }
   return {composer(prise, suivi.constat()), suivi.constat()};
 }
 
-Resultat assembler(const std::vector<Image>& prises, std::optional<int> pas) {
-  return assembler(prises.size(), [&](std::size_t i) { return prises[i]; }, pas);
+Resultat assembler(const std::vector<Image>& prises, Guide guide) {
+  return assembler(prises.size(), [&](std::size_t i) { return prises[i]; }, guide);
 }
 
 std::string_view message_arret(Lien arret) {
@@ -364,6 +375,7 @@ std::string_view message_arret(Lien arret) {
              "Capturez la suite à part si besoin.";
     case Lien::Decale:
     case Lien::Identique:
+    case Lien::Remonte:
       break;
   }
   return {};

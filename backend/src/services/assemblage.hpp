@@ -23,7 +23,26 @@ enum class Lien {
   Identique,    // nothing moved, scroll bar included: no new rows
   Ambigu,       // several offsets fit as well, and the distance asked does not tell them apart
   Introuvable,  // no offset fits over enough rows: the page moved too far, sideways, or changed
-  Incompatible  // not the same size or layout
+  Incompatible,  // not the same size or layout
+  Remonte       // the page moved up (the user scrolled back): no new rows, the next grab may fit again
+};
+
+// How rival offsets of repeated content are told apart: by the distance the
+// scroll was asked to move (the engine scrolls), or, where no distance is known
+// because the user scrolls, by taking the smallest that fits (grabs follow each
+// other closely, so the page moved less than one repeat of its content).
+struct Guide {
+  Guide() = default;
+  // A distance asked is a guide of its own.
+  Guide(std::optional<int> pas_demande) : pas(pas_demande) {}
+  Guide(int pas_demande) : pas(pas_demande) {}
+  static Guide manuel() {
+    Guide guide;
+    guide.plus_petit = true;
+    return guide;
+  }
+  std::optional<int> pas;
+  bool plus_petit = false;
 };
 
 struct Comparaison {
@@ -40,11 +59,10 @@ struct Fixes {
   int pied = 0;
 };
 
-// The offset of `suivante` against `precedente`. `pas`: the distance the
-// scroll was asked to move, when known; it settles repeated content. `fixes`
-// stand in when the whole page looks unmoved while its scroll bar moved (it
-// moved by whole repeats of its content).
-Comparaison comparer(const Image& precedente, const Image& suivante, std::optional<int> pas = std::nullopt,
+// The offset of `suivante` against `precedente`. `guide` settles repeated
+// content. `fixes` stand in when the whole page looks unmoved while its scroll
+// bar moved (it moved by whole repeats of its content).
+Comparaison comparer(const Image& precedente, const Image& suivante, Guide guide = {},
                      std::optional<Fixes> fixes = std::nullopt);
 
 // What the stitching found besides the picture.
@@ -73,9 +91,11 @@ using Prise = std::function<Image(std::size_t)>;
 // rows, until one cannot be placed. A scrolling session feeds it as it grabs.
 class Suivi {
  public:
-  explicit Suivi(std::optional<int> pas = std::nullopt) : pas_(pas) {}
+  explicit Suivi(Guide guide = {}) : guide_(guide) {}
   // The first grab, then each next one; false once a grab could not be
-  // placed (it and any later one are left out).
+  // placed (it and any later one are left out). With the manual guide, a grab
+  // that shows the page above the last one placed is passed over (dernier()
+  // says Remonte) rather than ending the page.
   bool ajouter(Image prise);
   // The comparison of the last grab added, nothing for the first one.
   const std::optional<Comparaison>& dernier() const { return dernier_; }
@@ -85,15 +105,15 @@ class Suivi {
 
   // Its state without the reference grab, to pick it up again later.
   struct Etat {
-    std::optional<int> pas;
+    Guide guide;
     Constat constat;
     std::size_t indice_reference = 0;
   };
-  Etat etat() const { return {pas_, constat_, indice_reference_}; }
+  Etat etat() const { return {guide_, constat_, indice_reference_}; }
   static Suivi reprendre(const Etat& etat, Image reference);
 
  private:
-  std::optional<int> pas_;
+  Guide guide_;
   Constat constat_;
   std::optional<Comparaison> dernier_;
   Image reference_;
@@ -104,8 +124,8 @@ class Suivi {
 // The page from the grabs a Suivi retained and its findings.
 Image composer(const Prise& prise, const Constat& constat);
 
-Resultat assembler(std::size_t nombre, const Prise& prise, std::optional<int> pas = std::nullopt);
-Resultat assembler(const std::vector<Image>& prises, std::optional<int> pas = std::nullopt);
+Resultat assembler(std::size_t nombre, const Prise& prise, Guide guide = {});
+Resultat assembler(const std::vector<Image>& prises, Guide guide = {});
 
 // A French sentence on why stitching stopped early, empty when it did not.
 std::string_view message_arret(Lien arret);

@@ -41,8 +41,9 @@ Json en_json(const Resultat& resultat);
 bool langues_acceptables(std::string_view liste);
 
 // Text of the image file with Tesseract's language list ("fra+eng" when
-// empty). Throws only when the image cannot be read; each call has its own
-// Tesseract instance, so calls may run on several threads at once.
+// empty), block by block, each block's lines top to bottom. Throws only when
+// the image cannot be read; each call has Tesseract instances of its own, so
+// calls may run on several threads at once.
 Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues = std::string(LANGUES_DEFAUT),
                         std::chrono::milliseconds delai = DELAI_OCR);
 

@@ -121,27 +121,11 @@ void redresser_polarite(Image& gris) {
   });
 }
 
-namespace {
-
-// The ink's connected pieces (eight neighbours): each pixel's piece, and each piece's box.
-struct Boite {
-  int y0 = 1 << 30, y1 = -1, x0 = 1 << 30, x1 = -1;
-  long pixels = 0;
-  int hauteur() const { return y1 - y0 + 1; }
-  int largeur() const { return x1 - x0 + 1; }
-};
-struct Pieces {
-  std::vector<int> piece;  // -1 outside the ink
-  std::vector<Boite> boites;
-};
-
-Pieces pieces(const Image& gris) {
+Pieces pieces(const Image& gris, int seuil) {
   const int l = gris.largeur, h = gris.hauteur;
   const std::size_t n = static_cast<std::size_t>(l) * h;
-  // Ink: the dark half, the picture being dark on light by now. A threshold of
-  // each tile's own would hollow out strokes wider than a tile.
   std::vector<int> parent(n, -1);
-  const auto encre = [&gris](std::size_t i) { return gris.octets[i] < 128; };
+  const auto encre = [&gris, seuil](std::size_t i) { return gris.octets[i] < seuil; };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < l; ++x) {
       const int i = y * l + x;
@@ -172,6 +156,8 @@ Pieces pieces(const Image& gris) {
   }
   return resultat;
 }
+
+namespace {
 
 // Glyph-like pieces only: not specks, not rules nor frames.
 double mediane_hauteurs(const std::vector<Boite>& boites) {

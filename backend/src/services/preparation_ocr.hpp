@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "base/image.hpp"
 
 namespace quillax::ocr {
@@ -12,8 +14,10 @@ inline constexpr double AGRANDISSEMENT_MAX = 4.0;
 // less than a quarter.
 inline constexpr double REDUCTION_SEUIL = 0.5;
 inline constexpr double REDUCTION_MIN = 0.25;
-// Beyond this the layout analysis costs more than the small text gains.
-inline constexpr long long PIXELS_PREPARES_MAX = 4'000'000;
+// A picture of a full screen or more is not scaled up: its lines are found
+// and read as well at their own size (Tesseract scales each line it reads),
+// and finding them costs with each pixel.
+inline constexpr long long PIXELS_PREPARES_MAX = 2'100'000;
 
 // Grey levels of the image, without transparency (transparent pixels are white paper).
 Image en_gris(const Image& image);
@@ -21,6 +25,22 @@ Image en_gris(const Image& image);
 // Each tile whose background is dark is inverted, so that all text is dark on
 // light; a tile without a flat background (a photograph) becomes blank paper.
 void redresser_polarite(Image& gris);
+
+// The ink's connected pieces (eight neighbours) on dark-on-light grey, ink
+// being darker than the threshold: each pixel's piece, and each piece's box.
+// The dark half by default; a threshold of each tile's own would hollow out
+// strokes wider than a tile.
+struct Boite {
+  int y0 = 1 << 30, y1 = -1, x0 = 1 << 30, x1 = -1;
+  long pixels = 0;
+  int hauteur() const { return y1 - y0 + 1; }
+  int largeur() const { return x1 - x0 + 1; }
+};
+struct Pieces {
+  std::vector<int> piece;  // -1 outside the ink
+  std::vector<Boite> boites;
+};
+Pieces pieces(const Image& gris, int seuil = 128);
 
 // Median height of the ink's connected pieces on dark-on-light grey; 0 without ink.
 double hauteur_glyphes(const Image& gris);

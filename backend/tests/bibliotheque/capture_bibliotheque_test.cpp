@@ -44,6 +44,8 @@ TEST_F(CaptureX11, CorpsVideCaptureLEcran1) {
   EXPECT_EQ(fiche["echelle"], 1.0);
   EXPECT_EQ(fiche["ephemere"], false);
   EXPECT_EQ(json(moteur_.get("/api/captures/derniere"))["id"], fiche["id"]);
+  EXPECT_EQ(fiche["ecran_saisi"], 1);
+  EXPECT_FALSE(json(moteur_.get(chemin(fiche))).contains("ecran_saisi")) << "pas un membre de la fiche";
 
   auto zone = moteur_.post("/api/captures", Json{{"mode", "zone"}});
   EXPECT_EQ(zone->status, 400);
@@ -52,6 +54,18 @@ TEST_F(CaptureX11, CorpsVideCaptureLEcran1) {
   EXPECT_EQ(fenetre->status, 404);
   EXPECT_EQ(json(fenetre)["erreur"], "Fenêtre introuvable (elle a peut-être été fermée).");
   EXPECT_EQ(json(moteur_.get("/api/captures"))["captures"].size(), 1u);
+}
+
+// A display that does not exist: display 1 is grabbed, and the reply says so.
+TEST_F(CaptureX11, EcranAbsentLaReponseDitLEcranSaisi) {
+  const struct {
+    Json ecran;
+    int saisi;
+  } cas[] = {{7, 1}, {0, 0}, {"1", 1}, {-3, 1}};
+  for (const auto& c : cas) {
+    const Json fiche = json(moteur_.post("/api/captures", Json{{"ecran", c.ecran}, {"ephemere", true}}));
+    EXPECT_EQ(fiche["ecran_saisi"], c.saisi) << c.ecran.dump();
+  }
 }
 
 TEST_F(CaptureX11, CaptureTemporaireCacheeJusquALaRetouche) {

@@ -273,6 +273,73 @@ TEST(Assemblage, SArreteSurCeQuiEstSurSansDupliquer) {
   }
 }
 
+// The user scrolls: no distance is known, steps vary, the page may go back up
+// on content that does not repeat. Each grab is placed by the smallest offset
+// that fits, which is the true one as long as the page moves less than one
+// repeat of its content between grabs; a move up brings nothing and the next
+// grab down fits again.
+TEST(Assemblage, DefilementManuelRendLaPageExacte) {
+  struct Cas {
+    const char* nom;
+    bool table;
+    std::vector<int> mouvements;  // from one grab to the next, negative upwards
+    int puis;                     // then down to the end by this much
+    bool bruit = false;
+  };
+  const Cas cas[] = {
+      {"pas variés", false, {40, 130, 17, 190, 75}, 60},
+      {"pas plus petits qu'une rangée de table", true, {}, 13},
+      {"une rangée de table exactement", true, {30, 30, 30, 30, 30, 24, 24, 24}, 24},
+      {"remontée puis reprise", false, {100, -60, 110, 80, -150, 40, 200}, 60},
+      {"remontée avant la table", true, {100, -60, 150, 80, -150, 40}, 20},
+      {"bruit d'anticrénelage", false, {90, 70, -30, 110}, 60, true},
+  };
+  const Image page_table = page_longue(20, 18, 15);
+  const Image page_texte = page_longue(40, 0, 15);
+  const Fenetre f;
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const Image& page = c.table ? page_table : page_texte;
+    const int fin = page.hauteur - VUE;
+    std::vector<int> liste{0};
+    for (int m : c.mouvements) liste.push_back(std::clamp(liste.back() + m, 0, fin));
+    while (liste.back() < fin) liste.push_back(std::min(liste.back() + c.puis, fin));
+    std::vector<Image> prises;
+    int vu = VUE;  // page rows seen so far
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+      prises.push_back(prise(page, f, liste[i]));
+      if (c.bruit && i > 0)
+        bruiter(prises.back(), f.haut_vue(), std::min(VUE, vu - liste[i]), static_cast<std::uint32_t>(i));
+      vu = std::max(vu, liste[i] + VUE);
+    }
+    Suivi suivi(Guide::manuel());
+    int plus_bas = 0;
+    for (std::size_t i = 0; i < prises.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(suivi.ajouter(prises[i]));
+      if (i == 0) continue;
+      const bool remonte = liste[i] < plus_bas;
+      EXPECT_EQ(suivi.dernier()->lien, remonte ? Lien::Remonte : Lien::Decale);
+      if (!remonte) {
+        EXPECT_EQ(suivi.dernier()->decalage, liste[i] - plus_bas);
+      }
+      plus_bas = std::max(plus_bas, liste[i]);
+    }
+    const Image image = composer([&](std::size_t i) {
+      // Grabs are numbered as placed: those that went up were not.
+      std::size_t placee = 0;
+      int bas = -1;
+      for (std::size_t k = 0; k < liste.size(); ++k) {
+        if (liste[k] <= bas) continue;
+        bas = liste[k];
+        if (placee++ == i) return prises[k];
+      }
+      return Image{};
+    }, suivi.constat());
+    EXPECT_EQ(difference(image, attendue(page, f, page.hauteur)), "");
+  }
+}
+
 TEST(Assemblage, UnePriseDecaleeDeCoteOuRedimensionneeArrete) {
   const Image page = page_longue(20, 0, 0);
   const Fenetre f;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -37,9 +38,12 @@ std::string hex_fenetre(std::int64_t id) {
   return texte;
 }
 
-// The `wmctrl -lG` line of the window, empty when it is not listed.
-std::string ligne_wmctrl(std::int64_t id) {
-  std::istringstream lignes(outil({"wmctrl", "-lG"}));
+// The `wmctrl -lG` line of the window, empty when it is not listed; nothing when
+// wmctrl failed, as it does when another window closes while it lists them.
+std::optional<std::string> ligne_wmctrl(std::int64_t id) {
+  const ResultatExecution r = executer({"wmctrl", "-lG"}, DELAI);
+  if (r.code != 0) return std::nullopt;
+  std::istringstream lignes(r.sortie);
   const std::string debut = hex_fenetre(id) + " ";
   for (std::string ligne; std::getline(lignes, ligne);)
     if (ligne.starts_with(debut)) return ligne;
@@ -52,6 +56,11 @@ std::string outil(const std::vector<std::string>& arguments) {
   const ResultatExecution r = executer(arguments, DELAI);
   if (r.code != 0) throw std::runtime_error(arguments.front() + " a échoué (" + std::to_string(r.code) + "): " + r.erreurs);
   return r.sortie;
+}
+
+std::string fenetres_listees() {
+  const ResultatExecution r = executer({"wmctrl", "-l"}, DELAI);
+  return r.code == 0 ? r.sortie : "";
 }
 
 Image mire(int largeur, int hauteur) {
@@ -89,22 +98,36 @@ void afficher_fond(const Image& image, const std::filesystem::path& dossier) {
       "fond d'écran visible");
 }
 
-FenetreTest ouvrir_fenetre(Xvfb& xvfb, const std::string& titre, const std::string& geometrie, pid_t pid_annonce) {
+FenetreTest ouvrir_fenetre(Xvfb& xvfb, const std::string& titre, const std::string& geometrie, pid_t pid_annonce,
+                           const std::string& fond) {
   FenetreTest fenetre;
-  fenetre.pid = xvfb.lancer({"xmessage", "-title", titre, "-geometry", geometrie, "Quillax"});
+  std::vector<std::string> commande{"xmessage", "-title", titre, "-geometry", geometrie};
+  if (!fond.empty()) commande.insert(commande.end(), {"-bg", fond});
+  commande.push_back("Quillax");
+  fenetre.pid = xvfb.lancer(commande);
   const std::string trouve = outil({"xdotool", "search", "--sync", "--name", "^" + titre + "$"});
   fenetre.id = std::stoll(trouve);
   // xmessage does not announce its process; the window manager lists 0 otherwise.
   outil({"xprop", "-id", std::to_string(fenetre.id), "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID",
          std::to_string(pid_annonce ? pid_annonce : fenetre.pid)});
-  attendre_que([&] { return !ligne_wmctrl(fenetre.id).empty(); }, "fenêtre listée: " + titre);
+  attendre_que(
+      [&] {
+        const auto ligne = ligne_wmctrl(fenetre.id);
+        return ligne && !ligne->empty();
+      },
+      "fenêtre listée: " + titre);
   return fenetre;
 }
 
 void fermer_fenetre(const FenetreTest& fenetre) {
   kill(fenetre.pid, SIGTERM);
   waitpid(fenetre.pid, nullptr, 0);
-  attendre_que([&] { return ligne_wmctrl(fenetre.id).empty(); }, "fenêtre fermée");
+  attendre_que(
+      [&] {
+        const auto ligne = ligne_wmctrl(fenetre.id);
+        return ligne && ligne->empty();
+      },
+      "fenêtre fermée");
 }
 
 PlaceFenetre place_xwininfo(std::int64_t id) {

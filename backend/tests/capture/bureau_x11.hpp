@@ -16,6 +16,10 @@ namespace quillax::test {
 // output, when it does not exit 0.
 std::string outil(const std::vector<std::string>& arguments);
 
+// What `wmctrl -l` lists; empty while wmctrl fails, as it does when a window
+// closes while it lists them.
+std::string fenetres_listees();
+
 // A test card where each pixel differs from its neighbours and from every
 // other pixel of a screen up to 4096 × 4096, so that a shift or a channel swap shows.
 Image mire(int largeur, int hauteur);
@@ -33,9 +37,10 @@ struct FenetreTest {
 };
 
 // An xmessage window with the title and X geometry, listed by the window
-// manager, its _NET_WM_PID set to `pid_annonce` (its own process by default).
+// manager, its _NET_WM_PID set to `pid_annonce` (its own process by default),
+// on the X colour `fond` when one is given.
 FenetreTest ouvrir_fenetre(Xvfb& xvfb, const std::string& titre, const std::string& geometrie,
-                           pid_t pid_annonce = 0);
+                           pid_t pid_annonce = 0, const std::string& fond = "");
 
 // Closes it and waits until the window manager no longer lists it.
 void fermer_fenetre(const FenetreTest& fenetre);

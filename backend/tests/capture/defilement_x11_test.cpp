@@ -12,6 +12,7 @@
 // The HTTP client before Xlib, whose macros (Success, None...) break it.
 #include "support/moteur.hpp"
 
+#include "base/base64.hpp"
 #include "base/json.hpp"
 #include "bureau_x11.hpp"
 #include "capture/saisisseur.hpp"
@@ -176,11 +177,14 @@ TEST_F(DefilementX11, TerminalDeTroisCentsLignes) {
   EXPECT_EQ(message, "");
   EXPECT_EQ(fiche["mode"], "defilement");
   EXPECT_EQ(fiche["ecran"].get<std::string>().rfind("Défilement · ", 0), 0u) << fiche["ecran"];
-  // Its thumbnail: the top of the page at the thumbnail's full width.
-  auto vignette = moteur_->client().Get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/vignette",
-                                        {{JETON, config::jeton_local()}});
-  ASSERT_TRUE(vignette && vignette->status == 200);
-  const Image petite = images::decoder(vignette->body);
+  // Its thumbnail: the top of the page at the thumbnail's full width, and so again once annotated.
+  const auto vignette = [&] {
+    auto r = moteur_->client().Get("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/vignette",
+                                   {{JETON, config::jeton_local()}});
+    EXPECT_TRUE(r && r->status == 200);
+    return images::decoder(r ? r->body : std::string());
+  };
+  const Image petite = vignette();
   EXPECT_EQ(petite.largeur, std::min(zone.largeur, 360));
   EXPECT_EQ(petite.hauteur, petite.largeur * 3 / 4);
 
@@ -192,6 +196,15 @@ TEST_F(DefilementX11, TerminalDeTroisCentsLignes) {
   ASSERT_EQ(obtenue.largeur, attendue.largeur);
   ASSERT_EQ(obtenue.hauteur, attendue.hauteur);
   EXPECT_TRUE(obtenue.octets == attendue.octets);
+
+  Image annotee = obtenue;
+  std::fill_n(annotee.octets.begin(), annotee.largeur * 3 * 20, std::uint8_t{200});
+  post("/api/captures/" + std::to_string(fiche["id"].get<int>()) + "/annoter",
+       Json{{"image", encoder_base64(images::encoder_png(annotee))}, {"annotations", nullptr}}, 200);
+  const Image petite_annotee = vignette();
+  EXPECT_EQ(petite_annotee.largeur, petite.largeur);
+  EXPECT_EQ(petite_annotee.hauteur, petite.hauteur);
+  EXPECT_NE(petite_annotee.octets, petite.octets) << "la vignette est celle de l'image annotée";
 }
 
 // A tall picture in a Qt scroll area between a fixed header and footer, on
@@ -203,7 +216,10 @@ class FenetreQt : public DefilementX11 {
   static constexpr int ENTETE = 40;
   static constexpr int PIED = 30;
 
-  void SetUp() override {
+  void SetUp() override { SetUp({}); }
+
+  // `cran`: how far one notch of the wheel scrolls the window, its own default when empty.
+  void SetUp(const std::string& cran) {
     DefilementX11::SetUp();
     page_ = test::mire(LARGEUR, 2000);
     for (int y = 600; y < 1000; ++y)
@@ -224,8 +240,10 @@ class FenetreQt : public DefilementX11 {
       std::ofstream(chemin, std::ios::binary) << images::encoder_png(image);
       return chemin.string();
     };
-    xvfb_.lancer({QUILLAX_FENETRE_DEFILANTE, ecrire(entete_, "entete.png"), ecrire(page_, "page.png"),
-                  ecrire(pied_, "pied.png"), std::to_string(VUE)});
+    std::vector<std::string> fenetre{QUILLAX_FENETRE_DEFILANTE, ecrire(entete_, "entete.png"),
+                                     ecrire(page_, "page.png"), ecrire(pied_, "pied.png"), std::to_string(VUE)};
+    if (!cran.empty()) fenetre.push_back(cran);
+    xvfb_.lancer(fenetre);
     const std::string id = outil({"xdotool", "search", "--sync", "--name", "quillax-defilement-qt"});
     zone_ = zone_xwininfo(std::to_string(std::stol(id)));
     ASSERT_EQ(zone_.hauteur, ENTETE + VUE + PIED);
@@ -259,6 +277,53 @@ TEST_F(FenetreQt, PageEntiereAuPixelPres) {
   ASSERT_EQ(obtenue.largeur, voulue.largeur);
   ASSERT_EQ(obtenue.hauteur, voulue.hauteur);
   EXPECT_TRUE(obtenue.octets == voulue.octets);
+}
+
+// The user scrolls, here the test with the wheel, notch by notch and once back up, while the
+// session grabs in manual mode: the same exact page. A notch scrolls less than one row of
+// the page's table of identical rows, as the smallest offset that fits is taken.
+class FenetreQtManuelle : public FenetreQt {
+ protected:
+  static constexpr int CRAN = 20;
+  void SetUp() override { FenetreQt::SetUp(std::to_string(CRAN)); }
+};
+
+TEST_F(FenetreQtManuelle, PageEntiereAuPixelPres) {
+  Json avancement = post("/api/defilement",
+                         Json{{"gauche", zone_.gauche}, {"haut", zone_.haut}, {"largeur", zone_.largeur},
+                              {"hauteur", zone_.hauteur}, {"mode", "manuel"}},
+                         201);
+  const std::string session = avancement["session"];
+  EXPECT_EQ(avancement["hauteur"], zone_.hauteur);
+  // Nothing moved: the step says so without a grab placed.
+  avancement = post("/api/defilement/etape", Json{{"session", session}, {"mode", "manuel"}}, 200);
+  EXPECT_EQ(avancement["hauteur"], zone_.hauteur);
+  EXPECT_FALSE(avancement["fin"].get<bool>());
+
+  outil({"xdotool", "mousemove", std::to_string(zone_.gauche + LARGEUR / 2),
+         std::to_string(zone_.haut + ENTETE + VUE / 2)});
+  const int voulue = ENTETE + page_.hauteur + PIED;
+  int crans = 0;
+  while (avancement["hauteur"].get<int>() < voulue && ++crans < 200) {
+    // Once on the way, back up two notches and down again.
+    if (crans == 40) {
+      outil({"xdotool", "click", "--repeat", "2", "--delay", "50", "4"});
+      avancement = post("/api/defilement/etape", Json{{"session", session}, {"mode", "manuel"}}, 200);
+      EXPECT_EQ(avancement["hauteur"], ENTETE + VUE + 39 * CRAN + PIED);
+    }
+    outil({"xdotool", "click", "5"});
+    avancement = post("/api/defilement/etape", Json{{"session", session}, {"mode", "manuel"}}, 200);
+    ASSERT_FALSE(avancement["fin"].get<bool>()) << avancement["message"];
+  }
+  EXPECT_EQ(avancement["hauteur"], voulue);
+  const Json fin = post("/api/defilement/terminer", Json{{"session", session}}, 201);
+  EXPECT_EQ(fin["message"], "");
+  const Image obtenue = image_de(fin["capture"]);
+  const Image attendue_page = attendue(page_.hauteur);
+  ASSERT_EQ(obtenue.largeur, attendue_page.largeur);
+  ASSERT_EQ(obtenue.hauteur, attendue_page.hauteur);
+  EXPECT_TRUE(obtenue.octets == attendue_page.octets);
+  post("/api/defilement/etape", Json{{"session", session}, {"mode", "sans"}}, 400);
 }
 
 // At the height limit the capture ends with a sentence and keeps the page

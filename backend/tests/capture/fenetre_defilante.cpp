@@ -1,6 +1,7 @@
 // A window for the scrolling capture's test: a fixed header, a tall picture in
 // a scroll area with its scroll bar, a fixed footer. Arguments: the three
-// PNG files and the height of the scroll area's view.
+// PNG files, the height of the scroll area's view and, optionally, how far one
+// notch of the wheel scrolls.
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -11,7 +12,7 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 5) return 2;
+  if (argc != 5 && argc != 6) return 2;
   const QPixmap entete(argv[1]);
   const QPixmap page(argv[2]);
   const QPixmap pied(argv[3]);
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
   contenu->setPixmap(page);
   contenu->setFixedSize(page.size());
   zone->setWidget(contenu);
+  if (argc == 6) {
+    QApplication::setWheelScrollLines(1);
+    zone->verticalScrollBar()->setSingleStep(std::atoi(argv[5]));
+  }
   const int largeur = page.width() + zone->verticalScrollBar()->sizeHint().width();
   zone->setFixedSize(largeur, vue);
   // Header and footer are wider than the window: it shows their left part.

@@ -171,18 +171,20 @@ TEST(Noyau, CapturerEcranChoisitLIndiceEtDecritLaSource) {
     int largeur;
     int hauteur;
     const char* source;
+    std::int64_t saisi;
   };
   const Cas cas[] = {
-      {0, 3360, 1080, "Bureau complet"},
-      {1, 1920, 1080, "Écran 1 (1920x1080)"},
-      {2, 1440, 900, "Écran 2 (1440x900)"},
-      {7, 1920, 1080, "Écran 1 (1920x1080)"},
-      {3, 1920, 1080, "Écran 1 (1920x1080)"},
-      {-1, 1920, 1080, "Écran 1 (1920x1080)"},
+      {0, 3360, 1080, "Bureau complet", 0},
+      {1, 1920, 1080, "Écran 1 (1920x1080)", 1},
+      {2, 1440, 900, "Écran 2 (1440x900)", 2},
+      {7, 1920, 1080, "Écran 1 (1920x1080)", 1},
+      {3, 1920, 1080, "Écran 1 (1920x1080)", 1},
+      {-1, 1920, 1080, "Écran 1 (1920x1080)", 1},
   };
   for (const auto& c : cas) {
     const ResultatCapture r = noyau.capturer_ecran(c.ecran);
     EXPECT_EQ(r.source, c.source) << c.ecran;
+    EXPECT_EQ(r.ecran_saisi, c.saisi) << c.ecran;
     EXPECT_EQ(r.image.largeur, c.largeur) << c.ecran;
     EXPECT_EQ(r.image.hauteur, c.hauteur) << c.ecran;
     EXPECT_EQ(r.image.canaux, 3);

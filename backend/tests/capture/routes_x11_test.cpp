@@ -94,6 +94,36 @@ TEST_F(RoutesX11, ApercuTientDans440SansAgrandirNiRienEcrire) {
   EXPECT_TRUE(fs::is_empty(isole_.donnees() / "vignettes"));
 }
 
+// The picker is shown over the windows it offers: a preview shows the window itself, not
+// what covers part of it.
+TEST_F(RoutesX11, ApercuSansCeQuiCouvreLaFenetre) {
+  demarrer();
+  const auto dessous = test::ouvrir_fenetre(xvfb_, "dessous", "300x200+20+40", 0, "#ff0000");
+  const auto dessus = test::ouvrir_fenetre(xvfb_, "dessus", "200x150+170+120", 0, "#0000ff");
+  const auto place_dessous = test::place_xwininfo(dessous.id);
+  const auto place_dessus = test::place_xwininfo(dessus.id);
+  // A point of the lower window under the upper one, away from the upper one's text.
+  const int x = place_dessus.gauche - place_dessous.gauche + 5;
+  const int y = place_dessus.haut - place_dessous.haut + 5;
+  const fs::path ecran = dossier_.chemin() / "ecran.png";
+  outil({"import", "-window", "root", ecran.string()});
+  ASSERT_EQ(test::pixel(images::charger(ecran), place_dessus.gauche + 5, place_dessus.haut + 5), 0x0000ffu)
+      << "la fenêtre du dessus couvre bien ce point";
+
+  auto r = get("/api/fenetres/" + std::to_string(dessous.id) + "/apercu");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  const Image apercu = decoder(r->body);
+  ASSERT_EQ(apercu.largeur, 300);
+  ASSERT_GT(apercu.hauteur, y);
+  EXPECT_EQ(test::pixel(apercu, x, y), 0xff0000u);
+  EXPECT_EQ(test::pixel(apercu, 5, 5), 0xff0000u);
+  // Put back on the screen as it was.
+  outil({"import", "-window", "root", ecran.string()});
+  EXPECT_EQ(test::pixel(images::charger(ecran), place_dessus.gauche + 5, place_dessus.haut + 5), 0x0000ffu);
+  EXPECT_EQ(test::pixel(images::charger(ecran), place_dessous.gauche + 5, place_dessous.haut + 5), 0xff0000u);
+}
+
 TEST_F(RoutesX11, ApercuDUneFenetreFermee) {
   demarrer();
   const auto ouverte = test::ouvrir_fenetre(xvfb_, "fermee bientot", "300x200+10+10");
@@ -112,12 +142,20 @@ TEST_F(RoutesX11, FenetreEnPartieHorsEcranSansArreterLeMoteur) {
   const Json listee = fenetre_listee(ouverte.id);
   ASSERT_FALSE(listee.is_null());
 
+  // The preview shows the whole window, kept apart by the server; a capture takes what the
+  // screen shows, its visible part.
   auto r = get("/api/fenetres/" + std::to_string(ouverte.id) + "/apercu");
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
   const Image apercu = decoder(r->body);
-  EXPECT_EQ(apercu.largeur, 1280 - listee["gauche"].get<int>());
-  EXPECT_EQ(apercu.hauteur, 800 - listee["haut"].get<int>());
+  EXPECT_EQ(apercu.largeur, listee["largeur"].get<int>());
+  EXPECT_EQ(apercu.hauteur, listee["hauteur"].get<int>());
+  auto capture = moteur_->client().Post("/api/captures", {{"X-Quillax-Jeton", config::jeton_local()}},
+                                        Json{{"mode", "fenetre"}, {"fenetre", ouverte.id}}.dump(), "application/json");
+  ASSERT_TRUE(capture);
+  ASSERT_EQ(capture->status, 201) << capture->body;
+  EXPECT_EQ(Json::parse(capture->body)["largeur"], 1280 - listee["gauche"].get<int>());
+  EXPECT_EQ(Json::parse(capture->body)["hauteur"], 800 - listee["haut"].get<int>());
 
   auto sante = moteur_->client().Get("/api/sante");
   ASSERT_TRUE(sante);

@@ -129,6 +129,7 @@ TEST_F(OutilsFactices, SousWaylandLeNoyauPasseAuxSecours) {
 
   const ResultatCapture r = noyau.capturer_ecran(2);
   EXPECT_EQ(r.source, "Bureau (Wayland)");
+  EXPECT_EQ(r.ecran_saisi, std::nullopt) << "le bureau entier, sans écran connu";
   EXPECT_DOUBLE_EQ(r.echelle, 1.0);
   EXPECT_EQ(r.image.largeur, 3);
   EXPECT_TRUE(tmp_vide());

@@ -2,6 +2,7 @@
 // through the desktop's own portal.
 #include <chrono>
 
+#include "capture/core.hpp"
 #include "services/images.hpp"
 #include "wayland/bureau_reel.hpp"
 
@@ -52,6 +53,26 @@ TEST_F(BureauReel, CaptureEcranParLePortail) {
   // The portal's copies (GNOME's in the home, KDE's in its pictures) are gone.
   for (const auto& entree : fs::recursive_directory_iterator(session->maison()))
     EXPECT_NE(entree.path().extension(), ".png") << entree.path();
+}
+
+// Neither desktop offers a screen copy of its own: the scrolling capture, manual or
+// automatic, says so and leaves no session behind.
+TEST_F(BureauReel, DefilementRefuseSansCopieDEcran) {
+  session->fixer_permission_capture("yes");
+  demarrer();
+  const struct {
+    const char* mode;
+    std::string_view message;
+  } cas[] = {{"manuel", capture::MESSAGE_SANS_SERIE}, {"automatique", capture::MESSAGE_SANS_MOLETTE}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.mode);
+    auto r = post("/api/defilement",
+                  Json{{"gauche", 10}, {"haut", 10}, {"largeur", 300}, {"hauteur", 200}, {"mode", c.mode}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 409) << r->body;
+    EXPECT_EQ(Json::parse(r->body)["erreur"], std::string(c.message));
+  }
+  EXPECT_FALSE(fs::exists(isole_.donnees() / "defilement")) << "aucune session commencée";
 }
 
 }  // namespace

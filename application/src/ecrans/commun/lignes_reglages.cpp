@@ -6,9 +6,11 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -128,6 +130,24 @@ QWidget* ligneInterrupteur(const QString& libelle, const QString& cle, Reglages&
     copie.insert(cle, actif ? QStringLiteral("1") : QStringLiteral("0"));
   });
   return ligneReglage(libelleReglage(libelle, sousTitre), interrupteur);
+}
+
+QWidget* ligneNombre(const QString& libelle, const QString& cle, const BornesNombre& bornes, Reglages& copie,
+                     const QString& sousTitre) {
+  auto* nombre = new QSpinBox;
+  nombre->setRange(bornes.min, bornes.max);
+  nombre->setSingleStep(bornes.pas);
+  nombre->setSuffix(bornes.unite);
+  nombre->setLocale(QLocale(QLocale::French));
+  nombre->setGroupSeparatorShown(true);
+  nombre->setFont(policeMono(12));
+  nombre->setAccessibleName(libelle);
+  bool lu = false;
+  const int valeur = copie.value(cle).trimmed().toInt(&lu);
+  nombre->setValue(lu ? valeur : bornes.defaut);
+  QObject::connect(nombre, &QSpinBox::valueChanged, nombre,
+                   [&copie, cle](int nouvelle) { copie.insert(cle, QString::number(nouvelle)); });
+  return ligneReglage(libelleReglage(libelle, sousTitre), nombre);
 }
 
 QWidget* ligneTexte(const QString& libelle, QLineEdit* champ, int largeur, const OptionsTexte& options) {

@@ -39,6 +39,19 @@ QWidget* ligneChoix(const QString& libelle, const QString& cle, std::vector<Choi
 // On when the value is "1"; turning it on stores "1", off "0".
 QWidget* ligneInterrupteur(const QString& libelle, const QString& cle, Reglages& copie, const QString& sousTitre = {});
 
+// A whole number in [min, max] in a spin box, `pas` per arrow step and `unite` after it; a
+// value of the copy that is no number shows `defaut` (brought into the range) without
+// changing the copy until the user does.
+struct BornesNombre {
+  int min;
+  int max;
+  int pas;
+  int defaut;
+  QString unite;
+};
+QWidget* ligneNombre(const QString& libelle, const QString& cle, const BornesNombre& bornes, Reglages& copie,
+                     const QString& sousTitre = {});
+
 struct OptionsTexte {
   bool clavierNumerique = false;
   bool masquer = false;

@@ -1,5 +1,6 @@
 #include "ecrans/defilement/barre_defilement.hpp"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include "apparence/theme.hpp"
 #include "apparence/theme_qt.hpp"
 #include "composants/boutons.hpp"
+#include "plateforme/placement_sway.hpp"
 
 namespace quillax {
 
@@ -37,7 +39,8 @@ QPoint placeBarre(const QRect& zone, QSize barre, const QRect& ecran) {
 FenetreDefilement::FenetreDefilement()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       hauteur_(new QLabel),
-      apercu_(new QLabel) {
+      apercu_(new QLabel),
+      manuel_(new QCheckBox(QStringLiteral("Je fais défiler"))) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(QStringLiteral("Quillax · Défilement"));
   const Theme& theme = themeCourant();
@@ -58,6 +61,9 @@ FenetreDefilement::FenetreDefilement()
   QPushButton* annuler = bouton(Variante::texte, QStringLiteral("Annuler"));
   terminer->setToolTip(QStringLiteral("Entrée"));
   annuler->setToolTip(QStringLiteral("Échap"));
+  manuel_->setToolTip(QStringLiteral("Faites défiler la page vous-même: Quillax la capture à mesure"));
+  // Enter and Escape stay the bar's: the box never keeps the focus.
+  manuel_->setFocusPolicy(Qt::NoFocus);
   connect(terminer, &QPushButton::clicked, this, [this] { _choisir(Choix::terminer); });
   connect(annuler, &QPushButton::clicked, this, [this] { _choisir(Choix::annuler); });
 
@@ -71,14 +77,28 @@ FenetreDefilement::FenetreDefilement()
   disposition->addWidget(titre);
   disposition->addWidget(hauteur_);
   disposition->addWidget(apercu_, 0, Qt::AlignHCenter);
+  disposition->addWidget(manuel_);
   disposition->addLayout(boutons);
 }
 
-void FenetreDefilement::montrer(const QRect& zone) {
+void FenetreDefilement::montrer(const QRect& zone, bool automatique) {
+  if (!automatique) {
+    manuel_->setChecked(true);
+    manuel_->setEnabled(false);
+    manuel_->setToolTip(QStringLiteral("Sur ce bureau Quillax ne peut pas faire défiler la page: faites-la défiler "
+                                       "vous-même, il la capture à mesure"));
+  }
   adjustSize();
+  // Of a fixed size: a tiling compositor floats it rather than laying the user's windows out
+  // again around it, the page's among them.
+  setFixedSize(size());
   QScreen* ecran = QGuiApplication::screenAt(zone.center());
   if (!ecran) ecran = QGuiApplication::primaryScreen();
-  move(placeBarre(zone, size(), ecran ? ecran->geometry() : zone));
+  const QPoint place = placeBarre(zone, size(), ecran ? ecran->geometry() : zone);
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    placerParSway(windowTitle(), place);
+  else
+    move(place);
   show();
   raise();
   activateWindow();
@@ -92,6 +112,8 @@ void FenetreDefilement::avancer(int hauteur, const QImage& apercu) {
   const int haut = std::max(0, reduite.height() - TAILLE_APERCU.height());
   apercu_->setPixmap(QPixmap::fromImage(reduite.copy(0, haut, reduite.width(), reduite.height() - haut)));
 }
+
+bool FenetreDefilement::manuel() const { return manuel_->isChecked(); }
 
 void FenetreDefilement::keyPressEvent(QKeyEvent* evenement) {
   if (evenement->key() == Qt::Key_Escape) return _choisir(Choix::annuler);

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "apparence/theme.hpp"
+#include "composants/bloc_message.hpp"
 #include "composants/boutons.hpp"
 #include "composants/indicateur_progression.hpp"
 #include "ecrans/editeur/dialogues_editeur.hpp"
@@ -22,6 +23,26 @@
 
 namespace quillax {
 
+namespace {
+
+// Where the model server answers: its address and model are the settings to check.
+const QString CONSEIL_REGLAGES = QStringLiteral(
+    "Vérifiez Ollama et le modèle multimodal choisi dans les réglages (IA locale), puis relancez l'analyse.");
+const QString REPONSE_VIDE = QStringLiteral(
+    "Le modèle n'a rien répondu. Reformulez la question ou choisissez un autre modèle dans les réglages, puis "
+    "relancez l'analyse.");
+
+}  // namespace
+
+std::optional<QString> erreurAnalyse(const Json& resultat) {
+  if (!texteOuAbsent(resultat, "reponse").value_or(QString()).isEmpty()) return std::nullopt;
+  const QString message = texteOuAbsent(resultat, "message").value_or(QString());
+  if (message.isEmpty()) return REPONSE_VIDE;
+  // Out of reach, the engine's sentence already says how to install it and fetch the model.
+  if (!vraiSeulement(resultat, "disponible")) return message;
+  return message + '\n' + CONSEIL_REGLAGES;
+}
+
 _DialogueAnalyse::_DialogueAnalyse(std::int64_t id, ApiQuillax& api, QWidget* parent)
     : QDialog(parent),
       id_(id),
@@ -29,6 +50,7 @@ _DialogueAnalyse::_DialogueAnalyse(std::int64_t id, ApiQuillax& api, QWidget* pa
       _question(new QLineEdit),
       zone_(new QStackedWidget),
       texteReponse_(new QTextEdit),
+      texteErreur_(new BlocMessage),
       copier_(bouton(Variante::texte, QStringLiteral("Copier la réponse"))),
       analyser_(bouton(Variante::plein, QStringLiteral("Analyser"))) {
   const QString titre = QStringLiteral("Analyse par IA locale (Ollama)");
@@ -65,6 +87,8 @@ _DialogueAnalyse::_DialogueAnalyse(std::int64_t id, ApiQuillax& api, QWidget* pa
   zone_->addWidget(new QWidget);
   zone_->addWidget(attente);
   zone_->addWidget(texteReponse_);
+  texteErreur_->setFont(policeInterface(13));
+  zone_->addWidget(texteErreur_);
   colonne->addWidget(zone_);
   pile->addWidget(contenu);
   pile->addSpacing(16);
@@ -97,6 +121,9 @@ void _DialogueAnalyse::_suivre() {
     texteReponse_->setPlainText(*_reponse);
     definirInterligne(texteReponse_, 150);
     zone_->setCurrentIndex(2);
+  } else if (erreur_) {
+    texteErreur_->setText(*erreur_);
+    zone_->setCurrentIndex(3);
   } else {
     zone_->setCurrentIndex(0);
   }
@@ -105,6 +132,8 @@ void _DialogueAnalyse::_suivre() {
   if (zone_->currentIndex() == 2) {
     texteReponse_->document()->setTextWidth(520);
     hauteur = std::min(320, int(texteReponse_->document()->size().height()) + 8);
+  } else if (zone_->currentIndex() == 3) {
+    hauteur = texteErreur_->heightForWidth(520);
   }
   zone_->setFixedHeight(hauteur);
   adjustSize();
@@ -117,18 +146,21 @@ Tache<void> _DialogueAnalyse::_analyser() {
   const QString question = _question->text();
   _analyseEnCours = true;
   _reponse.reset();
+  erreur_.reset();
   _suivre();
-  QString reponse;
+  std::optional<QString> reponse;
+  std::optional<QString> erreur;
   try {
     Tache<Json> envoi = api.analyser(id, question);
     const Json resultat = co_await envoi;
-    reponse = texteOuAbsent(resultat, "reponse").value_or(QString());
-    if (reponse.isEmpty()) reponse = texteOuAbsent(resultat, "message").value_or(QString());
+    erreur = erreurAnalyse(resultat);
+    if (!erreur) reponse = texteOuAbsent(resultat, "reponse");
   } catch (...) {
-    reponse = QStringLiteral("Erreur: ") + texteErreur(std::current_exception());
+    erreur = QStringLiteral("Erreur: ") + texteErreur(std::current_exception());
   }
   if (!garde) co_return;
   _reponse = reponse;
+  erreur_ = erreur;
   _analyseEnCours = false;
   _suivre();
 }

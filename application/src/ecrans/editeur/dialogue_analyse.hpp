@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "moteur/modeles.hpp"
 #include "noyau/tache.hpp"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -15,8 +17,14 @@ namespace quillax {
 
 class ApiQuillax;
 
+// What the engine's analysis result tells when it is not an answer (the model server out of
+// reach, the model missing, an empty answer): a sentence that says what to do; nothing for an
+// answer.
+std::optional<QString> erreurAnalyse(const Json& resultat);
+
 // Questions about one capture to the local model, through the engine. Each "Analyser" (or
-// the field's Enter) replaces the answer; a failure is the answer's text.
+// the field's Enter) replaces the answer; a failure shows as an error, never as an answer to
+// copy.
 class _DialogueAnalyse : public QDialog {
   Q_OBJECT
 
@@ -27,6 +35,8 @@ class _DialogueAnalyse : public QDialog {
   QPushButton* boutonAnalyser() const { return analyser_; }
   QPushButton* boutonCopier() const { return copier_; }
   const std::optional<QString>& reponse() const { return _reponse; }
+  const std::optional<QString>& erreur() const { return erreur_; }
+  QLabel* blocErreur() const { return texteErreur_; }
   bool analyseEnCours() const { return _analyseEnCours; }
 
   Tache<void> _analyser();
@@ -38,9 +48,11 @@ class _DialogueAnalyse : public QDialog {
   ApiQuillax& api_;
   QLineEdit* _question;
   std::optional<QString> _reponse;
+  std::optional<QString> erreur_;
   bool _analyseEnCours = false;
   QStackedWidget* zone_;
   QTextEdit* texteReponse_;
+  QLabel* texteErreur_;
   QPushButton* copier_;
   QPushButton* analyser_;
 };

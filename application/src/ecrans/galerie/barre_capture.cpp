@@ -17,6 +17,17 @@ constexpr int ESPACEMENT = 8;
 
 }  // namespace
 
+void presenterDefilement(QPushButton* bouton, const DefilementPossible& possible) {
+  bouton->setEnabled(possible.offert());
+  if (!possible.offert())
+    bouton->setToolTip(possible.raison);
+  else if (possible.automatique)
+    bouton->setToolTip(QStringLiteral("Une zone plus haute que l'écran: Quillax fait défiler la fenêtre dessous"));
+  else
+    bouton->setToolTip(
+        QStringLiteral("Une zone plus haute que l'écran: faites défiler la fenêtre dessous, Quillax la capture à mesure"));
+}
+
 QString libelleEcran(const Ecran& ecran) {
   QString libelle = ecran.nomCourt() + QStringLiteral(" · %1x%2").arg(ecran.largeur).arg(ecran.hauteur);
   if (ecran.principal) libelle += QStringLiteral(" · principal");
@@ -33,7 +44,7 @@ BarreCapture::BarreCapture(ServiceCapture& capture, QWidget* parent)
   QPushButton* plein = boutonIcone(Variante::tonal, QStringLiteral("Plein écran"), iconeEcran);
   QPushButton* fenetre = boutonIcone(Variante::tonal, QStringLiteral("Fenêtre"), iconeFenetre);
   QPushButton* defilement = boutonIcone(Variante::tonal, QStringLiteral("Défilement"), iconeDefilement);
-  defilement->setToolTip(QStringLiteral("Une zone plus haute que l'écran: Quillax fait défiler la fenêtre dessous"));
+  presenterDefilement(defilement, defilementPossible());
   QPushButton* importer = boutonIcone(Variante::contour, QStringLiteral("Importer"), iconeImporter);
   connect(zone, &QPushButton::clicked, this, [this] { capture_.capturerZone(); });
   connect(plein, &QPushButton::clicked, this, [this] { capture_.capturerPlein(); });

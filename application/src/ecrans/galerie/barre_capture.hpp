@@ -5,6 +5,9 @@
 
 #include "composants/menu_deroulant.hpp"
 #include "moteur/modeles.hpp"
+#include "plateforme/defilement_possible.hpp"
+
+class QPushButton;
 
 namespace quillax {
 
@@ -14,6 +17,10 @@ class ServiceCapture;
 // The gallery's capture bar, wrapping onto more lines in a narrow window: the three
 // captures, the display and delay the capture service uses, the import button and the search
 // field.
+// The scrolling capture's button as this desktop allows it: disabled, its tooltip saying why,
+// where the kind is not offered.
+void presenterDefilement(QPushButton* bouton, const DefilementPossible& possible);
+
 class BarreCapture : public QWidget {
   Q_OBJECT
 

@@ -184,6 +184,9 @@ QWidget* EcranReglages::_corps() {
                          QStringLiteral("La capture est copiée dès qu'elle est prise.")),
        ligneInterrupteur(QStringLiteral("Ajuster la zone avant de capturer"), QStringLiteral("ajuster_selection"), copie,
                          QStringLiteral("Poignées et flèches pour retoucher la zone; Entrée ou double clic pour capturer.")),
+       ligneNombre(QStringLiteral("Hauteur maximale d'une capture avec défilement"), QStringLiteral("hauteur_defilement"),
+                   {2000, 100000, 1000, 30000, QStringLiteral(" px")}, copie,
+                   QStringLiteral("Au-delà, la capture s'arrête et garde la page jusque-là.")),
        historique_}));
   pile->addWidget(sectionReglages(
       QStringLiteral("Exports"),

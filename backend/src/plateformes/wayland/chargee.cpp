@@ -50,6 +50,13 @@ ReponsePortail capture_portail(std::chrono::milliseconds limite, ModePortail mod
   return t->capture_portail(limite, mode);
 }
 
+ReponseCopie copie_ecran(const Rectangle& zone) {
+  std::string raison;
+  const TableWayland* t = table(raison);
+  if (!t) return {IssueCopie::Echec, {}, raison};
+  return t->copie_ecran(zone);
+}
+
 ReponseOubli oublier_refus_capture() {
   std::string raison;
   const TableWayland* t = table(raison);

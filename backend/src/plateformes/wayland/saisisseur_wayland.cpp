@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 #include "capture/bureau_entier.hpp"
+#include "capture/erreurs.hpp"
 #include "capture/secours.hpp"
 #include "plateformes/wayland/capture_portail.hpp"
 
@@ -60,6 +62,20 @@ Saisie SaisisseurWayland::saisir(const Zone& zone) {
   if (sortie == sorties_.end() || sorties_.size() == 1) return decouper(capturer_plein_secours(), bureau, zone);
   const ImageSecours secours = capturer_sortie_secours(sortie->nom);
   return decouper(secours.image, secours.sortie_seule ? zone : bureau, zone);
+}
+
+std::optional<Saisie> SaisisseurWayland::saisir_en_serie(const Zone& zone) {
+  wayland::ReponseCopie reponse = wayland::copie_ecran({zone.gauche, zone.haut, zone.largeur, zone.hauteur});
+  switch (reponse.issue) {
+    case wayland::IssueCopie::Image:
+      return Saisie{reponse.pixels.largeur, reponse.pixels.hauteur, std::move(reponse.pixels.bgrx)};
+    case wayland::IssueCopie::Absente:
+      return std::nullopt;
+    case wayland::IssueCopie::Echec:
+      break;
+  }
+  std::cerr << "copie d'écran du compositeur: " << reponse.detail << std::endl;
+  throw ErreurCapture("Le compositeur n'a pas pu copier l'écran. Recommencez la capture.");
 }
 
 }  // namespace quillax::capture

@@ -20,6 +20,8 @@ class SaisisseurWayland final : public Saisisseur {
   std::vector<Zone> moniteurs() override;
   // CaptureRefusee when the user refused in the portal; ErreurCapture when no tool could serve.
   Saisie saisir(const Zone& zone) override;
+  // Through the compositor's screen copy where it offers one (wlroots); ErreurCapture when it fails.
+  std::optional<Saisie> saisir_en_serie(const Zone& zone) override;
 
  private:
   std::vector<wayland::Sortie> sorties_;

@@ -5,6 +5,7 @@
 // engine loads only in a Wayland session, and straight into the tests.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -59,11 +60,40 @@ struct ReponseOubli {
 // for programs outside a sandbox, so that the desktop asks again.
 ReponseOubli oublier_refus_capture();
 
+// A rectangle of the desktop in logical units.
+struct Rectangle {
+  int gauche = 0;
+  int haut = 0;
+  int largeur = 0;
+  int hauteur = 0;
+};
+
+// Pixels at the output's own scale, 4 bytes each: blue, green, red, and a byte of no meaning.
+struct Pixels {
+  int largeur = 0;
+  int hauteur = 0;
+  std::vector<std::uint8_t> bgrx;
+};
+
+// Absente: the compositor offers no screen copy (GNOME, KDE).
+enum class IssueCopie { Image, Absente, Echec };
+
+struct ReponseCopie {
+  IssueCopie issue = IssueCopie::Echec;
+  Pixels pixels;       // for Image
+  std::string detail;  // why, for Echec
+};
+
+// A rectangle copied by the compositor (wlroots' screen copy), cut to the output
+// under its centre: no dialog and no process, cheap enough to repeat.
+ReponseCopie copie_ecran(const Rectangle& zone);
+
 // The table the module hands the engine, and its entry point.
 struct TableWayland {
   std::vector<Sortie> (*sorties)();
   ReponsePortail (*capture_portail)(std::chrono::milliseconds, ModePortail);
   ReponseOubli (*oublier_refus_capture)();
+  ReponseCopie (*copie_ecran)(const Rectangle&);
 };
 inline constexpr const char* MODULE_WAYLAND = "libquillax-wayland.so";
 inline constexpr const char* ENTREE_MODULE_WAYLAND = "quillax_table_wayland";

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "capture/bureau_entier.hpp"
+#include "plateformes/x11/contenu_fenetre.hpp"
 #include "plateformes/x11/x11_image.hpp"
 #include "plateformes/x11/x11_partage.hpp"
 
@@ -132,6 +133,10 @@ std::optional<Zone> SaisisseurX11::zone_fenetre(std::int64_t id) {
                    XTranslateCoordinates(affichage, fenetre, DefaultRootWindow(affichage), 0, 0, &x, &y, &enfant);
   if (!connexion_.synchroniser() || !lue) return std::nullopt;
   return Zone{x, y, attributs.width, attributs.height};
+}
+
+std::optional<Saisie> SaisisseurX11::contenu_fenetre(std::int64_t id) {
+  return capture::contenu_fenetre(connexion_, static_cast<Window>(id));
 }
 
 std::optional<std::string> SaisisseurX11::titre_fenetre(std::int64_t id) {

@@ -19,9 +19,12 @@ class SaisisseurX11 final : public Saisisseur {
   std::vector<Zone> moniteurs() override;
   // Clipped to the root window first: a window partly off-screen gives its visible part.
   Saisie saisir(const Zone& zone) override;
+  std::optional<Saisie> saisir_en_serie(const Zone& zone) override { return saisir(zone); }
   std::optional<Zone> zone_fenetre(std::int64_t id) override;
   // _NET_WM_NAME, else WM_NAME in whichever encoding the window gave it.
   std::optional<std::string> titre_fenetre(std::int64_t id) override;
+  // Through Composite: a preview that shows the window, not what covers it.
+  std::optional<Saisie> contenu_fenetre(std::int64_t id) override;
   // From the root window's _NET_CLIENT_LIST_STACKING.
   std::optional<std::vector<std::int64_t>> empilement() override;
 
