@@ -65,6 +65,7 @@ void Occupation::liberer() {
 
 ServiceCapture::ServiceCapture(ApiQuillax& api, ControleFenetre& fenetre, Horloge& horloge, EcransCapture ecrans)
     : accrocherAuxFenetres(QGuiApplication::platformName() == QLatin1String("xcb")),
+      copieParLaFenetre(api, fenetre, horloge, [this](const QString& message) { _informer(message); }),
       api_(api),
       fenetre_(fenetre),
       horloge_(horloge),
@@ -406,7 +407,17 @@ Tache<void> ServiceCapture::copierDerniere() {
       _informerVisible(QStringLiteral("Aucune capture dans l'historique."));
       co_return;
     }
-    co_await api_.copierPressePapiers(derniere->id);
+    std::optional<std::int64_t> parLaFenetre;
+    try {
+      co_await api_.copierPressePapiers(derniere->id);
+    } catch (const CopieSansFenetre&) {
+      parLaFenetre = derniere->id;
+    }
+    if (parLaFenetre) {
+      const bool visible = fenetre_.visible();
+      const CopieParLaFenetre::Issue issue = co_await copieParLaFenetre.copierOuProposer(*parLaFenetre, visible);
+      if (issue == CopieParLaFenetre::Issue::proposee && visible) _informer(MESSAGE_COPIE_A_AFFICHER);
+    }
   } catch (...) {
     echec = std::current_exception();
   }
@@ -450,19 +461,29 @@ Tache<void> ServiceCapture::_apresCapture(Capture capture, bool visible, Occupat
   }
   captureAjoutee().incrementer();
   std::exception_ptr echec;
+  auto issue = CopieParLaFenetre::Issue::copiee;
   try {
-    co_await api_.copierPressePapiers(capture.id);
+    bool parLaFenetre = false;
+    try {
+      co_await api_.copierPressePapiers(capture.id);
+    } catch (const CopieSansFenetre&) {
+      parLaFenetre = true;
+    }
+    if (parLaFenetre) issue = co_await copieParLaFenetre.copierOuProposer(capture.id, visible);
   } catch (...) {
     echec = std::current_exception();
   }
   if (echec) {
     _informerVisible(avecAvis(texteCopieImpossible(QStringLiteral("Capture prise, mais copie impossible: "), echec)));
+  } else if (visible && issue == CopieParLaFenetre::Issue::proposee) {
+    _informer(avecAvis(MESSAGE_COPIE_A_AFFICHER));
   } else if (visible) {
     _montrerFenetre();
-    _informer(avecAvis(QStringLiteral("Capture copiée au presse-papiers.")));
+    _informer(avecAvis(MESSAGE_CAPTURE_COPIEE));
   } else {
+    // Hidden, the window stays so (a copy it has to make is offered by the desktop's
+    // notification) and says nothing: the desktop's notification does, where there is one.
     fenetre_.cacher();
-    // Hidden, the window says nothing: the desktop's notification does, where there is one.
     if (avis && notifierHorsFenetre)
       notifierHorsFenetre(*avis);
     else if (avis)

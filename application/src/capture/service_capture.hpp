@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "capture/barre_defilement.hpp"
+#include "capture/copie_par_fenetre.hpp"
 #include "capture/options_zone.hpp"
 #include "moteur/api.hpp"
 #include "moteur/pixels_partages.hpp"
@@ -115,6 +116,9 @@ class ServiceCapture {
   // Tells the user something without showing the window (the tray's message); unset, the
   // notification bar shows it once the window is shown again.
   std::function<void(const QString& message)> notifierHorsFenetre;
+
+  // The copy the desktop serves only to the focused window.
+  CopieParLaFenetre copieParLaFenetre;
 
  private:
   // The engine's displays, or nothing when it cannot say.

@@ -411,7 +411,7 @@ Tache<void> ApiQuillax::copierPressePapiers(std::int64_t id) {
     _decoder(reponse);
     co_return;
   }
-  if (!copierParLaFenetre(co_await imageBytes(id))) throw ApiException(MESSAGE_COPIE_FENETRE, 500);
+  if (!copierParLaFenetre(co_await imageBytes(id))) throw CopieSansFenetre();
 }
 
 Tache<Json> ApiQuillax::ocr(std::int64_t id) {

@@ -3,7 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <optional>
+#include <QTimer>
 
 #include "noyau/journal.hpp"
 
@@ -13,6 +13,7 @@ namespace {
 
 const QString SERVICE = QStringLiteral("org.freedesktop.Notifications");
 const QString CHEMIN = QStringLiteral("/org/freedesktop/Notifications");
+const QString CLE_BOUTON = QStringLiteral("quillax-bouton");
 // Long enough for a question the user reads; withdrawn as soon as it is answered.
 constexpr int DUREE_MS = 120000;
 
@@ -27,17 +28,36 @@ void retirer(QDBusConnection& bus, uint identifiant) {
 struct NotificationBureau::Etat {
   std::optional<uint> identifiant;
   bool retiree = false;
+  std::function<void()> action;
 };
 
-NotificationBureau::NotificationBureau(QDBusConnection bus, const QString& texte)
+void RecepteurActions::actionInvoquee(uint identifiant, const QString& cle) {
+  if (!etat_->identifiant || *etat_->identifiant != identifiant || cle != CLE_BOUTON || etat_->retiree) return;
+  // From the event loop: the action may let go of the notification.
+  QTimer::singleShot(0, this, [etat = etat_] {
+    if (!etat->retiree && etat->action) etat->action();
+  });
+}
+
+NotificationBureau::NotificationBureau(QDBusConnection bus, const QString& texte, std::optional<BoutonNotification> bouton)
     : bus_(std::move(bus)), etat_(std::make_shared<Etat>()) {
   if (!bus_.isConnected()) {
     journal(QStringLiteral("notification du bureau impossible: pas de bus de session"));
     return;
   }
+  QStringList actions;
+  if (bouton) {
+    etat_->action = std::move(bouton->action);
+    recepteur_ = new RecepteurActions(etat_);
+    // From any sender: GNOME's shell emits the signal while a helper of its own holds the
+    // service's name. Before the call, so that no early press is missed.
+    bus_.connect(QString(), CHEMIN, SERVICE, QStringLiteral("ActionInvoked"), recepteur_,
+                 SLOT(actionInvoquee(uint, QString)));
+    actions << CLE_BOUTON << bouton->libelle;
+  }
   QDBusMessage appel = QDBusMessage::createMethodCall(SERVICE, CHEMIN, SERVICE, QStringLiteral("Notify"));
   appel.setArguments({QStringLiteral("Quillax"), uint{0}, QStringLiteral("quillax"), QStringLiteral("Quillax"), texte,
-                      QStringList(), QVariantMap(), DUREE_MS});
+                      actions, QVariantMap(), DUREE_MS});
   auto* attente = new QDBusPendingCallWatcher(bus_.asyncCall(appel));
   QObject::connect(attente, &QDBusPendingCallWatcher::finished,
                    [bus = bus_, etat = etat_](QDBusPendingCallWatcher* appel) mutable {
@@ -54,6 +74,12 @@ NotificationBureau::NotificationBureau(QDBusConnection bus, const QString& texte
 
 NotificationBureau::~NotificationBureau() {
   etat_->retiree = true;
+  if (recepteur_) {
+    bus_.disconnect(QString(), CHEMIN, SERVICE, QStringLiteral("ActionInvoked"), recepteur_,
+                    SLOT(actionInvoquee(uint, QString)));
+    // It may be the one running the action.
+    recepteur_->deleteLater();
+  }
   if (etat_->identifiant) retirer(bus_, *etat_->identifiant);
 }
 

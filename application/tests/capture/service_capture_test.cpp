@@ -2,8 +2,10 @@
 // what was done to it; the real engine, windows and displays are in the x11 tests.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <QLabel>
 #include <QTest>
@@ -371,6 +373,116 @@ TEST_F(ServiceCaptureTest, ModeCopier) {
   EXPECT_EQ(chemins("POST").back(), "/api/captures/7/presse-papiers");
 }
 
+// A picture of `taille` as PNG bytes.
+std::string png(QSize taille) {
+  QImage image(taille, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::WriteOnly);
+  image.save(&tampon, "PNG");
+  return octets.toStdString();
+}
+
+// A window that gets the focus when shown, as a desktop gives it to a window mapped anew:
+// a real one stands for it, the fake records the rest.
+class FenetreFocalisee : public test::FausseFenetre {
+ public:
+  void montrer() override {
+    FausseFenetre::montrer();
+    if (!focaliser || reelle) return;
+    reelle.emplace();
+    reelle->show();
+    reelle->activateWindow();
+  }
+  void cacher() override {
+    FausseFenetre::cacher();
+    reelle.reset();
+  }
+
+  bool focaliser = false;
+  std::optional<QWidget> reelle;
+};
+
+// The desktop serves the clipboard only to the focused window: the capture is copied
+// through the window once it has the focus; with the window hidden, or the focus not
+// given, the user is offered to show it, and the offer's button copies without a new ask.
+TEST_F(ServiceCaptureTest, ModeCopierParLaFenetre) {
+  serveur_.repondre("GET", "/api/reglages", 200, R"({"apres_capture":"copier"})");
+  serveur_.repondre("POST", "/api/captures/7/presse-papiers", 500,
+                    R"({"erreur":"wl-copy a échoué: x","presse_papiers_indisponible":true})");
+  serveur_.repondre("GET", "/api/captures/7/image", 200, png({5, 3}), "image/png");
+  // The wait for the focus lasts until the test lets it end.
+  test::HorlogeRetenue horloge;
+  FenetreFocalisee fenetre;
+  ServiceCapture service(api_, fenetre, horloge, ecrans());
+  struct Offre {
+    QString message;
+    QString bouton;
+    std::function<void()> action;
+  };
+  std::vector<Offre> offres;
+  service.copieParLaFenetre.offrir = [&](const QString& message, const QString& bouton, std::function<void()> action) {
+    offres.push_back({message, bouton, std::move(action)});
+  };
+  // The held waits for the focus end as the workflow reaches them; the offer's own wait is
+  // left held.
+  const auto finir = [&](Tache<void>& tache) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          if (tache.terminee()) return true;
+          horloge.relacher();
+          return false;
+        },
+        5000));
+  };
+  const QString aAfficher = MESSAGE_COPIE_A_AFFICHER;
+  const QString copiee = QStringLiteral("Capture copiée au presse-papiers.");
+  const struct {
+    const char* cas;
+    bool visibleAvant;
+    bool focus;
+    // Nothing when no offer is made; otherwise what the window says once its button is pressed.
+    std::optional<QString> apresBouton;
+    QString notification;
+  } cas[] = {
+      {"depuis la galerie", true, true, std::nullopt, copiee},
+      {"depuis la galerie, le bureau garde le focus", true, false, MESSAGE_COPIE_FENETRE, aAfficher},
+      {"fenêtre cachée, le bouton pressé", false, true, copiee, QString()},
+      {"fenêtre cachée, le focus jamais venu", false, false, MESSAGE_COPIE_FENETRE, QString()},
+  };
+  for (const auto& c : cas) {
+    offres.clear();
+    QGuiApplication::clipboard()->clear();
+    navigateur_.effacerNotifications();
+    fenetre.visible_ = c.visibleAvant;
+    fenetre.focaliser = c.focus;
+    Tache<void> plein = service.capturerPlein(1);
+    finir(plein);
+    EXPECT_EQ(fenetre.visible(), c.visibleAvant) << c.cas;
+    EXPECT_EQ(navigateur_.notificationAffichee(), c.notification) << c.cas;
+    ASSERT_EQ(offres.size(), c.apresBouton ? 1u : 0u) << c.cas;
+    if (c.apresBouton) {
+      EXPECT_EQ(offres[0].message, aAfficher) << c.cas;
+      EXPECT_EQ(offres[0].bouton, QStringLiteral("Afficher Quillax")) << c.cas;
+      EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull()) << c.cas;
+      // The button shows the window; the copy follows its focus, or the offer's end.
+      offres[0].action();
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            if (!c.focus) horloge.relacher();
+            return navigateur_.notificationAffichee() == *c.apresBouton;
+          },
+          5000))
+          << c.cas << ": " << navigateur_.notificationAffichee().toStdString();
+      EXPECT_TRUE(fenetre.visible()) << c.cas << ": le bouton montre la fenêtre";
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), c.focus ? QSize(5, 3) : QSize(0, 0)) << c.cas;
+    EXPECT_TRUE(editeurs_.empty()) << c.cas;
+    fenetre.cacher();
+  }
+}
+
 // A display that does not exist: the engine grabs display 1, and the user is told so with
 // whatever becomes of the capture.
 TEST_F(ServiceCaptureTest, PleinSurUnEcranAbsentLeDit) {
@@ -553,14 +665,24 @@ TEST_F(ServiceCaptureTest, CopierDerniere) {
   attendre(service_.copierDerniere());
   EXPECT_EQ(navigateur_.notificationAffichee(), "Copie impossible: Aucun outil de presse-papiers.");
   // The desktop serves the clipboard only to a focused window, and none of ours has the
-  // focus: its one sentence, the window shown.
+  // focus: hidden, the window stays so and showing it is offered; visible, its one
+  // sentence too.
   serveur_.repondre("POST", "/api/captures/8/presse-papiers", 500,
                     R"({"erreur":"wl-copy a échoué: x","presse_papiers_indisponible":true})");
-  serveur_.repondre("GET", "/api/captures/8/image", 200, "png");
-  fenetre_.visible_ = false;
-  attendre(service_.copierDerniere());
-  EXPECT_EQ(navigateur_.notificationAffichee(), MESSAGE_COPIE_FENETRE);
-  EXPECT_TRUE(fenetre_.visible());
+  serveur_.repondre("GET", "/api/captures/8/image", 200, png({2, 2}), "image/png");
+  int offres = 0;
+  service_.copieParLaFenetre.offrir = [&](const QString& message, const QString&, std::function<void()>) {
+    EXPECT_EQ(message, MESSAGE_COPIE_A_AFFICHER);
+    ++offres;
+  };
+  for (const bool visible : {false, true}) {
+    navigateur_.effacerNotifications();
+    fenetre_.visible_ = visible;
+    attendre(service_.copierDerniere());
+    EXPECT_EQ(fenetre_.visible(), visible);
+    EXPECT_EQ(navigateur_.notificationAffichee(), visible ? MESSAGE_COPIE_A_AFFICHER : QString());
+  }
+  EXPECT_EQ(offres, 2);
 }
 
 // The text of an area: read on the temporary capture, which is then deleted; nothing is

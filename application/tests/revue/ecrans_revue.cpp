@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
   }
   const int port = moteur.moteur().port();
   revue::revueGalerie(revue, moteur);
+  revue::revueReglagesWayland(revue, port);
   revue::revueCapture(revue, port, xvfb);
   revue::revueEditeur(revue, port);
   // Last: the engine goes, the gallery says so.

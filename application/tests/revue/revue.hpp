@@ -61,6 +61,8 @@ void revueDemarrage(Revue& revue);
 // The library is empty at first; the gallery group fills it with a dozen captures.
 void revueGalerie(Revue& revue, test::MoteurAuthentifie& moteur);
 void revueGalerieErreur(Revue& revue, int port);
+// The settings' rows of a Wayland session.
+void revueReglagesWayland(Revue& revue, int port);
 void revueCapture(Revue& revue, int port, test::Xvfb& xvfb);
 void revueEditeur(Revue& revue, int port);
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <algorithm>
 #include <iostream>
@@ -30,6 +31,7 @@ fs::path installer(const SessionBureau& session) {
   session.installer(QUILLAX_EXE);
   session.installer(QUILLAX_CLAVIER_DISTANT);
   session.installer(QUILLAX_PILOTE_ACCESSIBLE);
+  session.installer(QUILLAX_BUREAU_DISTANT);
   fs::copy_file(QUILLAX_APP_LIB, dossier / fs::path(QUILLAX_APP_LIB).filename(), fs::copy_options::overwrite_existing);
   session.donner(dossier);
   return dossier / fs::path(QUILLAX_EXE).filename();
@@ -68,6 +70,45 @@ class EnvironnementBureau : public testing::Environment {
     testing::AddGlobalTestEnvironment(new EnvironnementBureau);
 
 }  // namespace
+
+UtilisateurBureau::UtilisateurBureau(const SessionBureau& bureau, const QStringList& etapes) {
+  const fs::path pret = bureau.dossier() / "utilisateur-pret";
+  fs::remove(pret);
+  QStringList ligne;
+  for (const std::string& mot : bureau.lanceur()) ligne << QString::fromStdString(mot);
+  ligne << "env" << "-i" << "PATH=/usr/local/bin:/usr/bin:/bin";
+  for (const auto& [nom, valeur] : bureau.environnement()) ligne << QString::fromStdString(nom + "=" + valeur);
+  ligne << "/usr/bin/python3"
+        << QString::fromStdString((dossierProgrammes() / fs::path(QUILLAX_BUREAU_DISTANT).filename()).string())
+        << QString::fromStdString("pret=" + pret.string()) << etapes;
+  processus_.setProcessChannelMode(QProcess::MergedChannels);
+  processus_.start(ligne.front(), ligne.mid(1));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(pret) || processus_.state() == QProcess::NotRunning; },
+                              LIMITE_BUREAU_MS) &&
+              fs::exists(pret))
+      << "session distante absente: " << sortie().toStdString();
+}
+
+UtilisateurBureau::~UtilisateurBureau() {
+  processus_.kill();
+  processus_.waitForFinished();
+}
+
+bool UtilisateurBureau::finir(int limiteMs) {
+  return QTest::qWaitFor([&] { return processus_.state() == QProcess::NotRunning; }, limiteMs) &&
+         processus_.exitStatus() == QProcess::NormalExit && processus_.exitCode() == 0;
+}
+
+QString UtilisateurBureau::sortie() {
+  sortie_ += QString::fromUtf8(processus_.readAll());
+  return sortie_;
+}
+
+QSize taillePng(const fs::path& fichier) {
+  QImage image;
+  if (!image.load(QString::fromStdString(fichier.string()), "PNG")) return {};
+  return image.size();
+}
 
 SessionBureau* bureauCourant() { return session; }
 fs::path dossierProgrammes() { return executable.parent_path(); }
@@ -121,6 +162,18 @@ int ApplicationBureau::images() const {
   const fs::path captures = donnees_.chemin() / "captures";
   if (!fs::exists(captures)) return 0;
   return static_cast<int>(std::distance(fs::directory_iterator(captures), fs::directory_iterator()));
+}
+
+void ApplicationBureau::copierApresCapture() const {
+  const VariableTemporaire donnees("QUILLAX_DONNEES", donnees_.chemin().string());
+  ApiQuillax api;
+  attendre(api.ecrireReglages({{QStringLiteral("apres_capture"), QStringLiteral("copier")}}));
+}
+
+void ApplicationBureau::montrerLApercu(bool visible) const {
+  bureau->executer({"gdbus", "call", "--session", "-d", "org.gnome.Shell", "-o", "/org/gnome/Shell", "-m",
+                    "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive",
+                    visible ? "<true>" : "<false>"});
 }
 
 }  // namespace quillax::test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QSize>
 #include <QStringList>
 #include <filesystem>
 
@@ -26,6 +27,24 @@ SessionBureau* bureauCourant();
 // The folder of the session's user where the executable, the engine and the helpers are.
 std::filesystem::path dossierProgrammes();
 
+// A user at the desktop's keyboard and pointer (GNOME: bureau_distant.py), its steps run
+// beside the test, from once its remote session has started.
+class UtilisateurBureau {
+ public:
+  UtilisateurBureau(const SessionBureau& bureau, const QStringList& etapes);
+  ~UtilisateurBureau();
+  // Its steps all done within `limiteMs`.
+  bool finir(int limiteMs);
+  QString sortie();
+
+ private:
+  QProcess processus_;
+  QString sortie_;
+};
+
+// The size of the PNG picture in `fichier`; empty when it holds none.
+QSize taillePng(const std::filesystem::path& fichier);
+
 class ApplicationBureau : public testing::Test {
  protected:
   void SetUp() override;
@@ -37,6 +56,11 @@ class ApplicationBureau : public testing::Test {
   QString journal() const;
   // The pictures the engine stored (thumbnails apart).
   int images() const;
+  // GNOME's overview, where no window has the focus (headless GNOME starts there); leaving
+  // it gives the window on top the focus.
+  void montrerLApercu(bool visible) const;
+  // The setting that copies a new capture instead of opening the editor.
+  void copierApresCapture() const;
 
   SessionBureau* bureau = nullptr;
   DossierTemporaire donnees_;

@@ -4,6 +4,7 @@
 // and the capture follows; the settings' button has a refusal forgotten.
 #include <QTest>
 
+#include "capture/copie_par_fenetre.hpp"
 #include "ecrans/reglages/ligne_refus_bureau.hpp"
 #include "support/attente.hpp"
 #include "wayland/application_bureau.hpp"
@@ -89,6 +90,36 @@ TEST_F(ApplicationBureau, LaFenetreSeChoisitDansLeBureau) {
       << journal().toStdString();
   EXPECT_EQ(capture->mode, QStringLiteral("plein"));
   EXPECT_EQ(capture->ecran, QStringLiteral("Choisie dans le bureau"));
+}
+
+// The user types in the overview's search (a keyboard in the seat) when the capture with
+// automatic copy runs: the shell keeps the keyboard, wl-copy waits for a focus that never
+// comes and the window shown again gets none either. The desktop's notification offers to
+// show the window; once the user has pressed its button with the pointer and left the
+// overview, the window has the focus and the picture is copied, without a second ask.
+TEST_F(ApplicationBureau, LaCopieAutomatiqueAttendLaFenetreAuPremierPlan) {
+  bureau->fixer_permission_capture("yes");
+  ASSERT_NO_FATAL_FAILURE(lancer());
+  copierApresCapture();
+  const fs::path lue = bureau->dossier() / "presse-papiers-attendue.png";
+  const fs::path tape = bureau->dossier() / "recherche-tapee";
+  test::UtilisateurBureau utilisateur(*bureau, {"clavier", "apercu", "chercher=h", QString::fromStdString("pret=" + tape.string()),
+                                                QStringLiteral("survoler=") + MESSAGE_COPIE_A_AFFICHER.left(30),
+                                                QStringLiteral("cliquer=") + BOUTON_AFFICHER_QUILLAX,
+                                                QString::fromStdString("presse-papiers=" + lue.string())});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(tape); }, LIMITE_BUREAU_MS)) << utilisateur.sortie().toStdString();
+  const QStringList plein = commande({"plein"});
+  QProcess::execute(plein.front(), plein.mid(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return utilisateur.sortie().contains("fait: cliquer="); }, LIMITE_BUREAU_MS))
+      << utilisateur.sortie().toStdString() << journal().toStdString();
+  EXPECT_FALSE(journal().contains("copie par la fenêtre: capture 1 copiée")) << journal().toStdString();
+  // The user leaves the overview.
+  montrerLApercu(false);
+  EXPECT_TRUE(utilisateur.finir(LIMITE_BUREAU_MS)) << utilisateur.sortie().toStdString() << journal().toStdString();
+  EXPECT_EQ(test::taillePng(lue), QSize(test::LARGEUR_ECRAN_BUREAU, test::HAUTEUR_ECRAN_BUREAU));
+  EXPECT_TRUE(journal().contains("moteur (erreurs): Échec: wl-copy ne répond pas")) << journal().toStdString();
+  EXPECT_TRUE(journal().contains("copie par la fenêtre: proposée pour la capture 1")) << journal().toStdString();
+  EXPECT_TRUE(journal().contains("copie par la fenêtre: capture 1 copiée")) << journal().toStdString();
 }
 
 // The settings' button has the desktop forget a refusal, through the engine the

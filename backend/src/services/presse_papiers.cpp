@@ -18,6 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto LIMITE = std::chrono::seconds(30);
+// wl-copy hands its data over in milliseconds where the desktop lets it. GNOME gives it no
+// clipboard: without a keyboard in the seat it fails at once, with one it waits for a
+// focus that never comes.
+constexpr auto LIMITE_WL_COPY = std::chrono::seconds(3);
 
 // Error output as text: invalid UTF-8 bytes replaced, blanks trimmed.
 std::string texte_erreur(const std::string& octets) { return rogner(texte_utf8(octets)); }
@@ -84,8 +88,13 @@ void _copier_windows(const fs::path& chemin) {
 
 void _copier_linux(const fs::path& chemin) {
   if (_wayland() && trouver_programme("wl-copy")) {
-    const ResultatExecution resultat =
-        executer({"wl-copy", "--type", "image/png"}, LIMITE, lire_fichier(chemin, "Fichier introuvable: "));
+    const std::string image = lire_fichier(chemin, "Fichier introuvable: ");
+    ResultatExecution resultat;
+    try {
+      resultat = executer({"wl-copy", "--type", "image/png"}, LIMITE_WL_COPY, image);
+    } catch (const DelaiDepasse&) {
+      throw PressePapiersIndisponible("wl-copy ne répond pas: le bureau ne lui donne pas le presse-papiers");
+    }
     if (resultat.code != 0)
       throw PressePapiersIndisponible("wl-copy a échoué: " + texte_erreur(resultat.erreurs));
     return;

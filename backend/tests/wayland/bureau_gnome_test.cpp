@@ -1,8 +1,11 @@
 // GNOME asks once whether programs may take screenshots, then keeps the
 // answer. The question is answered here as a user would, with the keyboard
 // (a virtual one, through Mutter): Escape refuses, Tab then Return allows.
+#include <filesystem>
 #include <future>
+#include <thread>
 
+#include "base/fichiers.hpp"
 #include "plateformes/wayland/capture_portail.hpp"
 #include "services/executer.hpp"
 #include "wayland/bureau_reel.hpp"
@@ -124,20 +127,51 @@ TEST_F(ChoixGnome, AnnulerDansLeBureau) {
   EXPECT_EQ(get_json("/api/captures")["captures"], Json::array());
 }
 
+// The size a PNG's header gives.
+std::pair<int, int> taille_png(const std::string& octets) {
+  if (octets.size() < 24 || octets.compare(1, 3, "PNG") != 0) return {0, 0};
+  const auto mot = [&](std::size_t i) {
+    int n = 0;
+    for (std::size_t k = i; k < i + 4; ++k) n = n * 256 + static_cast<unsigned char>(octets[k]);
+    return n;
+  };
+  return {mot(16), mot(20)};
+}
+
 // Without a keyboard in the seat, headless GNOME serves wl-copy no clipboard: the failure
-// keeps its message and says the application may copy through its own window.
-TEST_F(BureauReel, GnomePressePapiersIndisponiblePourWlCopy) {
+// keeps its message and says the application may copy through its own window. With one (a
+// virtual keyboard, as a user's desktop has) and no window in front, wl-copy's own surface
+// gets the focus and the picture reaches the clipboard.
+TEST_F(BureauReel, GnomePressePapiersDeWlCopy) {
   session->fixer_permission_capture("yes");
   demarrer();
   auto r = capturer(1);
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 201) << r->body;
-  r = post("/api/captures/" + std::to_string(Json::parse(r->body)["id"].get<int>()) + "/presse-papiers");
+  const std::string copie = "/api/captures/" + std::to_string(Json::parse(r->body)["id"].get<int>()) + "/presse-papiers";
+  r = post(copie);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 500);
   const Json corps = Json::parse(r->body);
   EXPECT_EQ(corps["presse_papiers_indisponible"], true) << corps;
   EXPECT_TRUE(corps["erreur"].get<std::string>().starts_with("wl-copy a échoué: ")) << corps;
+
+  const std::filesystem::path pret = session->dossier() / "clavier-pret";
+  const std::filesystem::path lue = session->dossier() / "presse-papiers.png";
+  const std::string distant = session->installer(QUILLAX_BUREAU_DISTANT).string();
+  auto clavier = std::async(std::launch::async, [&] {
+    return session->executer({"/usr/bin/python3", distant, "clavier", "pret=" + pret.string(),
+                              "presse-papiers=" + lue.string()});
+  });
+  const auto echeance = std::chrono::steady_clock::now() + 15s;
+  while (!std::filesystem::exists(pret) && std::chrono::steady_clock::now() < echeance) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(std::filesystem::exists(pret)) << "le clavier virtuel n'est pas venu";
+  r = post(copie);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  clavier.get();
+  EXPECT_EQ(taille_png(lire_fichier(lue, "presse-papiers illisible: ")),
+            std::make_pair(test::LARGEUR_BUREAU, test::HAUTEUR_BUREAU));
 }
 
 }  // namespace
