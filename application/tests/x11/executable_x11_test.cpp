@@ -80,7 +80,7 @@ class ExecutableX11 : public testing::Test {
   }
   // Another launch of the executable with these arguments, to its end.
   struct Issue {
-    int statut;
+    int statut = -1;
     QString erreurs;
   };
   Issue lancer(const QStringList& arguments) const {
@@ -352,7 +352,14 @@ TEST_F(ExecutableX11, PleinSurUnEcranAbsentLeDit) {
   EXPECT_EQ(plein.erreurs, "quillax: L'écran 7 n'existe pas: l'écran 1 sera capturé.\n");
   EXPECT_TRUE(attendreLignes(QStringLiteral("capture plein: L'écran 7 n'existe pas: l'écran 1 a été capturé."), 1))
       << journal().toStdString();
-  const Issue present = lancer({QStringLiteral("plein"), QStringLiteral("--ecran"), QStringLiteral("1")});
+  // The first capture may still be opening its editor: the second is then refused, and tried again.
+  Issue present;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        present = lancer({QStringLiteral("plein"), QStringLiteral("--ecran"), QStringLiteral("1")});
+        return present.statut != STATUT_ACTION_REFUSEE;
+      },
+      LIMITE_MS));
   EXPECT_EQ(present.statut, 0);
   EXPECT_EQ(present.erreurs, "") << "l'écran existe: rien à dire";
 }
