@@ -101,6 +101,14 @@ QImage flouGaussien(const QImage& source, double sigma) {
 
 QImage ombreRectangle(QSizeF taille, double sigma, QColor couleur) {
   const int marge = porteeFlou(sigma);
+  const auto pixels = [&](double longueur) {
+    return static_cast<int>(std::ceil(std::max(longueur, 0.0))) + 2 * marge;
+  };
+  return ombreRectangle(taille, sigma, couleur, QRect(0, 0, pixels(taille.width()), pixels(taille.height())));
+}
+
+QImage ombreRectangle(QSizeF taille, double sigma, QColor couleur, const QRect& fenetre) {
+  const int marge = porteeFlou(sigma);
   const std::vector<float> noyau = noyauGaussien(sigma);
   const auto profil = [&](double longueur) {
     const int pixels = static_cast<int>(std::ceil(std::max(longueur, 0.0))) + 2 * marge;
@@ -108,13 +116,15 @@ QImage ombreRectangle(QSizeF taille, double sigma, QColor couleur) {
   };
   const std::vector<float> horizontal = profil(taille.width());
   const std::vector<float> vertical = profil(taille.height());
-  QImage ombre(static_cast<int>(horizontal.size()), static_cast<int>(vertical.size()),
-               QImage::Format_ARGB32_Premultiplied);
+  const QRect zone =
+      fenetre & QRect(0, 0, static_cast<int>(horizontal.size()), static_cast<int>(vertical.size()));
+  if (zone.isEmpty()) return {};
+  QImage ombre(zone.size(), QImage::Format_ARGB32_Premultiplied);
   const float alpha = static_cast<float>(couleur.alphaF());
   for (int y = 0; y < ombre.height(); ++y) {
     auto* pixels = reinterpret_cast<QRgb*>(ombre.scanLine(y));
     for (int x = 0; x < ombre.width(); ++x) {
-      const float a = alpha * horizontal[x] * vertical[y];
+      const float a = alpha * horizontal[zone.left() + x] * vertical[zone.top() + y];
       pixels[x] = qRgba(qRound(couleur.red() * a), qRound(couleur.green() * a),
                         qRound(couleur.blue() * a), qRound(255 * a));
     }
