@@ -8,25 +8,30 @@ namespace quillax::annotations {
 
 namespace {
 
-// The source pixels under one reduced pixel and their shares of it.
-struct Part {
-  int source;
-  float poids;
+// The source pixels under each reduced pixel and their shares of it: pixel i takes
+// `nombre[i]` parts from `premier[i]` on, each source pixel in turn.
+struct Parts {
+  std::vector<int> premier;
+  std::vector<int> nombre;
+  std::vector<int> debut;
+  std::vector<float> poids;
 };
 
 // For each of `cible` pixels in [premier, dernier), the parts of the `source` pixels it covers.
-std::vector<std::vector<Part>> _parts(int source, int cible, int premier, int dernier) {
+Parts _parts(int source, int cible, int premier, int dernier) {
   const double pas = double(source) / cible;
-  std::vector<std::vector<Part>> parts;
+  Parts parts;
   for (int i = premier; i < dernier; ++i) {
     const double debut = i * pas;
     const double fin = std::min((i + 1) * pas, double(source));
-    std::vector<Part> pixel;
-    for (int s = static_cast<int>(std::floor(debut)); s < fin && s < source; ++s) {
-      const double couvert = std::min(fin, s + 1.0) - std::max(debut, double(s));
-      if (couvert > 0) pixel.push_back({s, static_cast<float>(couvert / (fin - debut))});
+    parts.premier.push_back(static_cast<int>(std::floor(debut)));
+    parts.debut.push_back(static_cast<int>(parts.poids.size()));
+    int nombre = 0;
+    for (int s = parts.premier.back(); s < fin && s < source; ++s, ++nombre) {
+      const double couvert = std::max(0.0, std::min(fin, s + 1.0) - std::max(debut, double(s)));
+      parts.poids.push_back(static_cast<float>(couvert / (fin - debut)));
     }
-    parts.push_back(std::move(pixel));
+    parts.nombre.push_back(nombre);
   }
   return parts;
 }
@@ -49,21 +54,25 @@ QImage bandeReduite(const QImage& image, QSize taille, int debut, int fin) {
   const auto traverser = [&](int y) {
     const QImage source = image.copy(0, y, image.width(), 1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const uchar* pixels = source.constScanLine(0);
-    std::fill(travers.begin(), travers.end(), 0.0f);
     for (int x = 0; x < taille.width(); ++x) {
-      for (const Part& part : colonnes[x]) {
-        const uchar* pixel = pixels + part.source * 4;
-        for (int c = 0; c < 4; ++c) travers[x * 4 + c] += part.poids * pixel[c];
+      float canaux[4] = {0, 0, 0, 0};
+      const uchar* pixel = pixels + colonnes.premier[x] * 4;
+      const float* poids = colonnes.poids.data() + colonnes.debut[x];
+      for (int p = 0; p < colonnes.nombre[x]; ++p, pixel += 4) {
+        for (int c = 0; c < 4; ++c) canaux[c] += poids[p] * pixel[c];
       }
+      std::copy(canaux, canaux + 4, travers.begin() + x * 4);
     }
     traversee = y;
   };
   QImage bande(taille.width(), fin - debut, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < bande.height(); ++y) {
     std::fill(somme.begin(), somme.end(), 0.0f);
-    for (const Part& part : lignes[y]) {
-      if (part.source != traversee) traverser(part.source);
-      for (std::size_t i = 0; i < rangee; ++i) somme[i] += part.poids * travers[i];
+    for (int p = 0; p < lignes.nombre[y]; ++p) {
+      const int source = lignes.premier[y] + p;
+      if (source != traversee) traverser(source);
+      const float poids = lignes.poids[lignes.debut[y] + p];
+      for (std::size_t i = 0; i < rangee; ++i) somme[i] += poids * travers[i];
     }
     uchar* sortie = bande.scanLine(y);
     for (std::size_t i = 0; i < rangee; ++i) sortie[i] = static_cast<uchar>(std::min(somme[i] + 0.5f, 255.0f));
