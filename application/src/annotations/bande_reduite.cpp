@@ -44,35 +44,41 @@ QImage bandeReduite(const QImage& image, QSize taille, int debut, int fin) {
   if (image.isNull() || taille.isEmpty() || fin == debut) return {};
   const auto colonnes = _parts(image.width(), taille.width(), 0, taille.width());
   const auto lignes = _parts(image.height(), taille.height(), debut, fin);
-  // Across a source row into floats, then down into the reduced row. Each source row is
-  // crossed once: the one a reduced row ends on is the next one's first. Rows are read one
-  // at a time, so a band costs a few rows of memory, not its source's pixels.
+  // Across each source row once, into floats kept while the reduced rows read it, then down
+  // into the reduced row. Rows are read one at a time, so a band costs a few rows of memory,
+  // not its source's pixels.
   const std::size_t rangee = std::size_t(taille.width()) * 4;
-  std::vector<float> travers(rangee);
-  std::vector<float> somme(rangee);
-  int traversee = -1;
-  const auto traverser = [&](int y) {
-    const QImage source = image.copy(0, y, image.width(), 1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const uchar* pixels = source.constScanLine(0);
+  const int gardees = *std::max_element(lignes.nombre.begin(), lignes.nombre.end()) + 1;
+  std::vector<float> traversees(rangee * gardees);
+  std::vector<int> source(gardees, -1);
+  std::vector<float> octets(std::size_t(image.width()) * 4);
+  const auto traversee = [&](int y) -> const float* {
+    float* sortie = traversees.data() + rangee * (y % gardees);
+    if (source[y % gardees] == y) return sortie;
+    const QImage ligne = image.copy(0, y, image.width(), 1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const uchar* pixels = ligne.constScanLine(0);
+    std::copy(pixels, pixels + octets.size(), octets.begin());
     for (int x = 0; x < taille.width(); ++x) {
       float canaux[4] = {0, 0, 0, 0};
-      const uchar* pixel = pixels + colonnes.premier[x] * 4;
+      const float* pixel = octets.data() + colonnes.premier[x] * 4;
       const float* poids = colonnes.poids.data() + colonnes.debut[x];
       for (int p = 0; p < colonnes.nombre[x]; ++p, pixel += 4) {
         for (int c = 0; c < 4; ++c) canaux[c] += poids[p] * pixel[c];
       }
-      std::copy(canaux, canaux + 4, travers.begin() + x * 4);
+      std::copy(canaux, canaux + 4, sortie + x * 4);
     }
-    traversee = y;
+    source[y % gardees] = y;
+    return sortie;
   };
   QImage bande(taille.width(), fin - debut, QImage::Format_ARGB32_Premultiplied);
+  std::vector<float> somme(rangee);
   for (int y = 0; y < bande.height(); ++y) {
-    std::fill(somme.begin(), somme.end(), 0.0f);
-    for (int p = 0; p < lignes.nombre[y]; ++p) {
-      const int source = lignes.premier[y] + p;
-      if (source != traversee) traverser(source);
-      const float poids = lignes.poids[lignes.debut[y] + p];
-      for (std::size_t i = 0; i < rangee; ++i) somme[i] += poids * travers[i];
+    const float* poids = lignes.poids.data() + lignes.debut[y];
+    const float* premiere = traversee(lignes.premier[y]);
+    for (std::size_t i = 0; i < rangee; ++i) somme[i] = poids[0] * premiere[i];
+    for (int p = 1; p < lignes.nombre[y]; ++p) {
+      const float* ligne = traversee(lignes.premier[y] + p);
+      for (std::size_t i = 0; i < rangee; ++i) somme[i] += poids[p] * ligne[i];
     }
     uchar* sortie = bande.scanLine(y);
     for (std::size_t i = 0; i < rangee; ++i) sortie[i] = static_cast<uchar>(std::min(somme[i] + 0.5f, 255.0f));
