@@ -35,7 +35,7 @@ class CanvasEditeur : public QWidget {
 
   CanvasEditeur(ModeleEditeur& modele, DemandeTexte demandeTexte, QWidget* parent = nullptr);
 
-  // The raw image, its reduced copy for pixelation, the reduced copies for blur previews,
+  // The raw image, its reduced copy for pixelation, what blur previews reduce their zones from,
   // and optionally the image already scaled for this canvas (imageVue), made elsewhere.
   void definirImages(QImage image, QImage imagePixelisee, annotations::ApercuFlou apercu, QImage vue = {});
 
