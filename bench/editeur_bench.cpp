@@ -19,6 +19,9 @@
 // - PageHaute: the application's memory with a 1920 × 30,000 scrolling capture open in the
 //   editor and scrolled from its top to its bottom, above the memory it held before the
 //   editor opened: "rss_Mo" at the end, "pic_Mo" its peak meanwhile (target: 200 MB).
+// - PasDefilement: one step of 144 px down a 1920 × 30,000 page (held as the editor holds an
+//   opaque tall page, 3 bytes a pixel) in a view of 1920 × 1080, from the scroll bar's move
+//   to the painted frame; "pire_ms" the slowest step (target: well under 16 ms).
 //   bench-editeur --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -42,6 +45,7 @@
 #include "annotations/numero.hpp"
 #include "annotations/rendu.hpp"
 #include "annotations/texte.hpp"
+#include "ecrans/editeur/vue_haute.hpp"
 #include "editeur/moteur_editeur.hpp"
 
 namespace {
@@ -138,6 +142,40 @@ void BM_PageHaute(benchmark::State& etat) {
     navigateur.fermer(editeur);
     QCoreApplication::processEvents();
   }
+}
+
+void BM_PasDefilement(benchmark::State& etat) {
+  const QImage page = pageHaute().convertToFormat(QImage::Format_RGB888);
+  ModeleEditeur modele;
+  auto* canvas =
+      new CanvasEditeur(modele, [](std::optional<QString>) -> Tache<std::optional<QString>> { co_return std::nullopt; });
+  VueHaute vue(canvas);
+  vue.resize(1920 + vue.verticalScrollBar()->sizeHint().width(), 1080);
+  vue.show();
+  modele.charger({}, page.size());
+  canvas->definirImages(page, creerImagePixelisee(page), ApercuFlou(page));
+  vue.definirImage(page.size(), 1080);
+  QCoreApplication::processEvents();
+  QScrollBar* barre = vue.verticalScrollBar();
+  if (barre->maximum() <= 0 || vue.viewport()->width() != 1920) etat.SkipWithError("vue haute de 1920 px attendue");
+  bool peint = false;
+  QObject::connect(canvas, &CanvasEditeur::peint, [&] { peint = true; });
+  double pire = 0;
+  for (auto _ : etat) {
+    if (barre->value() + 144 > barre->maximum()) {
+      etat.PauseTiming();
+      barre->setValue(0);
+      QCoreApplication::processEvents();
+      etat.ResumeTiming();
+    }
+    QElapsedTimer chrono;
+    chrono.start();
+    peint = false;
+    barre->setValue(barre->value() + 144);
+    while (!peint) QCoreApplication::processEvents();
+    pire = std::max(pire, chrono.nsecsElapsed() / 1e6);
+  }
+  etat.counters["pire_ms"] = pire;
 }
 
 void BM_Ouverture(benchmark::State& etat) {
@@ -413,6 +451,7 @@ BENCHMARK(BM_Cadre400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasDeZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Enregistrer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PageHaute)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PasDefilement)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 }  // namespace
 

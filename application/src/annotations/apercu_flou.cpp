@@ -33,42 +33,56 @@ QImage _moitie(const QImage& source) {
   return moitie;
 }
 
-}  // namespace
-
-ApercuFlou::ApercuFlou(const QImage& image) : taille_(image.size()) {
-  // Opaque pixels are already premultiplied: no conversion of the whole image for them.
-  QImage niveau = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
-                      ? image
-                      : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  for (int i = 0; i < niveauxMax && niveau.width() > 1 && niveau.height() > 1; ++i) {
-    niveau = _moitie(niveau);
-    niveaux_.push_back(niveau);
-  }
+// Opaque pixels are already premultiplied: no conversion for them.
+QImage _premultipliee(const QImage& image) {
+  return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+             ? image
+             : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage ApercuFlou::reduiteAuMoins(QSize taille) const {
+// The size of `taille` halved `fois` times, each halving dropping an odd last pixel.
+QSize _tailleReduite(QSize taille, int fois) {
+  for (int i = 0; i < fois; ++i) taille = QSize(taille.width() / 2, taille.height() / 2);
+  return taille;
+}
+
+}  // namespace
+
+ApercuFlou::ApercuFlou(const QImage& image) : image_(image) {
+  while (niveaux_ < niveauxMax && _tailleReduite(image.size(), niveaux_).width() > 1 &&
+         _tailleReduite(image.size(), niveaux_).height() > 1)
+    ++niveaux_;
+}
+
+QImage reduiteAuMoins(const QImage& image, QSize taille) {
   QImage choisie;
-  for (const QImage& niveau : niveaux_) {
-    if (niveau.width() < taille.width() || niveau.height() < taille.height()) break;
-    choisie = niveau;
+  QSize suivante = _tailleReduite(image.size(), 1);
+  for (int i = 0; i < niveauxMax && suivante.width() >= taille.width() && suivante.height() >= taille.height() &&
+                  suivante.width() > 0 && suivante.height() > 0;
+       ++i) {
+    choisie = _moitie(choisie.isNull() ? _premultipliee(image) : choisie);
+    suivante = _tailleReduite(suivante, 1);
   }
   return choisie;
 }
 
 void ApercuFlou::peindre(QPainter& canvas, const QRectF& rect, double sigma) const {
-  if (niveaux_.empty()) return;
+  if (niveaux_ == 0) return;
   int indice = -1;
-  while (indice + 1 < static_cast<int>(niveaux_.size()) &&
-         sigma / double(2 << (indice + 1)) >= sigmaReduitMin)
-    ++indice;
-  const QImage source = indice < 0 ? QImage() : niveaux_[indice];
-  if (source.isNull()) return;
-  const double fx = double(taille_.width()) / source.width();
-  const double fy = double(taille_.height()) / source.height();
+  while (indice + 1 < niveaux_ && sigma / double(2 << (indice + 1)) >= sigmaReduitMin) ++indice;
+  if (indice < 0) return;
+  const int facteur = 2 << indice;
+  const QSize reduite = _tailleReduite(image_.size(), indice + 1);
+  const double fx = double(image_.width()) / reduite.width();
+  const double fy = double(image_.height()) / reduite.height();
   const QRectF reduit(rect.left() / fx, rect.top() / fy, rect.width() / fx, rect.height() / fy);
-  const QRect zone = reduit.toAlignedRect() & source.rect();
+  const QRect zone = reduit.toAlignedRect() & QRect(QPoint(), reduite);
   if (zone.isEmpty()) return;
-  const QImage floue = flouGaussien(source.copy(zone), sigma / std::min(fx, fy));
+  // The blocks under the zone, halved as often as the whole image would be: the same pixels.
+  QImage source = _premultipliee(image_.copy(zone.x() * facteur, zone.y() * facteur, zone.width() * facteur,
+                                             zone.height() * facteur));
+  for (int i = 0; i <= indice; ++i) source = _moitie(source);
+  const QImage floue = flouGaussien(source, sigma / std::min(fx, fy));
   canvas.save();
   canvas.setClipRect(rect, Qt::IntersectClip);
   canvas.setRenderHint(QPainter::SmoothPixmapTransform);

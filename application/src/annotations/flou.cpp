@@ -7,20 +7,18 @@ namespace quillax::annotations {
 
 namespace {
 
-// Coverage of the pixels of a line by [debut, debut + longueur), blurred by `noyau`;
-// nothing lies beyond the line's ends.
+// Coverage of the pixels [premier, premier + nombre) of a line of `taille` pixels by
+// [debut, debut + longueur), blurred by `noyau`; nothing lies beyond the line's ends.
 std::vector<float> profilFloute(int taille, double debut, double longueur,
-                                const std::vector<float>& noyau) {
+                                const std::vector<float>& noyau, int premier, int nombre) {
   const int portee = static_cast<int>(noyau.size() / 2);
-  std::vector<float> couverture(taille);
-  for (int i = 0; i < taille; ++i) {
-    couverture[i] = static_cast<float>(
-        std::clamp(std::min(i + 1.0, debut + longueur) - std::max<double>(i, debut), 0.0, 1.0));
-  }
-  std::vector<float> profil(taille, 0.0f);
-  for (int i = 0; i < taille; ++i) {
+  const auto couverture = [&](int i) {
+    return static_cast<float>(std::clamp(std::min(i + 1.0, debut + longueur) - std::max<double>(i, debut), 0.0, 1.0));
+  };
+  std::vector<float> profil(nombre, 0.0f);
+  for (int i = premier; i < premier + nombre; ++i) {
     for (int k = -portee; k <= portee; ++k) {
-      if (i + k >= 0 && i + k < taille) profil[i] += noyau[k + portee] * couverture[i + k];
+      if (i + k >= 0 && i + k < taille) profil[i - premier] += noyau[k + portee] * couverture(i + k);
     }
   }
   return profil;
@@ -101,22 +99,32 @@ QImage flouGaussien(const QImage& source, double sigma) {
 
 QImage ombreRectangle(QSizeF taille, double sigma, QColor couleur) {
   const int marge = porteeFlou(sigma);
-  const std::vector<float> noyau = noyauGaussien(sigma);
-  const auto profil = [&](double longueur) {
-    const int pixels = static_cast<int>(std::ceil(std::max(longueur, 0.0))) + 2 * marge;
-    return profilFloute(pixels, marge, longueur, noyau);
+  const auto pixels = [&](double longueur) {
+    return static_cast<int>(std::ceil(std::max(longueur, 0.0))) + 2 * marge;
   };
-  const std::vector<float> horizontal = profil(taille.width());
-  const std::vector<float> vertical = profil(taille.height());
-  QImage ombre(static_cast<int>(horizontal.size()), static_cast<int>(vertical.size()),
-               QImage::Format_ARGB32_Premultiplied);
+  return ombreRectangle(taille, sigma, couleur, QRect(0, 0, pixels(taille.width()), pixels(taille.height())));
+}
+
+QImage ombreRectangle(QSizeF taille, double sigma, QColor couleur, const QRect& fenetre) {
+  const int marge = porteeFlou(sigma);
+  const std::vector<float> noyau = noyauGaussien(sigma);
+  const auto pixels = [&](double longueur) {
+    return static_cast<int>(std::ceil(std::max(longueur, 0.0))) + 2 * marge;
+  };
+  const QRect zone = fenetre & QRect(0, 0, pixels(taille.width()), pixels(taille.height()));
+  if (zone.isEmpty()) return {};
+  const std::vector<float> horizontal =
+      profilFloute(pixels(taille.width()), marge, taille.width(), noyau, zone.left(), zone.width());
+  const std::vector<float> vertical =
+      profilFloute(pixels(taille.height()), marge, taille.height(), noyau, zone.top(), zone.height());
+  QImage ombre(zone.size(), QImage::Format_ARGB32_Premultiplied);
   const float alpha = static_cast<float>(couleur.alphaF());
+  const int rouge = couleur.red(), vert = couleur.green(), bleu = couleur.blue();
   for (int y = 0; y < ombre.height(); ++y) {
-    auto* pixels = reinterpret_cast<QRgb*>(ombre.scanLine(y));
+    auto* ligne = reinterpret_cast<QRgb*>(ombre.scanLine(y));
     for (int x = 0; x < ombre.width(); ++x) {
       const float a = alpha * horizontal[x] * vertical[y];
-      pixels[x] = qRgba(qRound(couleur.red() * a), qRound(couleur.green() * a),
-                        qRound(couleur.blue() * a), qRound(255 * a));
+      ligne[x] = qRgba(qRound(rouge * a), qRound(vert * a), qRound(bleu * a), qRound(255 * a));
     }
   }
   return ombre;

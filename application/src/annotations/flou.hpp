@@ -26,6 +26,8 @@ QImage flouGaussien(const QImage& image, double sigma);
 // margin of porteeFlou(sigma) pixels on every side. A blurred rectangle is the product of
 // two blurred edges, so it costs one pass over its pixels whatever the sigma.
 QImage ombreRectangle(QSizeF taille, double sigma, QColor couleur);
+// Only the pixels of that picture inside `fenetre` (in its pixels), the same values.
+QImage ombreRectangle(QSizeF taille, double sigma, QColor couleur, const QRect& fenetre);
 
 // What `dessiner` draws inside (0, 0, taille), blurred by `sigma` (a shape's mask blur), on a
 // transparent margin of porteeFlou(sigma) pixels: draw it at the shape's corner less that

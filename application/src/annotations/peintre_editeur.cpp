@@ -25,10 +25,25 @@ struct CleOmbre {
 
 // The image's shadow, drawn in screen pixels (before the view's scale): sigma 14 and 6 down.
 // Made once per on-screen image size.
-void _peindreOmbreImage(QPainter& canvas, QSizeF tailleEcran) {
+void _peindreOmbreImage(QPainter& canvas, QSizeF tailleEcran, bool decoupee) {
   static CacheImages<CleOmbre> cache(octetsOmbres);
   const qreal ratio = canvas.device()->devicePixelRatioF();
   const double sigma = 14 * ratio;
+  if (decoupee) {
+    const int portee = porteeFlou(sigma);
+    const double marge = portee / ratio;
+    const QPointF coin(-marge, 6 - marge);
+    const QSizeF taille = tailleEcran * ratio;
+    const QRect entiere(0, 0, static_cast<int>(std::ceil(taille.width())) + 2 * portee,
+                        static_cast<int>(std::ceil(taille.height())) + 2 * portee);
+    const QRectF clip = canvas.clipBoundingRect().translated(-coin);
+    const QRect fenetre = QRectF(clip.topLeft() * ratio, clip.size() * ratio).toAlignedRect() & entiere;
+    if (fenetre.isEmpty()) return;
+    QImage morceau = ombreRectangle(taille, sigma, QColor::fromRgbF(0, 0, 0, 0.18f), fenetre);
+    morceau.setDevicePixelRatio(ratio);
+    canvas.drawImage(coin + QPointF(fenetre.topLeft()) / ratio, morceau);
+    return;
+  }
   const QImage ombre = cache.obtenir({tailleEcran * ratio, sigma}, [&] {
     QImage image = ombreRectangle(tailleEcran * ratio, sigma, QColor::fromRgbF(0, 0, 0, 0.18f));
     image.setDevicePixelRatio(ratio);
@@ -85,9 +100,9 @@ void _PeintreEditeur::paint(QPainter& canvas) const {
     canvas.scale(echelle, echelle);
   } else {
     canvas.translate(origine);
-    if (!sansOmbre) _peindreOmbreImage(canvas, cadre.size() * echelle);
+    if (!sansOmbre) _peindreOmbreImage(canvas, cadre.size() * echelle, ombreDecoupee);
     if (!imageEcran.isNull()) {
-      canvas.drawImage(QRectF(QPointF(), cadre.size() * echelle), imageEcran);
+      canvas.drawImage(placeEcran.isNull() ? QRectF(QPointF(), cadre.size() * echelle) : placeEcran, imageEcran);
       canvas.scale(echelle, echelle);
     } else {
       canvas.scale(echelle, echelle);

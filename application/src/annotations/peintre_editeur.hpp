@@ -29,8 +29,13 @@ struct _PeintreEditeur {
   // Screen position of the image's top-left corner.
   QPointF origine;
   QColor couleurSelection;
-  // When set: the raw image already scaled to the view (device pixels), drawn in its place.
+  // When set: the raw image already scaled to the view (device pixels), drawn in its place,
+  // or in `placeEcran` (screen pixels from the image's corner) when that is set: a band of it.
   QImage imageEcran{};
+  QRectF placeEcran{};
+  // When set: the shadow is made for the painter's clip alone and not kept (a piece of a page
+  // too tall to keep its whole shadow).
+  bool ombreDecoupee = false;
   // When set: the image's shadow, the image and `annotations` are already on the surface
   // (kept from an earlier frame); only the rest is drawn.
   bool sansFond = false;

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <cmath>
 #include <functional>
 
@@ -171,11 +173,24 @@ void pageHaute(Revue& revue, const Capture& capture, ApiQuillax& api) {
   }
 }
 
-Capture importerPageHaute(ApiQuillax& api) {
+// A page too tall to keep its whole scaled copy, painted in bands: scrolled to its middle.
+void pageTresHaute(Revue& revue, const Capture& capture, ApiQuillax& api) {
+  for (const auto& [taille, suffixe] : TAILLES) {
+    test::EditeurOuvert ouvert(capture, api, taille);
+    auto* vue = ouvert.editeur()->findChild<QScrollArea*>();
+    if (!vue) return revue.manquer(QStringLiteral("editeur-page-tres-haute") + suffixe);
+    (void)test::attendreQue([&] { return vue->verticalScrollBar()->maximum() > 0; }, 5000);
+    vue->verticalScrollBar()->setValue(vue->verticalScrollBar()->maximum() / 2);
+    patienter(300);
+    revue.photographier(ouvert.navigateur(), QStringLiteral("editeur-page-tres-haute") + suffixe);
+  }
+}
+
+Capture importerPageHaute(ApiQuillax& api, int ecrans) {
   const QImage bureau(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png"));
-  QImage page(bureau.width(), bureau.height() * 4, QImage::Format_RGB32);
+  QImage page(bureau.width(), bureau.height() * ecrans, QImage::Format_RGB32);
   QPainter peintre(&page);
-  for (int i = 0; i < 4; ++i) peintre.drawImage(0, i * bureau.height(), bureau);
+  for (int i = 0; i < ecrans; ++i) peintre.drawImage(0, i * bureau.height(), bureau);
   peintre.end();
   const QString chemin = QDir::temp().filePath(QStringLiteral("quillax-revue-page-haute.png"));
   page.save(chemin);
@@ -187,7 +202,8 @@ Capture importerPageHaute(ApiQuillax& api) {
 void revueEditeur(Revue& revue, int port) {
   ApiQuillax api(QStringLiteral("http://127.0.0.1:%1").arg(port));
   const Capture capture = test::attendre(api.importerFichier(QStringLiteral(QUILLAX_FIXTURES "/desktop-1080p.png")));
-  const Capture haute = importerPageHaute(api);
+  const Capture haute = importerPageHaute(api, 4);
+  const Capture tresHaute = importerPageHaute(api, 24);
   for (const auto& [nom, theme] : THEMES) {
     revue.choisirTheme(nom, theme());
     objets(revue, capture, api);
@@ -196,6 +212,7 @@ void revueEditeur(Revue& revue, int port) {
     ocr(revue, capture, api);
     analyse(revue, capture, api);
     pageHaute(revue, haute, api);
+    pageTresHaute(revue, tresHaute, api);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "annotations/bande_reduite.hpp"
 #include "annotations/peintre_editeur.hpp"
 #include "apparence/theme.hpp"
 #include "noyau/taches_qt.hpp"
@@ -59,11 +60,12 @@ QPointF CanvasEditeur::_origine(QSizeF zone, QSizeF image, double echelle) {
   return {(zone.width() - image.width() * echelle) / 2, (zone.height() - image.height() * echelle) / 2};
 }
 
-QImage CanvasEditeur::imageVue(const QImage& image, QSize taille, qreal ratio, const ApercuFlou* reduites) {
+QImage CanvasEditeur::imageVue(const QImage& image, QSize taille, qreal ratio) {
   const QSizeF zone = QSizeF(taille).shrunkBy(QMarginsF(marge, marge, marge, marge));
   const QSize ecran = (QSizeF(image.size()) * _echelle(zone, image.size()) * ratio).toSize();
   if (image.isNull() || ecran.width() >= image.width() || ecran.isEmpty()) return {};
-  const QImage reduite = reduites ? reduites->reduiteAuMoins(ecran) : QImage();
+  if (qsizetype(ecran.width()) * ecran.height() * 4 > octetsVueMax) return {};
+  const QImage reduite = reduiteAuMoins(image, ecran);
   QImage vue = (reduite.isNull() ? image : reduite).scaled(ecran, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   vue.setDevicePixelRatio(ratio);
   return vue;
@@ -78,10 +80,15 @@ void CanvasEditeur::_disposer() {
   _suivreBarres();
   const qreal ratio = devicePixelRatioF();
   const QSize ecran = (QSizeF(image_.size()) * echelle_ * ratio).toSize();
+  tailleEcran_ = ecran;
+  bandes_ = false;
   if (image_.isNull() || !vue_.ajustee() || ecran.width() >= image_.width() || ecran.isEmpty()) {
     imageEcran_ = QImage();
+  } else if (qsizetype(ecran.width()) * ecran.height() * 4 > octetsVueMax) {
+    imageEcran_ = QImage();
+    bandes_ = true;
   } else if (imageEcran_.size() != ecran) {
-    imageEcran_ = imageVue(image_, size(), ratio, &apercu_);
+    imageEcran_ = imageVue(image_, size(), ratio);
   }
 }
 
@@ -195,35 +202,99 @@ void CanvasEditeur::resizeEvent(QResizeEvent*) {
   emit vueChangee();
 }
 
+CanvasEditeur::CleScene CanvasEditeur::_cleScene() const {
+  return {modele_.revision(), size(), echelle_, origine_, flousFaits_, palette().color(QPalette::Window).rgba()};
+}
+
+void CanvasEditeur::_peindreScene(QPainter& canvas, const QRect& partie) {
+  // The text colour at 4.5 % over the window's, as one opaque fill.
+  const QColor fond = palette().color(QPalette::Window);
+  const QColor texte = palette().color(QPalette::WindowText);
+  const auto melange = [](int a, int b) { return qRound(a + (b - a) * 0.045); };
+  canvas.fillRect(partie, QColor(melange(fond.red(), texte.red()), melange(fond.green(), texte.green()),
+                                 melange(fond.blue(), texte.blue())));
+  if (image_.isNull()) return;
+  canvas.translate(marge, marge);
+  // Zoomed in, the image stops at the drawing region, clear of the margin and its scroll bars.
+  if (vue_.debordante()) canvas.setClipRect(QRectF(QPointF(), vue_.zone()), Qt::IntersectClip);
+  _PeintreEditeur peintre{image_, imagePixelisee_, modele_.annotations(), nullptr, nullptr, std::nullopt,
+                          echelle_, origine_, QColor()};
+  peintre.imageEcran = imageEcran_;
+  if (bandes_) {
+    // The scaled rows under this part, from the image's top in device pixels.
+    const double hauteur = image_.height() * echelle_;
+    const double parLigne = hauteur / tailleEcran_.height();
+    const double haut = partie.top() - marge - origine_.y();
+    const int debut = std::max(0, static_cast<int>(std::floor(haut / parLigne)));
+    const int fin = std::min(tailleEcran_.height(), static_cast<int>(std::ceil((haut + partie.height()) / parLigne)));
+    if (fin > debut) {
+      peintre.imageEcran = bandeReduite(image_, tailleEcran_, debut, fin);
+      peintre.imageEcran.setDevicePixelRatio(devicePixelRatioF());
+      peintre.placeEcran = QRectF(0, debut * parLigne, image_.width() * echelle_, (fin - debut) * parLigne);
+    }
+  }
+  if (!apercu_.vide()) peintre.apercu = &apercu_;
+  peintre.flousManquants = &flousManquants_;
+  peintre.sansCopie = modele_.selection();
+  peintre.sansOmbre = vue_.debordante();
+  peintre.ombreDecoupee = _enTuiles();
+  peintre.paint(canvas);
+}
+
 const QImage& CanvasEditeur::_scene() {
-  const CleScene cle{modele_.revision(), size(), echelle_, origine_, flousFaits_, palette().color(QPalette::Window).rgba()};
+  const CleScene cle = _cleScene();
   if (cleScene_ == cle && !scene_.isNull()) return scene_;
   const qreal ratio = devicePixelRatioF();
   scene_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
   scene_.setDevicePixelRatio(ratio);
   QPainter canvas(&scene_);
-  // The text colour at 4.5 % over the window's, as one opaque fill.
-  const QColor fond = palette().color(QPalette::Window);
-  const QColor texte = palette().color(QPalette::WindowText);
-  const auto melange = [](int a, int b) { return qRound(a + (b - a) * 0.045); };
-  canvas.fillRect(rect(), QColor(melange(fond.red(), texte.red()), melange(fond.green(), texte.green()),
-                                 melange(fond.blue(), texte.blue())));
-  if (!image_.isNull()) {
-    canvas.translate(marge, marge);
-    // Zoomed in, the image stops at the drawing region, clear of the margin and its scroll bars.
-    if (vue_.debordante()) canvas.setClipRect(QRectF(QPointF(), vue_.zone()));
-    flousManquants_.clear();
-    _PeintreEditeur peintre{image_, imagePixelisee_, modele_.annotations(), nullptr, nullptr, std::nullopt,
-                            echelle_, origine_, QColor()};
-    peintre.imageEcran = imageEcran_;
-    if (!apercu_.vide()) peintre.apercu = &apercu_;
-    peintre.flousManquants = &flousManquants_;
-    peintre.sansCopie = modele_.selection();
-    peintre.sansOmbre = vue_.debordante();
-    peintre.paint(canvas);
-  }
+  flousManquants_.clear();
+  _peindreScene(canvas, rect());
   cleScene_ = cle;
   return scene_;
+}
+
+bool CanvasEditeur::_enTuiles() const {
+  const QSizeF pixels = QSizeF(size()) * devicePixelRatioF();
+  return pixels.width() * pixels.height() * 4 > octetsVueMax;
+}
+
+const QImage& CanvasEditeur::_tuile(int indice) {
+  const auto trouvee = std::find_if(tuiles_.begin(), tuiles_.end(), [&](const Tuile& t) { return t.indice == indice; });
+  if (trouvee != tuiles_.end()) return trouvee->image;
+  const qreal ratio = devicePixelRatioF();
+  const QRect partie = QRect(0, indice * hauteurTuile, width(), hauteurTuile) & rect();
+  QImage image(partie.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  QPainter canvas(&image);
+  canvas.translate(0, -partie.top());
+  canvas.setClipRect(partie);
+  _peindreScene(canvas, partie);
+  canvas.end();
+  tuiles_.push_back({indice, std::move(image)});
+  return tuiles_.back().image;
+}
+
+void CanvasEditeur::_peindreTuiles(QPainter& canvas, const QRect& exposee) {
+  scene_ = QImage();
+  cleScene_.reset();
+  const CleScene cle = _cleScene();
+  if (cleTuiles_ != cle) {
+    tuiles_.clear();
+    flousManquants_.clear();
+    cleTuiles_ = cle;
+  }
+  const QRect zone = exposee & rect();
+  if (zone.isEmpty()) return;
+  for (int i = zone.top() / hauteurTuile; i <= zone.bottom() / hauteurTuile; ++i) {
+    canvas.drawImage(QPointF(0, i * hauteurTuile), _tuile(i));
+  }
+  // Only the bands around what is shown stay: a tall page is never held whole.
+  QRect vue = visibleRegion().boundingRect();
+  if (vue.isEmpty()) vue = zone;
+  const int premier = vue.top() / hauteurTuile - 1;
+  const int dernier = vue.bottom() / hauteurTuile + 1;
+  std::erase_if(tuiles_, [&](const Tuile& t) { return t.indice < premier || t.indice > dernier; });
 }
 
 bool CanvasEditeur::_peindreTrait(QPainter& canvas) {
@@ -258,9 +329,15 @@ bool CanvasEditeur::_peindreTrait(QPainter& canvas) {
   return true;
 }
 
-void CanvasEditeur::paintEvent(QPaintEvent*) {
+void CanvasEditeur::paintEvent(QPaintEvent* evenement) {
   QPainter canvas(this);
-  canvas.drawImage(QPointF(), _scene());
+  if (_enTuiles()) {
+    _peindreTuiles(canvas, evenement->rect());
+  } else {
+    tuiles_.clear();
+    cleTuiles_.reset();
+    canvas.drawImage(QPointF(), _scene());
+  }
   if (image_.isNull()) return;
   const bool trait = _peindreTrait(canvas);
   canvas.translate(marge, marge);

@@ -35,15 +35,16 @@ class CanvasEditeur : public QWidget {
 
   CanvasEditeur(ModeleEditeur& modele, DemandeTexte demandeTexte, QWidget* parent = nullptr);
 
-  // The raw image, its reduced copy for pixelation, the reduced copies for blur previews,
+  // The raw image, its reduced copy for pixelation, what blur previews reduce their zones from,
   // and optionally the image already scaled for this canvas (imageVue), made elsewhere.
   void definirImages(QImage image, QImage imagePixelisee, annotations::ApercuFlou apercu, QImage vue = {});
 
   // The image as this canvas shows it at `taille` (device pixels at `ratio`): scaled down
-  // smoothly once (from the nearest of `reduites` when given), or nothing when it is shown at
-  // its natural size or above.
-  static QImage imageVue(const QImage& image, QSize taille, qreal ratio,
-                         const annotations::ApercuFlou* reduites = nullptr);
+  // smoothly once (from the nearest of its halvings), or nothing when it is shown at its
+  // natural size or above, or when the copy would pass octetsVueMax (a tall page, whose
+  // scaled pixels are then made band by band, where they are shown).
+  static QImage imageVue(const QImage& image, QSize taille, qreal ratio);
+  static constexpr qsizetype octetsVueMax = 48 * 1024 * 1024;
   void definirClavier(GestionTouche gestion) { clavier_ = std::move(gestion); }
 
   double echelle() const { return echelle_; }
@@ -100,6 +101,14 @@ class CanvasEditeur : public QWidget {
   // The background, the image and the saved objects for this view, remade only when one of
   // them changed.
   const QImage& _scene();
+  // Whether the canvas is too tall to keep its whole scene (a tall page in its scroll area):
+  // it is then painted in bands of hauteurTuile, kept only near what is shown.
+  bool _enTuiles() const;
+  void _peindreTuiles(QPainter& canvas, const QRect& exposee);
+  const QImage& _tuile(int indice);
+  // What the scene holds (background, image, saved objects) for the part `partie` of the
+  // canvas, on a painter already clipped to it.
+  void _peindreScene(QPainter& canvas, const QRect& partie);
   // The object being stretched, when drawn in steps, grown by its new steps only; false when
   // there is none.
   bool _peindreTrait(QPainter& canvas);
@@ -147,8 +156,19 @@ class CanvasEditeur : public QWidget {
     QRgb fond = 0;
     bool operator==(const CleScene&) const = default;
   };
+  CleScene _cleScene() const;
   QImage scene_;
   std::optional<CleScene> cleScene_;
+  static constexpr int hauteurTuile = 256;
+  struct Tuile {
+    int indice;
+    QImage image;
+  };
+  std::vector<Tuile> tuiles_;
+  std::optional<CleScene> cleTuiles_;
+  // Fitted, scaled down, with no whole copy kept: imageEcran_ is made per band.
+  bool bandes_ = false;
+  QSize tailleEcran_;
 
   // The layer of the object being stretched when it is drawn in steps (a pen stroke), in
   // device pixels of the canvas, and how many steps of it are drawn.

@@ -224,6 +224,11 @@ void EcranEditeur::_informer(const QString& message) {
   }
 }
 
+int EcranEditeur::_hauteurEcran() const {
+  const QScreen* ecran = screen();
+  return ecran ? qRound(ecran->geometry().height() * ecran->devicePixelRatio()) : 0;
+}
+
 Tache<void> EcranEditeur::_charger() {
   QPointer<EcranEditeur> garde(this);
   std::exception_ptr echec;
@@ -235,13 +240,19 @@ Tache<void> EcranEditeur::_charger() {
     // The canvas is laid out by now: the view's copy is made on the worker too.
     const QSize tailleCanvas = canvas_->size();
     const qreal ratio = canvas_->devicePixelRatioF();
-    Tache<ImagesChargees> decodage = enArrierePlan([octets = std::move(octets), tailleCanvas, ratio] {
+    const int hauteurEcran = _hauteurEcran();
+    Tache<ImagesChargees> decodage = enArrierePlan([octets = std::move(octets), tailleCanvas, ratio, hauteurEcran] {
       ImagesChargees images;
       images.image = lireImage(octets);
       if (images.image.isNull()) throw std::runtime_error("Image illisible.");
+      // A tall page with no transparency is held at 3 bytes a pixel, converted in place: the
+      // fourth byte of each pixel would be a quarter of the editor's memory.
+      if (VueHaute::pageHaute(images.image.size(), hauteurEcran) && !images.image.hasAlphaChannel() &&
+          images.image.depth() > 24)
+        images.image.convertTo(QImage::Format_RGB888);
       images.pixelisee = creerImagePixelisee(images.image);
       images.apercu = ApercuFlou(images.image);
-      images.vue = CanvasEditeur::imageVue(images.image, tailleCanvas, ratio, &images.apercu);
+      images.vue = CanvasEditeur::imageVue(images.image, tailleCanvas, ratio);
       return images;
     });
     ImagesChargees images = co_await decodage;
@@ -253,8 +264,7 @@ Tache<void> EcranEditeur::_charger() {
     _imagePixelisee = images.pixelisee;
     modele_.charger(std::move(objets), _image.size());
     canvas_->definirImages(_image, _imagePixelisee, std::move(images.apercu), std::move(images.vue));
-    const QScreen* ecran = screen();
-    vueHaute_->definirImage(_image.size(), ecran ? qRound(ecran->geometry().height() * ecran->devicePixelRatio()) : 0);
+    vueHaute_->definirImage(_image.size(), _hauteurEcran());
     pages_->setCurrentIndex(2);
   } catch (...) {
     echec = std::current_exception();

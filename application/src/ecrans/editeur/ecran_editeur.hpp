@@ -78,6 +78,8 @@ class EcranEditeur : public QWidget, public GardeFin {
 
  private:
   Tache<void> _charger();
+  // The screen's height in device pixels, 0 when the screen is unknown.
+  int _hauteurEcran() const;
   Tache<Capture> _envoyer(Json objets);
   void _definirOccupe(bool occupe);
   void _suivreModele();

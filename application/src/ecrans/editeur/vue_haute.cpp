@@ -29,9 +29,11 @@ int VueHaute::hauteurCanvas(QSize image, int largeur) {
   return marges + static_cast<int>(std::ceil(double(largeur - marges) * image.height() / image.width()));
 }
 
+bool VueHaute::pageHaute(QSize image, int ecran) { return ecran > 0 && image.height() > ECRANS_HAUTE * ecran; }
+
 void VueHaute::definirImage(QSize image, int ecran) {
   image_ = image;
-  haute_ = ecran > 0 && image.height() > ECRANS_HAUTE * ecran;
+  haute_ = pageHaute(image, ecran);
   // Always there on a tall page: a bar that came and went would change the width it fits.
   setVerticalScrollBarPolicy(haute_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   _ajuster();

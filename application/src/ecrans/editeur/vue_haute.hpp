@@ -20,6 +20,9 @@ class VueHaute : public QScrollArea {
   void definirImage(QSize image, int ecran);
   bool haute() const { return haute_; }
 
+  // Whether an image of `image` is shown as a tall page on a screen `ecran` pixels high.
+  static bool pageHaute(QSize image, int ecran);
+
   // The canvas's height that shows an image of `image` at the width `largeur`.
   static int hauteurCanvas(QSize image, int largeur);
 
