@@ -194,8 +194,11 @@ Capture importerPageHaute(ApiQuillax& api, int ecrans) {
   peintre.end();
   const QString chemin = QDir::temp().filePath(QStringLiteral("quillax-revue-page-haute.png"));
   page.save(chemin);
-  const Capture capture = test::attendre(api.importerFichier(chemin));
+  Capture capture = test::attendre(api.importerFichier(chemin));
   QFile::remove(chemin);
+  // Shown as the scrolling capture it stands for: the editor's title follows the mode.
+  capture.mode = QStringLiteral("defilement");
+  capture.ecran = QStringLiteral("Défilement · Navigateur");
   return capture;
 }
 
