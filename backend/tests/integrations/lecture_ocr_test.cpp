@@ -88,7 +88,7 @@ TEST(PreparationOcr, PetitTexteAgrandi) {
   for (const Cas& c : {Cas{9, 3.0, 4.0}, Cas{14, 1.6, 2.6}, Cas{48, 1.0, 1.0}, Cas{160, 0.25, 0.6}}) {
     const test::CasOcr cas{"t", "Préférences système", c.taille, "", test::SOMBRE_SUR_CLAIR};
     const Image image = images::decoder(test::png_cas(cas));
-    const ocr::PagePreparee page = ocr::preparer(image);
+    const ocr::PagePreparee page = ocr::preparer(ocr::en_gris(image));
     EXPECT_GE(page.facteur, c.facteur_min) << c.taille;
     EXPECT_LE(page.facteur, c.facteur_max) << c.taille;
     EXPECT_NEAR(page.gris.largeur, image.largeur * page.facteur, 1.0) << c.taille;
