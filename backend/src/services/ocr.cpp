@@ -349,8 +349,10 @@ namespace {
 // The prepared page read. Its stretches are found before any Tesseract
 // instance is opened: the line finder's work on a large page and the
 // instances' models never take memory at once.
-Resultat lire_page(const Tesseract& tesseract, const Image& page, const std::string& langues, Horloge::time_point fin) {
-  const std::vector<Segment> segments = segments_de_texte(page);
+Resultat lire_page(const Tesseract& tesseract, const PagePreparee& preparee, const std::string& langues,
+                   Horloge::time_point fin) {
+  const Image& page = preparee.gris;
+  const std::vector<Segment> segments = segments_de_texte(page, preparee.facteur);
   const std::string liste = langues.empty() ? std::string(LANGUES_DEFAUT) : langues;
   const bool acceptable = langues_acceptables(liste);
 
@@ -376,15 +378,14 @@ Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& 
   // The file's pixels, three or four times their grey levels, go before the
   // preparation's work.
   Image gris = en_gris(images::charger(chemin));
-  const Image page = preparer(std::move(gris)).gris;
-  return lire_page(*tesseract, page, langues, fin);
+  return lire_page(*tesseract, preparer(std::move(gris)), langues, fin);
 }
 
 Resultat extraire_texte(const Image& originale, const std::string& langues, std::chrono::milliseconds delai) {
   const auto fin = Horloge::now() + delai;
   const std::optional<Tesseract> tesseract = Tesseract::charger();
   if (!tesseract) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
-  return lire_page(*tesseract, preparer(en_gris(originale)).gris, langues, fin);
+  return lire_page(*tesseract, preparer(en_gris(originale)), langues, fin);
 }
 
 }  // namespace quillax::ocr
