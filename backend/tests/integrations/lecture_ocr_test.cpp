@@ -116,15 +116,16 @@ Image grand_mot(const GrandMot& cas) {
   std::size_t taille = 0;
   void* octets = page.write_to_memory(&taille);
   const std::unique_ptr<void, decltype(&g_free)> tenu(octets, g_free);
-  return Image{cas.largeur, cas.hauteur, 3,
-               std::vector<std::uint8_t>(static_cast<std::uint8_t*>(octets), static_cast<std::uint8_t*>(octets) + taille)};
+  const auto* debut = static_cast<std::uint8_t*>(octets);
+  return Image{cas.largeur, cas.hauteur, 3, std::vector<std::uint8_t>(debut, debut + taille)};
 }
 
 class LectureGrandMotEncadre : public ::testing::TestWithParam<GrandMot> {};
 
 // A frame round large bold text: the sparse-text layout would take it for a picture and
 // read nothing inside; rules and frames go before recognition. What an annotation adds
-// below never hides the word, whatever scale the small pieces there call for.
+// below never hides the word, whatever scale the small pieces there call for; the blur
+// and the bars may read as a few letters of their own.
 TEST_P(LectureGrandMotEncadre, MotLu) {
   const GrandMot& cas = GetParam();
   const ocr::Resultat resultat = ocr::extraire_texte(grand_mot(cas));
