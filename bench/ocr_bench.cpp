@@ -2,7 +2,9 @@
 // rendered set (sizes 9 to 48 px, regular, bold and italic, three colour
 // schemes, a large italic greeting in a small window), and for each desktop
 // picture the time of one recognition on one core and the share of the words
-// of its transcription (the .txt beside it) read exactly.
+// of its transcription (the .txt beside it) read exactly; for each, and for a
+// flat 4000 x 2500 import, the recognition's own peak of memory (pic_Mo), the
+// image library being started already as in the engine.
 //   bench-ocr --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -14,11 +16,15 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "base/fichiers.hpp"
 #include "integrations/images_test_texte.hpp"
 #include "integrations/jeu_ocr.hpp"
+#include "memoire.hpp"
+#include "services/images.hpp"
 #include "services/ocr.hpp"
+#include "support/bibliotheque.hpp"
 #include "support/dossier_temporaire.hpp"
 
 namespace {
@@ -59,6 +65,14 @@ void jeu_rendu(benchmark::State& etat, const fs::path& dossier) {
   etat.counters["images"] = static_cast<double>(jeu.size());
 }
 
+// A field of /proc/self/status, in MB.
+double memoire_mo(std::string_view champ) {
+  std::ifstream statut("/proc/self/status");
+  for (std::string ligne; std::getline(statut, ligne);)
+    if (ligne.starts_with(champ)) return std::stod(ligne.substr(champ.size())) / 1024.0;
+  return 0;
+}
+
 // A desktop picture and, beside it, the words a person reads there.
 void bureau(benchmark::State& etat, const fs::path& image) {
   fs::path transcription = image;
@@ -66,7 +80,17 @@ void bureau(benchmark::State& etat, const fs::path& image) {
   const bool transcrite = fs::exists(transcription);
   const auto attendus = transcrite ? test::mots(lire_fichier(transcription, "Transcription illisible: ")) : std::vector<std::string>{};
   std::string texte;
-  for (auto _ : etat) texte = ocr::extraire_texte(image).texte;
+  double pic = 0;
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    // The peak starts again from what the process holds now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double avant = memoire_mo("VmRSS:");
+    etat.ResumeTiming();
+    texte = ocr::extraire_texte(image).texte;
+    pic = std::max(pic, memoire_mo("VmHWM:") - avant);
+  }
+  etat.counters["pic_Mo"] = pic;
   if (transcrite)
     etat.counters["mots_lus_pct"] = 100.0 * static_cast<double>(mots_lus(attendus, test::mots(texte))) /
                                     static_cast<double>(attendus.size());
@@ -89,14 +113,21 @@ int main(int argc, char** argv) {
   CPU_ZERO(&un);
   CPU_SET(sched_getcpu(), &un);
   sched_setaffinity(0, sizeof un, &un);
+  // Large blocks given back when freed, as in the engine: the peak shows
+  // what was in use at once.
+  rendre_grands_blocs();
   test::EnvironnementIsole isole;
   test::DossierTemporaire dossier;
+  const fs::path unie = dossier.chemin() / "unie-4000x2500.png";
+  test::ecrire_fichier(unie, images::encoder_png(test::unie(4000, 2500, 0x336699ff, 3)));
+  images::charger(unie);
 
   const auto s = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1); };
   s(benchmark::RegisterBenchmark("jeu_rendu", jeu_rendu, dossier.chemin()));
   for (const char* nom : {"desktop-1080p", "desktop-1440p", "desktop-4k"})
     s(benchmark::RegisterBenchmark((std::string("bureau/") + nom).c_str(), bureau,
                                    fs::path(QUILLAX_FIXTURES) / (std::string(nom) + ".png")));
+  s(benchmark::RegisterBenchmark("import/unie-4000x2500", bureau, unie));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -253,6 +253,59 @@ TEST_F(Bibliotheque, SuppressionRendLaFicheUneSeuleFois) {
   EXPECT_FALSE(db::supprimer_capture(f.id));
 }
 
+// A background recognition stores its result only while the capture still waits
+// for it: one done by hand meanwhile keeps its text and state.
+TEST_F(Bibliotheque, ReconnaissanceDeFondNEcrasePasCelleALaMain) {
+  struct Cas {
+    const char* nom;
+    bool jamais_essayee;    // stored before the engine recognised by itself
+    bool a_la_main;         // recognised by hand after being taken from the queue
+    std::string_view etat;  // the background's result
+    bool notee;
+    std::string etat_final;
+    std::optional<std::string> texte_final;
+  };
+  const Cas cas[] = {
+      {"attente", false, false, db::ETAT_OCR_FAITE, true, "faite", "fond"},
+      {"attente_echec", false, false, db::ETAT_OCR_ECHEC, true, "echec", std::nullopt},
+      {"jamais_essayee", true, false, db::ETAT_OCR_FAITE, true, "faite", "fond"},
+      {"main_pendant_attente", false, true, db::ETAT_OCR_FAITE, false, "faite", "main"},
+      {"main_puis_echec_du_fond", false, true, db::ETAT_OCR_ECHEC, false, "faite", "main"},
+      {"main_pendant_jamais_essayee", true, true, db::ETAT_OCR_FAITE, false, "faite", "main"},
+  };
+  const auto etat = [](std::int64_t id) {
+    sqlite::Connexion c(config::chemin_base());
+    sqlite::Requete r(c, "SELECT ocr_etat FROM captures WHERE id = ?");
+    r.lier(1, id);
+    return r.ligne() ? r.texte_ou_nul("ocr_etat").value_or("NULL") : "absente";
+  };
+  for (const Cas& c : cas) {
+    executer_sql("DELETE FROM captures");
+    const Fiche f = inserer();
+    if (c.jamais_essayee) executer_sql("UPDATE captures SET ocr_etat = NULL");
+    const auto prise = db::prochaine_a_reconnaitre(true);
+    ASSERT_TRUE(prise) << c.nom;
+    ASSERT_EQ(prise->fiche.id, f.id) << c.nom;
+    if (c.a_la_main) {
+      ASSERT_TRUE(db::noter_reconnaissance(f.id, db::ETAT_OCR_FAITE, "main")) << c.nom;
+    }
+    const std::string texte = c.etat == db::ETAT_OCR_FAITE ? "fond" : "";
+    EXPECT_EQ(db::noter_reconnaissance(*prise, c.etat, texte), c.notee) << c.nom;
+    EXPECT_EQ(etat(f.id), c.etat_final) << c.nom;
+    EXPECT_EQ(db::obtenir_capture(f.id)->ocr_texte, c.texte_final) << c.nom;
+    // The search finds the text that was kept, and only it.
+    EXPECT_EQ(ids(db::lister_captures(10, false, "main")).size(), c.texte_final == "main" ? 1u : 0u) << c.nom;
+    EXPECT_EQ(ids(db::lister_captures(10, false, "fond")).size(), c.texte_final == "fond" ? 1u : 0u) << c.nom;
+  }
+  // Deleted meanwhile: nothing to note.
+  executer_sql("DELETE FROM captures");
+  inserer();
+  const auto prise = db::prochaine_a_reconnaitre(true);
+  ASSERT_TRUE(prise);
+  db::supprimer_capture(prise->fiche.id);
+  EXPECT_FALSE(db::noter_reconnaissance(*prise, db::ETAT_OCR_FAITE, "fond"));
+}
+
 // A crop deletes its temporary source only if nothing made it permanent since.
 TEST_F(Bibliotheque, SuppressionDUneEphemereSeulementSiElleLEstEncore) {
   const auto temporaire = db::inserer_capture("t", "plein", "captures/t.png", "vignettes/t.png", 1, 1, 1, "", true);

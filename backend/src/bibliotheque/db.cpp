@@ -346,34 +346,55 @@ std::vector<Fiche> purger_ephemeres(int age_max_heures, std::optional<std::time_
   return fiches;
 }
 
-std::optional<Fiche> prochaine_a_reconnaitre(bool anciennes) {
+std::optional<EnFile> prochaine_a_reconnaitre(bool anciennes) {
   Connexion c(config::chemin_base());
   Transaction t(c, false);
-  std::optional<Fiche> f;
+  std::optional<EnFile> prise;
   {
     Requete r(c, "SELECT * FROM captures WHERE ocr_etat = ? AND ephemere = 0 ORDER BY id LIMIT 1");
     r.lier(1, std::string_view(ETAT_OCR_ATTENTE));
-    if (r.ligne()) f = lire_fiche(r);
+    if (r.ligne()) prise = EnFile{lire_fiche(r), r.texte_ou_nul("ocr_etat")};
   }
-  if (!f && anciennes) {
+  if (!prise && anciennes) {
     Requete r(c, "SELECT * FROM captures WHERE ocr_etat IS NULL AND ephemere = 0 ORDER BY id DESC LIMIT 1");
-    if (r.ligne()) f = lire_fiche(r);
+    if (r.ligne()) prise = EnFile{lire_fiche(r), r.texte_ou_nul("ocr_etat")};
   }
   t.valider();
-  return f;
+  return prise;
 }
 
-bool noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte) {
+namespace {
+
+// avant: the state the capture must still be in (its pointee empty for
+// none); null for any.
+bool noter(std::int64_t cid, std::string_view etat, const std::string& texte, const std::optional<std::string>* avant) {
   Connexion c(config::chemin_base());
   Transaction t(c, true);
-  Requete(c, "UPDATE captures SET ocr_etat = ? WHERE id = ?").lier(1, etat).lier(2, cid).executer();
-  const bool existe = sqlite3_changes(c.brut()) > 0;
-  if (existe && !texte.empty()) {
+  {
+    Requete r(c, avant ? "UPDATE captures SET ocr_etat = ?1 WHERE id = ?2 AND ocr_etat IS ?3"
+                       : "UPDATE captures SET ocr_etat = ?1 WHERE id = ?2");
+    r.lier(1, etat).lier(2, cid);
+    if (avant && *avant) r.lier(3, std::string_view(**avant));
+    else if (avant) r.lier_nul(3);
+    r.executer();
+  }
+  const bool notee = sqlite3_changes(c.brut()) > 0;
+  if (notee && !texte.empty()) {
     Requete(c, "UPDATE captures SET ocr_texte = ? WHERE id = ?").lier(1, std::string_view(texte)).lier(2, cid).executer();
     if (const auto f = par_id(c, cid)) ecrire_recherche(c, f->id, f->mode, f->ecran, f->ocr_texte);
   }
   t.valider();
-  return existe;
+  return notee;
+}
+
+}  // namespace
+
+bool noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte) {
+  return noter(cid, etat, texte, nullptr);
+}
+
+bool noter_reconnaissance(const EnFile& prise, std::string_view etat, const std::string& texte) {
+  return noter(prise.fiche.id, etat, texte, &prise.etat);
 }
 
 std::vector<std::pair<std::string, std::string>> lignes_reglages() {

@@ -67,11 +67,20 @@ std::vector<Fiche> purger_ephemeres(int age_max_heures = 6, std::optional<std::t
 inline constexpr std::string_view ETAT_OCR_ATTENTE = "attente";
 inline constexpr std::string_view ETAT_OCR_FAITE = "faite";
 inline constexpr std::string_view ETAT_OCR_ECHEC = "echec";
+// A capture taken from the queue, with its state then (none for one never tried).
+struct EnFile {
+  Fiche fiche;
+  std::optional<std::string> etat;
+};
 // The oldest capture waiting; with anciennes, else the newest never tried.
-std::optional<Fiche> prochaine_a_reconnaitre(bool anciennes);
+std::optional<EnFile> prochaine_a_reconnaitre(bool anciennes);
 // Marks the capture tried and stores its text when there is some; false when
 // it was deleted meanwhile.
 bool noter_reconnaissance(std::int64_t cid, std::string_view etat, const std::string& texte);
+// The same for a capture taken from the queue, only while its state is still
+// the one it was taken in: a recognition by hand meanwhile keeps its text.
+// False when it was deleted or recognised meanwhile.
+bool noter_reconnaissance(const EnFile& prise, std::string_view etat, const std::string& texte);
 
 // The settings table as stored: key and text of each row, unknown keys included.
 std::vector<std::pair<std::string, std::string>> lignes_reglages();

@@ -76,7 +76,8 @@ void priorite_minimale() {
 }
 
 // False when recognition cannot run at all: the queue waits for it.
-bool reconnaitre(const db::Fiche& fiche) {
+bool reconnaitre(const db::EnFile& prise) {
+  const db::Fiche& fiche = prise.fiche;
   try {
     // Counted with the heavy image work whatever its size: one background
     // recognition never adds to a burst of imports and exports.
@@ -89,15 +90,15 @@ bool reconnaitre(const db::Fiche& fiche) {
       return false;
     }
     const bool reussie = resultat.message.empty();
-    if (!db::noter_reconnaissance(fiche.id, reussie ? db::ETAT_OCR_FAITE : db::ETAT_OCR_ECHEC, resultat.texte))
-      return true;  // deleted meanwhile
+    if (!db::noter_reconnaissance(prise, reussie ? db::ETAT_OCR_FAITE : db::ETAT_OCR_ECHEC, resultat.texte))
+      return true;  // deleted or recognised by hand meanwhile
     if (reussie) std::cout << "Texte reconnu automatiquement: capture " << fiche.id << std::endl;
     else std::cerr << "Reconnaissance automatique impossible (capture " << fiche.id << "): " << resultat.message << std::endl;
     return true;
   } catch (const std::exception& e) {
     // A capture deleted meanwhile takes its file with it: nothing to say.
     try {
-      if (db::noter_reconnaissance(fiche.id, db::ETAT_OCR_ECHEC, ""))
+      if (db::noter_reconnaissance(prise, db::ETAT_OCR_ECHEC, ""))
         std::cerr << "Reconnaissance automatique impossible (capture " << fiche.id << "): " << e.what() << std::endl;
     } catch (const std::exception& e2) {
       std::cerr << "Reconnaissance automatique: échec non noté (capture " << fiche.id << "): " << e2.what() << std::endl;
@@ -111,8 +112,8 @@ bool reconnaitre(const db::Fiche& fiche) {
 bool un_tour() {
   try {
     if (reglage("ocr_auto") != "1") return false;
-    const auto fiche = db::prochaine_a_reconnaitre(http::depuis_derniere_requete() >= inactivite());
-    return fiche && reconnaitre(*fiche);
+    const auto prise = db::prochaine_a_reconnaitre(http::depuis_derniere_requete() >= inactivite());
+    return prise && reconnaitre(*prise);
   } catch (const std::exception& e) {
     std::cerr << "Reconnaissance automatique: file illisible: " << e.what() << std::endl;
     return false;

@@ -14,8 +14,10 @@ namespace {
 // Pieces at least this high carry a line; smaller ones (dots, accents,
 // hyphens) join the line they touch, or are specks.
 constexpr int HAUTEUR_CORPS_MIN = 5;
-// Beyond this a piece is no glyph: a picture left after the preparation,
-// which brings the largest text down to well below it.
+// Beyond this height in the screen's pixels a piece is no glyph but a
+// picture's remnant: the preparation brings the largest text down to well
+// below it. A page scaled up for its small text scales its large text too, and
+// the limit with it: a huge word above a row of small pieces stays a word.
 constexpr int HAUTEUR_CORPS_MAX = 200;
 constexpr int ALLONGEMENT_MAX = 12;
 // A glyph continues a line when the gap is at most this many times the
@@ -62,9 +64,10 @@ void etendre(Boite& a, const Boite& b) {
   a.pixels += b.pixels;
 }
 
-bool corps(const Boite& b) {
+// hauteur_max: HAUTEUR_CORPS_MAX in the page's pixels.
+bool corps(const Boite& b, int hauteur_max) {
   const int h = b.hauteur();
-  return h >= HAUTEUR_CORPS_MIN && h <= HAUTEUR_CORPS_MAX && b.largeur() <= ALLONGEMENT_MAX * h;
+  return h >= HAUTEUR_CORPS_MIN && h <= hauteur_max && b.largeur() <= ALLONGEMENT_MAX * h;
 }
 
 // How well a glyph continues the line: the height it shares with the line's
@@ -114,18 +117,18 @@ void ajouter_marque(Ligne& l, const Boite& m) {
 // starts one; a mark joins a line. Marks met before their line's first glyph
 // (a leading hyphen) and lone glyphs far smaller than a line beside them (the
 // dot of a large "i") join it at the end.
-std::vector<Ligne> lignes(std::vector<Boite> morceaux) {
+std::vector<Ligne> lignes(std::vector<Boite> morceaux, int hauteur_max) {
   std::sort(morceaux.begin(), morceaux.end(), [](const Boite& a, const Boite& b) { return a.x0 < b.x0; });
   std::vector<Ligne> fermees, ouvertes;
   std::vector<Boite> en_attente;
   for (const Boite& p : morceaux) {
     // A line whose end is far behind this piece cannot take any later one.
     std::erase_if(ouvertes, [&](const Ligne& l) {
-      const bool loin = p.x0 - l.fin > ECART_MOT * HAUTEUR_CORPS_MAX;
+      const bool loin = p.x0 - l.fin > ECART_MOT * hauteur_max;
       if (loin) fermees.push_back(l);
       return loin;
     });
-    const bool glyphe = corps(p);
+    const bool glyphe = corps(p, hauteur_max);
     Ligne* meilleure = nullptr;
     int meilleur = 0;
     for (Ligne& l : ouvertes)
@@ -158,7 +161,7 @@ std::vector<Ligne> lignes(std::vector<Boite> morceaux) {
     const auto l = std::find_if(resultat.begin(), resultat.end(), [&](const Ligne& l) { return accord_marque(l, m); });
     if (l != resultat.end())
       ajouter_marque(*l, m);
-    else if (corps(m))
+    else if (corps(m, hauteur_max))
       resultat.push_back({m, m, m.hauteur(), 1, m.x1});
   }
   return resultat;
@@ -266,8 +269,9 @@ Image papier_blanc(const Image& gris) {
 
 }  // namespace
 
-std::vector<Segment> segments_de_texte(const Image& gris) {
-  const std::vector<Ligne> trouvees = lignes(pieces(papier_blanc(gris), SEUIL_ENCRE).boites);
+std::vector<Segment> segments_de_texte(const Image& gris, double facteur) {
+  const int hauteur_max = static_cast<int>(HAUTEUR_CORPS_MAX * std::max(1.0, facteur));
+  const std::vector<Ligne> trouvees = lignes(pieces(papier_blanc(gris), SEUIL_ENCRE).boites, hauteur_max);
   // A lone piece far larger than the text around is a picture's remnant.
   std::vector<int> hauteurs;
   for (const Ligne& l : trouvees) hauteurs.push_back(l.corps_max);

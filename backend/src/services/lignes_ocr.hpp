@@ -17,7 +17,8 @@ struct Segment {
 // window's text, a column) top to bottom, the rows of each block top to
 // bottom, left to right within a row. A stretch ends where the gap to the next
 // glyph is wider than its line is high, as between two windows or columns, so
-// that recognition never runs over empty paper.
-std::vector<Segment> segments_de_texte(const Image& gris);
+// that recognition never runs over empty paper. facteur: the one the page was
+// scaled by from the screen's pixels (preparer), large text included.
+std::vector<Segment> segments_de_texte(const Image& gris, double facteur = 1.0);
 
 }  // namespace quillax::ocr

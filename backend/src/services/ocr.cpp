@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/nombres.hpp"
@@ -253,12 +254,11 @@ struct Essai {
 };
 
 // Each stretch in reading order: stretches of one row joined by a blank, rows by a line break.
-Essai reconnaitre(const Tesseract& t, const Image& page, const std::vector<std::string>& langues,
-                  const std::string& liste, Horloge::time_point fin) {
+Essai reconnaitre(const Tesseract& t, const Image& page, const std::vector<Segment>& segments,
+                  const std::vector<std::string>& langues, const std::string& liste, Horloge::time_point fin) {
   Lecture lecture(t, page);
   if (!lecture.ouvrir(langues)) return {std::nullopt, "Tesseract ne peut pas charger « " + liste + " »"};
   const Essai interrompu{std::nullopt, "reconnaissance interrompue", true};
-  const std::vector<Segment> segments = segments_de_texte(page);
   std::vector<Lecture::Lu> lus;
   lus.reserve(segments.size());
   long largeur = 0, douteuse = 0;
@@ -344,29 +344,48 @@ Json en_json(const Resultat& resultat) {
   return json;
 }
 
+namespace {
+
+// The prepared page read. Its stretches are found before any Tesseract
+// instance is opened: the line finder's work on a large page and the
+// instances' models never take memory at once.
+Resultat lire_page(const Tesseract& tesseract, const PagePreparee& preparee, const std::string& langues,
+                   Horloge::time_point fin) {
+  const Image& page = preparee.gris;
+  const std::vector<Segment> segments = segments_de_texte(page, preparee.facteur);
+  const std::string liste = langues.empty() ? std::string(LANGUES_DEFAUT) : langues;
+  const bool acceptable = langues_acceptables(liste);
+
+  Essai essai =
+      reconnaitre(tesseract, page, segments, acceptable ? noms_langues(liste) : std::vector<std::string>{}, liste, fin);
+  if (!essai.texte && !essai.delai_depasse) {
+    const std::string premiere_erreur = essai.erreur;
+    essai = reconnaitre(tesseract, page, segments, {LANGUE_PAR_DEFAUT}, LANGUE_PAR_DEFAUT, fin);
+    if (!essai.texte && !essai.delai_depasse) return Resultat{true, "", "OCR impossible: " + premiere_erreur};
+  }
+  if (essai.delai_depasse) return Resultat{true, "", std::string(MESSAGE_DELAI)};
+  const std::string manque = acceptable ? avertissement(absentes(liste, essai.installees)) : "";
+  return Resultat{true, *essai.texte, "", manque};
+}
+
+}  // namespace
+
 Resultat extraire_texte(const std::filesystem::path& chemin, const std::string& langues,
                         std::chrono::milliseconds delai) {
-  if (!Tesseract::charger()) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
-  return extraire_texte(images::charger(chemin), langues, delai);
+  const auto fin = Horloge::now() + delai;
+  const std::optional<Tesseract> tesseract = Tesseract::charger();
+  if (!tesseract) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
+  // The file's pixels, three or four times their grey levels, go before the
+  // preparation's work.
+  Image gris = en_gris(images::charger(chemin));
+  return lire_page(*tesseract, preparer(std::move(gris)), langues, fin);
 }
 
 Resultat extraire_texte(const Image& originale, const std::string& langues, std::chrono::milliseconds delai) {
   const auto fin = Horloge::now() + delai;
   const std::optional<Tesseract> tesseract = Tesseract::charger();
   if (!tesseract) return Resultat{false, "", std::string(MESSAGE_INSTALLATION)};
-  const Image page = preparer(originale).gris;
-  const std::string liste = langues.empty() ? std::string(LANGUES_DEFAUT) : langues;
-  const bool acceptable = langues_acceptables(liste);
-
-  Essai essai = reconnaitre(*tesseract, page, acceptable ? noms_langues(liste) : std::vector<std::string>{}, liste, fin);
-  if (!essai.texte && !essai.delai_depasse) {
-    const std::string premiere_erreur = essai.erreur;
-    essai = reconnaitre(*tesseract, page, {LANGUE_PAR_DEFAUT}, LANGUE_PAR_DEFAUT, fin);
-    if (!essai.texte && !essai.delai_depasse) return Resultat{true, "", "OCR impossible: " + premiere_erreur};
-  }
-  if (essai.delai_depasse) return Resultat{true, "", std::string(MESSAGE_DELAI)};
-  const std::string manque = acceptable ? avertissement(absentes(liste, essai.installees)) : "";
-  return Resultat{true, *essai.texte, "", manque};
+  return lire_page(*tesseract, preparer(en_gris(originale)), langues, fin);
 }
 
 }  // namespace quillax::ocr

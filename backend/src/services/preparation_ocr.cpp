@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace quillax::ocr {
@@ -124,7 +125,11 @@ void redresser_polarite(Image& gris) {
 Pieces pieces(const Image& gris, int seuil) {
   const int l = gris.largeur, h = gris.hauteur;
   const std::size_t n = static_cast<std::size_t>(l) * h;
-  std::vector<int> parent(n, -1);
+  // One array throughout, four bytes a pixel: first each ink pixel's parent,
+  // never a later pixel, so that a piece's root is its first pixel; then each
+  // pixel's piece.
+  Pieces resultat{std::vector<int>(n, -1), {}};
+  std::vector<int>& parent = resultat.piece;
   const auto encre = [&gris, seuil](std::size_t i) { return gris.octets[i] < seuil; };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < l; ++x) {
@@ -139,17 +144,18 @@ Pieces pieces(const Image& gris, int seuil) {
           if (a != b) parent[std::max(a, b)] = std::min(a, b);
         }
     }
-  Pieces resultat{std::vector<int>(n, -1), {}};
-  std::vector<int> numero(n, -1);
+  // In pixel order each pixel's parent, an earlier pixel of its piece, already
+  // holds the piece's number; a root, the first pixel of its piece, numbers it.
   for (int i = 0; i < static_cast<int>(n); ++i) {
     if (parent[i] < 0) continue;
-    const int r = racine(parent, i);
-    if (numero[r] < 0) {
-      numero[r] = static_cast<int>(resultat.boites.size());
+    if (parent[i] == i) {
+      parent[i] = static_cast<int>(resultat.boites.size());
       resultat.boites.emplace_back();
+    } else {
+      parent[i] = parent[parent[i]];
     }
-    resultat.piece[i] = numero[r];
-    Boite& b = resultat.boites[numero[r]];
+    const int numero = parent[i];
+    Boite& b = resultat.boites[numero];
     const int x = i % l, y = i / l;
     b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y), b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
     ++b.pixels;
@@ -247,13 +253,13 @@ Image reduire(const Image& gris, double facteur) {
   return petit;
 }
 
-PagePreparee preparer(const Image& image) {
-  PagePreparee page{en_gris(image), 1.0};
+PagePreparee preparer(Image gris) {
+  PagePreparee page{std::move(gris), 1.0};
   redresser_polarite(page.gris);
   const double hauteur = effacer_cadres(page.gris);
   if (hauteur <= 0) return page;
   const double budget = std::sqrt(static_cast<double>(PIXELS_PREPARES_MAX) /
-                                  (static_cast<double>(image.largeur) * image.hauteur));
+                                  (static_cast<double>(page.gris.largeur) * page.gris.hauteur));
   const double voulu = HAUTEUR_GLYPHES_VISEE / hauteur;
   if (voulu < REDUCTION_SEUIL) {
     // Glyphs far above the height Tesseract was trained on are read no better, or not at all.

@@ -52,11 +52,13 @@ Image agrandir(const Image& gris, double facteur);
 // The grey image scaled down by the factor (below 1), each pixel the mean of those it covers.
 Image reduire(const Image& gris, double facteur);
 
-// All of it: the picture Tesseract reads best, and the factor it was scaled by.
+// All of it on the picture's grey levels (en_gris): the picture Tesseract
+// reads best, and the factor it was scaled by. Taking the grey alone lets a
+// caller free the picture's own pixels first.
 struct PagePreparee {
   Image gris;
   double facteur = 1.0;
 };
-PagePreparee preparer(const Image& image);
+PagePreparee preparer(Image gris);
 
 }  // namespace quillax::ocr
