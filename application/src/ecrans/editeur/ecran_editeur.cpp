@@ -243,13 +243,11 @@ Tache<void> EcranEditeur::_charger() {
     const int hauteurEcran = _hauteurEcran();
     Tache<ImagesChargees> decodage = enArrierePlan([octets = std::move(octets), tailleCanvas, ratio, hauteurEcran] {
       ImagesChargees images;
-      images.image = lireImage(octets);
+      // A tall page with no transparency is held at 3 bytes a pixel, decoded so: the fourth
+      // byte of each pixel would be a quarter of the editor's memory.
+      images.image = VueHaute::pageHaute(tailleImage(octets), hauteurEcran) ? lireImageOpaqueCompacte(octets)
+                                                                             : lireImage(octets);
       if (images.image.isNull()) throw std::runtime_error("Image illisible.");
-      // A tall page with no transparency is held at 3 bytes a pixel, converted in place: the
-      // fourth byte of each pixel would be a quarter of the editor's memory.
-      if (VueHaute::pageHaute(images.image.size(), hauteurEcran) && !images.image.hasAlphaChannel() &&
-          images.image.depth() > 24)
-        images.image.convertTo(QImage::Format_RGB888);
       images.pixelisee = creerImagePixelisee(images.image);
       images.apercu = ApercuFlou(images.image);
       images.vue = CanvasEditeur::imageVue(images.image, tailleCanvas, ratio);
