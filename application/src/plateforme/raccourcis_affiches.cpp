@@ -50,11 +50,12 @@ RaccourcisAffiches raccourcisAffiches(Bureau bureau) {
       const auto trouve = declencheurs->find(QString::fromLatin1(nom));
       return trouve == declencheurs->end() ? QString() : trouve->second;
     };
-    RaccourcisAffiches lies{.zone = touches("capture-zone"),
-                            .plein = touches("capture-ecran"),
-                            .fenetre = touches("capture-fenetre"),
-                            .texte = touches("texte-zone"),
-                            .defilement = touches("capture-defilement")};
+    RaccourcisAffiches lies;
+    lies.zone = touches("capture-zone");
+    lies.plein = touches("capture-ecran");
+    lies.fenetre = touches("capture-fenetre");
+    lies.texte = touches("texte-zone");
+    lies.defilement = touches("capture-defilement");
     if (!lies.zone.isEmpty() && !lies.plein.isEmpty() && !lies.fenetre.isEmpty()) {
       lies.phraseGalerie = QStringLiteral("ou avec les raccourcis globaux ") + lies.plein + QStringLiteral(", ") +
                            lies.zone + QStringLiteral(" et ") + lies.fenetre +

@@ -615,7 +615,9 @@ TEST_F(ServiceCaptureTest, FenetreChoisieDansLeBureau) {
   serveur_.repondre("POST", "/api/captures", 201, capture(9, "plein"));
   Tache<void> capture = service_.capturerFenetre();
   ASSERT_TRUE(QTest::qWaitFor([&] { return choixFenetre_.has_value(); }, 5000));
-  choixFenetre_->tenir(ChoixFenetre{Fenetre{.id = ID_FENETRE_CHOISIE_DANS_LE_BUREAU}});
+  Fenetre bureau;
+  bureau.id = ID_FENETRE_CHOISIE_DANS_LE_BUREAU;
+  choixFenetre_->tenir(ChoixFenetre{bureau});
   fermerPage();
   attendre(capture);
   EXPECT_EQ(corpsCapture()["mode"], "fenetre");

@@ -151,7 +151,8 @@ QWidget* DialogueFenetres::_pageVide() {
   boutonBureau_ = bouton(Variante::plein, QStringLiteral("Choisir dans le bureau…"));
   pile->addWidget(boutonBureau_, 0, Qt::AlignHCenter);
   connect(boutonBureau_, &QPushButton::clicked, this, [this] {
-    choix_ = Fenetre{.id = ID_FENETRE_CHOISIE_DANS_LE_BUREAU};
+    choix_ = Fenetre{};
+    choix_->id = ID_FENETRE_CHOISIE_DANS_LE_BUREAU;
     accept();
   });
   return page;
