@@ -1,6 +1,8 @@
 #include "memoire.hpp"
 
 #include <cstdint>
+#include <mutex>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -21,6 +23,39 @@ void grandes_pages([[maybe_unused]] void* debut, [[maybe_unused]] std::size_t ta
   // A refusal (no transparent huge pages) leaves the usual pages.
   if (fin > premier) madvise(reinterpret_cast<void*>(premier), fin - premier, MADV_HUGEPAGE);
 #endif
+}
+
+namespace {
+
+struct TamponGarde {
+  std::mutex verrou;
+  std::vector<std::uint8_t> tampon;
+};
+
+// Never destroyed: a request thread may hand a buffer back while the process exits.
+TamponGarde& garde() {
+  static TamponGarde* const unique = new TamponGarde;
+  return *unique;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> tampon_repris(std::size_t capacite) {
+  std::vector<std::uint8_t> tampon;
+  {
+    TamponGarde& g = garde();
+    const std::lock_guard verrou(g.verrou);
+    if (g.tampon.capacity() >= capacite) tampon = std::exchange(g.tampon, {});
+  }
+  tampon.clear();
+  tampon.reserve(capacite);
+  return tampon;
+}
+
+void rendre_tampon(std::vector<std::uint8_t> tampon) {
+  TamponGarde& g = garde();
+  const std::lock_guard verrou(g.verrou);
+  if (tampon.capacity() > g.tampon.capacity()) std::swap(tampon, g.tampon);
 }
 
 void rendre_grands_blocs() {

@@ -93,7 +93,7 @@ void PixelsPartages::fermer() {
 
 QImage PixelsPartages::lire() {
   if (fd_ < 0) return {};
-  QImage image = imageFraiche(taille(), QImage::Format_RGB32);
+  QImage image = imageReprise(taille(), QImage::Format_RGB32);
   if (image.isNull()) {
     fermer();
     return {};

@@ -1,6 +1,7 @@
 #include "routes/bibliotheque.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/erreurs.hpp"
 #include "base/nombres.hpp"
@@ -10,6 +11,7 @@
 #include "bibliotheque/stockage.hpp"
 #include "config/donnees.hpp"
 #include "http/corps.hpp"
+#include "memoire.hpp"
 #include "routes/capture.hpp"
 #include "routes/reponses.hpp"
 #include "services/donnees_base64.hpp"
@@ -56,10 +58,13 @@ void capturer(capture::Noyau& noyau, const Requete& requete, httplib::Response& 
         _enregistrer_saisie_partagee(resultat.image, mode_stocke, resultat.echelle, resultat.source);
     Json reponse_json = db::fiche(saisie.fiche);
     if (saisie.pixels) reponse_json["pixels"] = pixels_partages::en_json(*saisie.pixels);
+    // Stored: the grab's memory serves the next one.
+    rendre_tampon(std::move(resultat.image.octets));
     repondre_json(reponse, reponse_json, 201);
     return;
   }
   const db::Fiche fiche = _enregistrer_image(resultat.image, mode_stocke, resultat.echelle, resultat.source, ephemere);
+  rendre_tampon(std::move(resultat.image.octets));
   if (!ephemere) copie_automatique(fiche);
   Json reponse_fiche = db::fiche(fiche);
   // Not part of the record: tells the caller which display was grabbed, which differs from the

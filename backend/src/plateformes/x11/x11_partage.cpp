@@ -56,9 +56,8 @@ class Poste {
     const int ecran = DefaultScreen(affichage);
     const std::size_t ligne = static_cast<std::size_t>(zone.largeur) * 4;
     const int rangees = static_cast<int>(std::max<std::size_t>(1, capacite_ / ligne));
-    Saisie saisie{zone.largeur, zone.hauteur, {}};
     const std::size_t taille = ligne * static_cast<std::size_t>(zone.hauteur);
-    saisie.bgrx.reserve(taille);
+    Saisie saisie{zone.largeur, zone.hauteur, tampon_repris(taille)};
     grandes_pages(saisie.bgrx.data(), taille);
     const auto verrou = verrou_extensions();
     for (int haut = 0; haut < zone.hauteur; haut += rangees) {
