@@ -8,6 +8,8 @@ accessibility tree (AT-SPI). One remote session for all the steps, in order;
 "fait: ETAPE" is printed once each is done. Steps:
   clavier         put the virtual keyboard in the seat, where Mutter adds it
                   with its first key (Shift, which does nothing by itself)
+  focalise=NOM    wait until the shell's top bar names NOM as the application
+                  that has the focus (the keys then go to its window)
   touches=K+K...  press the X keysyms (hexadecimal) together, then release
   apercu          open the shell's overview (as Super does, whatever its state;
                   the remote session's start may close it)
@@ -17,6 +19,9 @@ accessibility tree (AT-SPI). One remote session for all the steps, in order;
   survoler=TEXTE  point at the shell's shown element whose name contains TEXTE
                   (a notification's banner opens its buttons under the pointer)
   cliquer=TEXTE   click the shell's shown button whose name contains TEXTE
+  glisser=X,Y,X2,Y2  once the shell has been asked for an area selection (its
+                  overlay then takes the pointer), press at X,Y, move to X2,Y2 and
+                  release there, in the desktop's logical units
   presse-papiers=FICHIER  wait until a program puts a PNG picture on the
                   clipboard, then write it to FICHIER
   pret=FICHIER    create FICHIER: the steps before it are done
@@ -24,6 +29,7 @@ Exits 0 once every step is done; 1 with the step that did not come about
 within the time a session client is given.
 """
 import os
+import subprocess
 import sys
 import time
 
@@ -93,8 +99,21 @@ class Distant:
 
     def cliquer(self, texte):
         self.pointer(*centre(attendre('cliquer=' + texte, lambda: montre(texte, Atspi.Role.PUSH_BUTTON))))
-        for enfoncee in (True, False):
-            self.appeler(self.chemin, SESSION, 'NotifyPointerButton', GLib.Variant('(ib)', (BOUTON_GAUCHE, enfoncee)))
+        self.bouton(True)
+        self.bouton(False)
+
+    def bouton(self, enfonce):
+        self.appeler(self.chemin, SESSION, 'NotifyPointerButton', GLib.Variant('(ib)', (BOUTON_GAUCHE, enfonce)))
+
+    def glisser(self, texte, demandes):
+        x, y, x2, y2 = (float(n) for n in texte.split(','))
+        # The shell shows its overlay as it takes the call, which the bus hands it before
+        # the pointer's events that follow.
+        attendre('glisser=' + texte, demandes.demandee)
+        self.pointer(x, y)
+        self.bouton(True)
+        self.pointer(x2, y2)
+        self.bouton(False)
 
     def presse_papiers(self, fichier):
         octets = attendre('presse-papiers', self.lire_png)
@@ -115,6 +134,29 @@ class Distant:
 
     def fermer(self):
         self.appeler(self.chemin, SESSION, 'Stop')
+
+
+class DemandesDeZone:
+    """The area selections asked of the shell on the bus, from the start."""
+
+    def __init__(self):
+        regle = "type='method_call',interface='org.gnome.Shell.Screenshot',member='SelectArea'"
+        self.moniteur = subprocess.Popen(['dbus-monitor', '--session', regle], stdout=subprocess.PIPE)
+        os.set_blocking(self.moniteur.stdout.fileno(), False)
+        self.vu = b''
+        # It says it listens with the bus's own signal about its name.
+        attendre('moniteur du bus', lambda: b'NameAcquired' in self.lire() or b'NameLost' in self.vu or None)
+
+    def lire(self):
+        self.vu += self.moniteur.stdout.read() or b''
+        return self.vu
+
+    def demandee(self):
+        return b'member=SelectArea' in self.lire() or None
+
+    def fermer(self):
+        self.moniteur.kill()
+        self.moniteur.wait()
 
 
 def application(nom):
@@ -164,12 +206,15 @@ def attendre(etape, condition):
 
 def main():
     global ECHEANCE
+    demandes = DemandesDeZone() if any(e.startswith('glisser=') for e in sys.argv[1:]) else None
     distant = Distant()
     for etape in sys.argv[1:]:
         ECHEANCE = time.monotonic() + DELAI
         genre, _, texte = etape.partition('=')
         if genre == 'clavier':
             distant.touches('ffe1')
+        elif genre == 'focalise':
+            attendre(etape, lambda: montre(texte, Atspi.Role.MENU))
         elif genre == 'touches':
             distant.touches(texte)
         elif genre == 'apercu':
@@ -180,6 +225,8 @@ def main():
             distant.survoler(texte)
         elif genre == 'cliquer':
             distant.cliquer(texte)
+        elif genre == 'glisser':
+            distant.glisser(texte, demandes)
         elif genre == 'presse-papiers':
             distant.presse_papiers(texte)
         elif genre == 'pret':
@@ -188,6 +235,8 @@ def main():
             sys.exit('étape inconnue: %s' % etape)
         print('fait: %s' % etape, flush=True)
     distant.fermer()
+    if demandes is not None:
+        demandes.fermer()
 
 
 if __name__ == '__main__':

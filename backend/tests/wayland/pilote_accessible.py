@@ -6,6 +6,7 @@ screen reader user does, each step once the tree shows the dialog ready for
 it. PROGRAMME is the accessible application's name. Steps, in order:
   presser=TEXTE press the button whose name contains TEXTE
   focus=TEXTE   wait until the focused element's name contains TEXTE
+  coche=TEXTE   wait until the check box whose name contains TEXTE is checked
   taille=LxH    wait until a window of the application has that size, in
                 the desktop's logical units
 Exits 0 once every step is done; 1 with the step that did not come about
@@ -51,6 +52,11 @@ def focalise(texte):
     return lambda objet: objet.get_state_set().contains(Atspi.StateType.FOCUSED) and texte in (objet.get_name() or '')
 
 
+def etat(role, etat_voulu, texte):
+    return lambda objet: (objet.get_role() == role and texte in (objet.get_name() or '')
+                          and objet.get_state_set().contains(etat_voulu))
+
+
 def fenetre_de_taille(app, largeur, hauteur):
     if app is None:
         return None
@@ -85,6 +91,9 @@ def main():
             attendre(etape, lambda: trouver(application(nom), bouton(texte))).get_action_iface().do_action(0)
         elif genre == 'focus':
             attendre(etape, lambda: trouver(application(nom), focalise(texte)))
+        elif genre == 'coche':
+            attendre(etape, lambda: trouver(application(nom),
+                                            etat(Atspi.Role.CHECK_BOX, Atspi.StateType.CHECKED, texte)))
         elif genre == 'taille':
             largeur, hauteur = (int(n) for n in texte.split('x'))
             attendre(etape, lambda: fenetre_de_taille(application(nom), largeur, hauteur))
