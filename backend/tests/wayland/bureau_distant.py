@@ -19,9 +19,9 @@ accessibility tree (AT-SPI). One remote session for all the steps, in order;
   survoler=TEXTE  point at the shell's shown element whose name contains TEXTE
                   (a notification's banner opens its buttons under the pointer)
   cliquer=TEXTE   click the shell's shown button whose name contains TEXTE
-  glisser=X,Y,X2,Y2  once the shell has been asked for an area selection (its
-                  overlay then takes the pointer), press at X,Y, move to X2,Y2 and
-                  release there, in the desktop's logical units
+  glisser=X,Y,X2,Y2  once the shell shows its area selection's overlay, press
+                  at X,Y, move to X2,Y2 and release there, in the desktop's
+                  logical units
   presse-papiers=FICHIER  wait until a program puts a PNG picture on the
                   clipboard, then write it to FICHIER
   pret=FICHIER    create FICHIER: the steps before it are done
@@ -29,7 +29,6 @@ Exits 0 once every step is done; 1 with the step that did not come about
 within the time a session client is given.
 """
 import os
-import subprocess
 import sys
 import time
 
@@ -105,11 +104,9 @@ class Distant:
     def bouton(self, enfonce):
         self.appeler(self.chemin, SESSION, 'NotifyPointerButton', GLib.Variant('(ib)', (BOUTON_GAUCHE, enfonce)))
 
-    def glisser(self, texte, demandes):
+    def glisser(self, texte):
         x, y, x2, y2 = (float(n) for n in texte.split(','))
-        # The shell shows its overlay as it takes the call, which the bus hands it before
-        # the pointer's events that follow.
-        attendre('glisser=' + texte, demandes.demandee)
+        attendre('glisser=' + texte, superpose)
         self.pointer(x, y)
         self.bouton(True)
         self.pointer(x2, y2)
@@ -136,29 +133,6 @@ class Distant:
         self.appeler(self.chemin, SESSION, 'Stop')
 
 
-class DemandesDeZone:
-    """The area selections asked of the shell on the bus, from the start."""
-
-    def __init__(self):
-        regle = "type='method_call',interface='org.gnome.Shell.Screenshot',member='SelectArea'"
-        self.moniteur = subprocess.Popen(['dbus-monitor', '--session', regle], stdout=subprocess.PIPE)
-        os.set_blocking(self.moniteur.stdout.fileno(), False)
-        self.vu = b''
-        # It says it listens with the bus's own signal about its name.
-        attendre('moniteur du bus', lambda: b'NameAcquired' in self.lire() or b'NameLost' in self.vu or None)
-
-    def lire(self):
-        self.vu += self.moniteur.stdout.read() or b''
-        return self.vu
-
-    def demandee(self):
-        return b'member=SelectArea' in self.lire() or None
-
-    def fermer(self):
-        self.moniteur.kill()
-        self.moniteur.wait()
-
-
 def application(nom):
     bureau = Atspi.get_desktop(0)
     for i in range(bureau.get_child_count()):
@@ -173,17 +147,38 @@ def montre(texte, role):
     return trouver(application('gnome-shell'), texte, role)
 
 
-def trouver(objet, texte, role):
+def superpose():
+    """The shell's overlay over the whole desktop that has taken the input (an area
+    selection's), or None."""
+    shell = application('gnome-shell')
+    if shell is None or shell.get_child_count() == 0:
+        return None
+    scene = shell.get_child_at_index(0).get_extents(Atspi.CoordType.SCREEN)
+
+    def couvre(objet):
+        cadre = objet.get_extents(Atspi.CoordType.SCREEN)
+        etats = objet.get_state_set()
+        return (objet.get_role() == Atspi.Role.PANEL and etats.contains(Atspi.StateType.FOCUSED)
+                and etats.contains(Atspi.StateType.SHOWING)
+                and (cadre.x, cadre.y, cadre.width, cadre.height) == (scene.x, scene.y, scene.width, scene.height))
+    return chercher(shell, couvre)
+
+
+def chercher(objet, accepte):
     if objet is None:
         return None
-    if (texte in (objet.get_name() or '') and (role is None or objet.get_role() == role)
-            and objet.get_state_set().contains(Atspi.StateType.SHOWING)):
+    if accepte(objet):
         return objet
     for i in range(objet.get_child_count()):
-        trouve = trouver(objet.get_child_at_index(i), texte, role)
+        trouve = chercher(objet.get_child_at_index(i), accepte)
         if trouve is not None:
             return trouve
     return None
+
+
+def trouver(objet, texte, role):
+    return chercher(objet, lambda o: (texte in (o.get_name() or '') and (role is None or o.get_role() == role)
+                                      and o.get_state_set().contains(Atspi.StateType.SHOWING)))
 
 
 def centre(element):
@@ -206,7 +201,6 @@ def attendre(etape, condition):
 
 def main():
     global ECHEANCE
-    demandes = DemandesDeZone() if any(e.startswith('glisser=') for e in sys.argv[1:]) else None
     distant = Distant()
     for etape in sys.argv[1:]:
         ECHEANCE = time.monotonic() + DELAI
@@ -226,7 +220,7 @@ def main():
         elif genre == 'cliquer':
             distant.cliquer(texte)
         elif genre == 'glisser':
-            distant.glisser(texte, demandes)
+            distant.glisser(texte)
         elif genre == 'presse-papiers':
             distant.presse_papiers(texte)
         elif genre == 'pret':
@@ -235,8 +229,6 @@ def main():
             sys.exit('étape inconnue: %s' % etape)
         print('fait: %s' % etape, flush=True)
     distant.fermer()
-    if demandes is not None:
-        demandes.fermer()
 
 
 if __name__ == '__main__':
