@@ -209,7 +209,8 @@ class ChoixDansLeBureau : public ApplicationBureau {
     const QStringList fenetre = commande({"fenetre"});
     QProcess::execute(fenetre.front(), fenetre.mid(1));
     piloter("Quillax", {"presser=Choisir dans le bureau"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pointeur_->sortie().contains("fait: " + etapes.front()); }, LIMITE_BUREAU_MS))
+    const QString premiere = etapes.isEmpty() ? suite.last() : etapes.front();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pointeur_->sortie().contains("fait: " + premiere); }, LIMITE_BUREAU_MS))
         << pointeur_->sortie().toStdString();
   }
 
@@ -262,6 +263,15 @@ TEST_F(ChoixDansLeBureau, LaZoneTireeDansLeBureau) {
   EXPECT_EQ(prise->mode, QStringLiteral("fenetre"));
   EXPECT_EQ(prise->ecran, QStringLiteral("Choisie dans le bureau"));
   EXPECT_EQ(image_.size(), QSize(300, 150));
+}
+
+// Cancelled in the desktop's dialog, Quillax's window, hidden while the dialog ran, comes
+// back with the focus (and says the capture was cancelled).
+TEST_F(ChoixDansLeBureau, AnnuleDansLeBureauLaFenetreRevient) {
+  ASSERT_NO_FATAL_FAILURE(ouvrirLeDialogueDuBureau({}));
+  piloter(PORTAIL, {"presser=Cancel"});
+  piloter("Quillax", {"active=Quillax"});
+  EXPECT_EQ(images(), 0);
 }
 
 }  // namespace
