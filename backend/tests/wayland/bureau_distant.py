@@ -11,8 +11,9 @@ accessibility tree (AT-SPI). One remote session for all the steps, in order;
   focalise=NOM    wait until the shell's top bar names NOM as the application
                   that has the focus (the keys then go to its window)
   touches=K+K...  press the X keysyms (hexadecimal) together, then release
-  apercu          open the shell's overview (as Super does, whatever its state;
-                  the remote session's start may close it)
+  apercu          open the shell's overview (as Super does, whatever its state)
+  sans-apercu     close the shell's overview (headless GNOME starts in it), once
+                  it has gone
   chercher=LETTRE type the letter in the shell's overview search, again while the
                   shell shows no search for it (its first keys may come while
                   the overview opens); one nothing matches
@@ -77,10 +78,21 @@ class Distant:
             for touche in ordre:
                 self.appeler(self.chemin, SESSION, 'NotifyKeyboardKeysym', GLib.Variant('(ub)', (touche, enfoncee)))
 
-    def apercu(self):
+    def apercu(self, ouvert=True):
         self.bus.call_sync('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties', 'Set',
-                           GLib.Variant('(ssv)', ('org.gnome.Shell', 'OverviewActive', GLib.Variant('b', True))),
+                           GLib.Variant('(ssv)', ('org.gnome.Shell', 'OverviewActive', GLib.Variant('b', ouvert))),
                            None, Gio.DBusCallFlags.NONE, 5000, None)
+
+    def sans_apercu(self):
+        self.apercu(False)
+
+        def ferme():
+            etat = self.bus.call_sync('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties',
+                                      'Get', GLib.Variant('(ss)', ('org.gnome.Shell', 'OverviewActive')),
+                                      GLib.VariantType('(v)'), Gio.DBusCallFlags.NONE, 5000, None)
+            # Shown until its closing animation ends.
+            return True if not etat.unpack()[0] else None
+        attendre('sans-apercu', ferme)
 
     def chercher(self, lettre):
         def cherchee():
@@ -213,6 +225,8 @@ def main():
             distant.touches(texte)
         elif genre == 'apercu':
             distant.apercu()
+        elif genre == 'sans-apercu':
+            distant.sans_apercu()
         elif genre == 'chercher':
             distant.chercher(texte)
         elif genre == 'survoler':
