@@ -18,15 +18,22 @@ namespace fs = std::filesystem;
 using test::ApplicationBureau;
 using test::LIMITE_BUREAU_MS;
 
+// `commande` run in the session as its user, with its variables (`commande` may start with
+// more, NOM=VALEUR).
+QStringList dansLaSession(const test::SessionBureau& bureau, const QStringList& commande) {
+  QStringList ligne;
+  for (const std::string& mot : bureau.lanceur()) ligne << QString::fromStdString(mot);
+  ligne << "env" << "-i" << "PATH=/usr/local/bin:/usr/bin:/bin";
+  for (const auto& [nom, valeur] : bureau.environnement()) ligne << QString::fromStdString(nom + "=" + valeur);
+  return ligne << commande;
+}
+
 // What the desktop's notification service is asked, as seen on the session's bus.
 class MoniteurNotifications {
  public:
   explicit MoniteurNotifications(const test::SessionBureau& bureau) {
-    QStringList ligne;
-    for (const std::string& mot : bureau.lanceur()) ligne << QString::fromStdString(mot);
-    ligne << "env" << "-i" << "PATH=/usr/local/bin:/usr/bin:/bin";
-    for (const auto& [nom, valeur] : bureau.environnement()) ligne << QString::fromStdString(nom + "=" + valeur);
-    ligne << "dbus-monitor" << "--session" << "interface='org.freedesktop.Notifications'";
+    const QStringList ligne =
+        dansLaSession(bureau, {"dbus-monitor", "--session", "interface='org.freedesktop.Notifications'"});
     processus_.start(ligne.front(), ligne.mid(1));
   }
   ~MoniteurNotifications() {
@@ -139,7 +146,6 @@ TEST_F(ApplicationBureau, LeBoutonDesReglagesFaitOublierLeRefus) {
   EXPECT_EQ(bureau->permission_capture(), std::nullopt);
 }
 
-
 // A window of the test's own, of one colour, at a fixed size; the desktop says when it has
 // the focus.
 class FenetreDeLUtilisateur {
@@ -148,15 +154,12 @@ class FenetreDeLUtilisateur {
   static constexpr QRgb COULEUR = qRgb(0x2e, 0x8b, 0x57);
 
   explicit FenetreDeLUtilisateur(const test::SessionBureau& bureau) {
-    QStringList ligne;
-    for (const std::string& mot : bureau.lanceur()) ligne << QString::fromStdString(mot);
+    const fs::path programme = test::dossierProgrammes() / fs::path(QUILLAX_FENETRE_UNIE).filename();
     // Without the decoration Qt draws itself, the window is its colour and nothing else.
-    ligne << "env" << "-i" << "PATH=/usr/local/bin:/usr/bin:/bin" << "QT_QPA_PLATFORM=wayland"
-          << "QT_WAYLAND_DISABLE_WINDOWDECORATION=1";
-    for (const auto& [nom, valeur] : bureau.environnement()) ligne << QString::fromStdString(nom + "=" + valeur);
-    ligne << QString::fromStdString((test::dossierProgrammes() / fs::path(QUILLAX_FENETRE_UNIE).filename()).string())
-          << QString::number(TAILLE.width()) << QString::number(TAILLE.height())
-          << QColor(COULEUR).name();
+    const QStringList ligne = dansLaSession(
+        bureau, {"QT_QPA_PLATFORM=wayland", "QT_WAYLAND_DISABLE_WINDOWDECORATION=1",
+                 QString::fromStdString(programme.string()), QString::number(TAILLE.width()),
+                 QString::number(TAILLE.height()), QColor(COULEUR).name()});
     processus_.start(ligne.front(), ligne.mid(1));
   }
   ~FenetreDeLUtilisateur() {
@@ -192,8 +195,8 @@ class ChoixDansLeBureau : public ApplicationBureau {
   }
 
   void piloter(const std::string& programme, const std::vector<std::string>& etapes) const {
-    std::vector<std::string> commande{"/usr/bin/python3", (test::dossierProgrammes() / fs::path(QUILLAX_PILOTE_ACCESSIBLE).filename()).string(),
-                                      programme};
+    const fs::path pilote = test::dossierProgrammes() / fs::path(QUILLAX_PILOTE_ACCESSIBLE).filename();
+    std::vector<std::string> commande{"/usr/bin/python3", pilote.string(), programme};
     commande.insert(commande.end(), etapes.begin(), etapes.end());
     bureau->executer(commande);
   }
@@ -220,7 +223,8 @@ class ChoixDansLeBureau : public ApplicationBureau {
     ApiQuillax api;
     std::optional<Capture> capture;
     // The picture's file comes before its record.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (capture = test::attendre(api.derniere())).has_value(); }, LIMITE_BUREAU_MS))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (capture = test::attendre(api.derniere())).has_value(); }, LIMITE_BUREAU_MS))
         << journal().toStdString();
     if (capture) image_.loadFromData(test::attendre(api.imageBytes(capture->id)), "PNG");
     return capture;
