@@ -143,6 +143,8 @@ Tache<void> ServiceCapture::capturerFenetre() {
       if (!choisie) choisie = co_await _fenetreSurLeBureau();
       if (!choisie) _montrerFenetre();
     }
+    // Hidden before the desktop's own dialog too: the "current window" it offers is the
+    // focused one, which must then be the user's.
     co_await _cacherEtAttendre();
     OptionsCapture options;
     options.fenetre = choisie->id;

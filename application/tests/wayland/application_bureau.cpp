@@ -30,6 +30,7 @@ fs::path installer(const SessionBureau& session) {
   const fs::path dossier = session.installer(QUILLAX_BACKEND_EXE).parent_path();
   session.installer(QUILLAX_EXE);
   session.installer(QUILLAX_CLAVIER_DISTANT);
+  session.installer(QUILLAX_FENETRE_UNIE);
   session.installer(QUILLAX_PILOTE_ACCESSIBLE);
   session.installer(QUILLAX_BUREAU_DISTANT);
   fs::copy_file(QUILLAX_APP_LIB, dossier / fs::path(QUILLAX_APP_LIB).filename(), fs::copy_options::overwrite_existing);

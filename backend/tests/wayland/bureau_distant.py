@@ -8,15 +8,21 @@ accessibility tree (AT-SPI). One remote session for all the steps, in order;
 "fait: ETAPE" is printed once each is done. Steps:
   clavier         put the virtual keyboard in the seat, where Mutter adds it
                   with its first key (Shift, which does nothing by itself)
+  focalise=NOM    wait until the shell's top bar names NOM as the application
+                  that has the focus (the keys then go to its window)
   touches=K+K...  press the X keysyms (hexadecimal) together, then release
-  apercu          open the shell's overview (as Super does, whatever its state;
-                  the remote session's start may close it)
+  apercu          open the shell's overview (as Super does, whatever its state)
+  sans-apercu     close the shell's overview (headless GNOME starts in it), once
+                  it has gone
   chercher=LETTRE type the letter in the shell's overview search, again while the
                   shell shows no search for it (its first keys may come while
                   the overview opens); one nothing matches
   survoler=TEXTE  point at the shell's shown element whose name contains TEXTE
                   (a notification's banner opens its buttons under the pointer)
   cliquer=TEXTE   click the shell's shown button whose name contains TEXTE
+  glisser=X,Y,X2,Y2  once the shell shows its area selection's overlay, press
+                  at X,Y, move to X2,Y2 and release there, in the desktop's
+                  logical units
   presse-papiers=FICHIER  wait until a program puts a PNG picture on the
                   clipboard, then write it to FICHIER
   pret=FICHIER    create FICHIER: the steps before it are done
@@ -72,10 +78,21 @@ class Distant:
             for touche in ordre:
                 self.appeler(self.chemin, SESSION, 'NotifyKeyboardKeysym', GLib.Variant('(ub)', (touche, enfoncee)))
 
-    def apercu(self):
+    def apercu(self, ouvert=True):
         self.bus.call_sync('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties', 'Set',
-                           GLib.Variant('(ssv)', ('org.gnome.Shell', 'OverviewActive', GLib.Variant('b', True))),
+                           GLib.Variant('(ssv)', ('org.gnome.Shell', 'OverviewActive', GLib.Variant('b', ouvert))),
                            None, Gio.DBusCallFlags.NONE, 5000, None)
+
+    def sans_apercu(self):
+        self.apercu(False)
+
+        def ferme():
+            etat = self.bus.call_sync('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties',
+                                      'Get', GLib.Variant('(ss)', ('org.gnome.Shell', 'OverviewActive')),
+                                      GLib.VariantType('(v)'), Gio.DBusCallFlags.NONE, 5000, None)
+            # Shown until its closing animation ends.
+            return True if not etat.unpack()[0] else None
+        attendre('sans-apercu', ferme)
 
     def chercher(self, lettre):
         def cherchee():
@@ -93,8 +110,19 @@ class Distant:
 
     def cliquer(self, texte):
         self.pointer(*centre(attendre('cliquer=' + texte, lambda: montre(texte, Atspi.Role.PUSH_BUTTON))))
-        for enfoncee in (True, False):
-            self.appeler(self.chemin, SESSION, 'NotifyPointerButton', GLib.Variant('(ib)', (BOUTON_GAUCHE, enfoncee)))
+        self.bouton(True)
+        self.bouton(False)
+
+    def bouton(self, enfonce):
+        self.appeler(self.chemin, SESSION, 'NotifyPointerButton', GLib.Variant('(ib)', (BOUTON_GAUCHE, enfonce)))
+
+    def glisser(self, texte):
+        x, y, x2, y2 = (float(n) for n in texte.split(','))
+        attendre('glisser=' + texte, superpose)
+        self.pointer(x, y)
+        self.bouton(True)
+        self.pointer(x2, y2)
+        self.bouton(False)
 
     def presse_papiers(self, fichier):
         octets = attendre('presse-papiers', self.lire_png)
@@ -131,17 +159,38 @@ def montre(texte, role):
     return trouver(application('gnome-shell'), texte, role)
 
 
-def trouver(objet, texte, role):
+def superpose():
+    """The shell's overlay over the whole desktop that has taken the input (an area
+    selection's), or None."""
+    shell = application('gnome-shell')
+    if shell is None or shell.get_child_count() == 0:
+        return None
+    scene = shell.get_child_at_index(0).get_extents(Atspi.CoordType.SCREEN)
+
+    def couvre(objet):
+        cadre = objet.get_extents(Atspi.CoordType.SCREEN)
+        etats = objet.get_state_set()
+        return (objet.get_role() == Atspi.Role.PANEL and etats.contains(Atspi.StateType.FOCUSED)
+                and etats.contains(Atspi.StateType.SHOWING)
+                and (cadre.x, cadre.y, cadre.width, cadre.height) == (scene.x, scene.y, scene.width, scene.height))
+    return chercher(shell, couvre)
+
+
+def chercher(objet, accepte):
     if objet is None:
         return None
-    if (texte in (objet.get_name() or '') and (role is None or objet.get_role() == role)
-            and objet.get_state_set().contains(Atspi.StateType.SHOWING)):
+    if accepte(objet):
         return objet
     for i in range(objet.get_child_count()):
-        trouve = trouver(objet.get_child_at_index(i), texte, role)
+        trouve = chercher(objet.get_child_at_index(i), accepte)
         if trouve is not None:
             return trouve
     return None
+
+
+def trouver(objet, texte, role):
+    return chercher(objet, lambda o: (texte in (o.get_name() or '') and (role is None or o.get_role() == role)
+                                      and o.get_state_set().contains(Atspi.StateType.SHOWING)))
 
 
 def centre(element):
@@ -170,16 +219,22 @@ def main():
         genre, _, texte = etape.partition('=')
         if genre == 'clavier':
             distant.touches('ffe1')
+        elif genre == 'focalise':
+            attendre(etape, lambda: montre(texte, Atspi.Role.MENU))
         elif genre == 'touches':
             distant.touches(texte)
         elif genre == 'apercu':
             distant.apercu()
+        elif genre == 'sans-apercu':
+            distant.sans_apercu()
         elif genre == 'chercher':
             distant.chercher(texte)
         elif genre == 'survoler':
             distant.survoler(texte)
         elif genre == 'cliquer':
             distant.cliquer(texte)
+        elif genre == 'glisser':
+            distant.glisser(texte)
         elif genre == 'presse-papiers':
             distant.presse_papiers(texte)
         elif genre == 'pret':

@@ -140,8 +140,8 @@ std::pair<int, int> taille_png(const std::string& octets) {
 
 // Without a keyboard in the seat, headless GNOME serves wl-copy no clipboard: the failure
 // keeps its message and says the application may copy through its own window. With one (a
-// virtual keyboard, as a user's desktop has) and no window in front, wl-copy's own surface
-// gets the focus and the picture reaches the clipboard.
+// virtual keyboard, as a user's desktop has), out of the overview and no window in front,
+// wl-copy's own surface gets the focus and the picture reaches the clipboard.
 TEST_F(BureauReel, GnomePressePapiersDeWlCopy) {
   session->fixer_permission_capture("yes");
   demarrer();
@@ -160,7 +160,7 @@ TEST_F(BureauReel, GnomePressePapiersDeWlCopy) {
   const std::filesystem::path lue = session->dossier() / "presse-papiers.png";
   const std::string distant = session->installer(QUILLAX_BUREAU_DISTANT).string();
   auto clavier = std::async(std::launch::async, [&] {
-    return session->executer({"/usr/bin/python3", distant, "clavier", "pret=" + pret.string(),
+    return session->executer({"/usr/bin/python3", distant, "clavier", "sans-apercu", "pret=" + pret.string(),
                               "presse-papiers=" + lue.string()});
   });
   const auto echeance = std::chrono::steady_clock::now() + 15s;

@@ -60,6 +60,9 @@ case "$BUREAU" in
 gnome)
   export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome
   PORTAILS="gnome gnome-shell gtk"
+  # The virtual pointer starts in the top left corner, where the shell's hot corner would
+  # open the overview over whatever the test shows.
+  gsettings set org.gnome.desktop.interface enable-hot-corners false || echec "les réglages de GNOME sont inaccessibles"
   gnome-shell --headless --virtual-monitor "${LARGEUR}x${HAUTEUR}" --wayland --no-x11 \
     --wayland-display="$WAYLAND_DISPLAY" > "$R/bureau.log" 2>&1 &
   PIDS+=($!)

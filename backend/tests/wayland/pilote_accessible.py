@@ -6,6 +6,9 @@ screen reader user does, each step once the tree shows the dialog ready for
 it. PROGRAMME is the accessible application's name. Steps, in order:
   presser=TEXTE press the button whose name contains TEXTE
   focus=TEXTE   wait until the focused element's name contains TEXTE
+  coche=TEXTE   wait until the check box whose name contains TEXTE is checked
+  active=TEXTE  wait until a window of the application whose name contains
+                TEXTE is shown and has the focus
   taille=LxH    wait until a window of the application has that size, in
                 the desktop's logical units
 Exits 0 once every step is done; 1 with the step that did not come about
@@ -51,6 +54,24 @@ def focalise(texte):
     return lambda objet: objet.get_state_set().contains(Atspi.StateType.FOCUSED) and texte in (objet.get_name() or '')
 
 
+def etat(role, etat_voulu, texte):
+    return lambda objet: (objet.get_role() == role and texte in (objet.get_name() or '')
+                          and objet.get_state_set().contains(etat_voulu))
+
+
+def fenetre_active(app, texte):
+    if app is None:
+        return None
+    for i in range(app.get_child_count()):
+        fenetre = app.get_child_at_index(i)
+        if fenetre is None or texte not in (fenetre.get_name() or ''):
+            continue
+        etats = fenetre.get_state_set()
+        if etats.contains(Atspi.StateType.SHOWING) and etats.contains(Atspi.StateType.ACTIVE):
+            return fenetre
+    return None
+
+
 def fenetre_de_taille(app, largeur, hauteur):
     if app is None:
         return None
@@ -85,6 +106,11 @@ def main():
             attendre(etape, lambda: trouver(application(nom), bouton(texte))).get_action_iface().do_action(0)
         elif genre == 'focus':
             attendre(etape, lambda: trouver(application(nom), focalise(texte)))
+        elif genre == 'coche':
+            attendre(etape, lambda: trouver(application(nom),
+                                            etat(Atspi.Role.CHECK_BOX, Atspi.StateType.CHECKED, texte)))
+        elif genre == 'active':
+            attendre(etape, lambda: fenetre_active(application(nom), texte))
         elif genre == 'taille':
             largeur, hauteur = (int(n) for n in texte.split('x'))
             attendre(etape, lambda: fenetre_de_taille(application(nom), largeur, hauteur))
