@@ -86,6 +86,8 @@ TEST_F(ApplicationBureau, LaCaptureAttendLaReponseDuBureauPuisSuit) {
 TEST_F(ApplicationBureau, LaFenetreSeChoisitDansLeBureau) {
   bureau->fixer_permission_capture("yes");
   ASSERT_NO_FATAL_FAILURE(lancer());
+  // Out of the overview, where the desktop's dialog would never get the focus its preview waits for.
+  montrerLApercu(false);
   const QStringList fenetre = commande({"fenetre"});
   QProcess::execute(fenetre.front(), fenetre.mid(1));
   const std::string pilote = (test::dossierProgrammes() / fs::path(QUILLAX_PILOTE_ACCESSIBLE).filename()).string();
@@ -176,6 +178,34 @@ class FenetreDeLUtilisateur {
   QProcess processus_;
   QString sortie_;
 };
+
+// An area drawn with the pointer in Quillax's own selector, over the display the portal
+// grabbed, is the capture stored.
+TEST_F(ApplicationBureau, LaZoneTireeDansLeSelecteurEstLaCapture) {
+  bureau->fixer_permission_capture("yes");
+  ASSERT_NO_FATAL_FAILURE(lancer());
+  montrerLApercu(false);
+  const QStringList zone = commande({"zone"});
+  QProcess::execute(zone.front(), zone.mid(1));
+  // The selector takes a drag once it shows the display's picture, which follows the grab: a
+  // drag that came before it is tried again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return journal().contains("\"POST /api/captures\" 201"); }, LIMITE_BUREAU_MS))
+      << journal().toStdString();
+  const QString choisie = QStringLiteral("capture zone: 300x150 à 100,120");
+  for (int essai = 0; essai < 3 && !journal().contains(choisie); ++essai) {
+    test::UtilisateurBureau pointeur(*bureau, {QStringLiteral("tirer=100,120,400,270")});
+    ASSERT_TRUE(pointeur.finir(LIMITE_BUREAU_MS)) << pointeur.sortie().toStdString();
+    QTest::qWaitFor([&] { return journal().contains(choisie); }, LIMITE_BUREAU_MS / 10);
+  }
+  ASSERT_TRUE(journal().contains(choisie)) << journal().toStdString();
+  const test::VariableTemporaire donnees("QUILLAX_DONNEES", donnees_.chemin().string());
+  ApiQuillax api;
+  std::optional<Capture> capture;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (capture = test::attendre(api.derniere())).has_value(); }, LIMITE_BUREAU_MS))
+      << journal().toStdString();
+  EXPECT_EQ(capture->mode, QStringLiteral("zone"));
+  EXPECT_EQ(QSize(capture->largeur, capture->hauteur), QSize(300, 150));
+}
 
 // The window picker's "Choisir dans le bureau…" over the user's window, then GNOME's own
 // dialog, whose options are chosen with their keys (Alt and the underlined letter), as a

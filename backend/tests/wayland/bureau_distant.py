@@ -23,6 +23,7 @@ accessibility tree (AT-SPI). One remote session for all the steps, in order;
   glisser=X,Y,X2,Y2  once the shell shows its area selection's overlay, press
                   at X,Y, move to X2,Y2 and release there, in the desktop's
                   logical units
+  tirer=X,Y,X2,Y2    the same drag at once, over whatever window is there
   presse-papiers=FICHIER  wait until a program puts a PNG picture on the
                   clipboard, then write it to FICHIER
   pret=FICHIER    create FICHIER: the steps before it are done
@@ -117,8 +118,11 @@ class Distant:
         self.appeler(self.chemin, SESSION, 'NotifyPointerButton', GLib.Variant('(ib)', (BOUTON_GAUCHE, enfonce)))
 
     def glisser(self, texte):
-        x, y, x2, y2 = (float(n) for n in texte.split(','))
         attendre('glisser=' + texte, superpose)
+        self.tirer(texte)
+
+    def tirer(self, texte):
+        x, y, x2, y2 = (float(n) for n in texte.split(','))
         self.pointer(x, y)
         self.bouton(True)
         self.pointer(x2, y2)
@@ -235,6 +239,8 @@ def main():
             distant.cliquer(texte)
         elif genre == 'glisser':
             distant.glisser(texte)
+        elif genre == 'tirer':
+            distant.tirer(texte)
         elif genre == 'presse-papiers':
             distant.presse_papiers(texte)
         elif genre == 'pret':
