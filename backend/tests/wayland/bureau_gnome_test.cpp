@@ -94,6 +94,10 @@ class ChoixGnome : public BureauReel {
     if (IsSkipped()) return;
     session->fixer_permission_capture("yes");
     demarrer();
+    // Out of the overview, where headless GNOME may start: there the dialog never gets the
+    // focus its preview waits for.
+    session->executer({"gdbus", "call", "--session", "-d", "org.gnome.Shell", "-o", "/org/gnome/Shell", "-m",
+                       "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive", "<false>"});
   }
 
   std::pair<int, Json> choisir_en_pilotant(const std::vector<std::string>& etapes) {
