@@ -81,6 +81,16 @@ inline void cliquerX11(QPoint ou) {
   outil({"xdotool", "mousemove", std::to_string(ou.x()), std::to_string(ou.y()), "sleep", "0.1", "click", "1"});
 }
 
+// Pressed, moved in four steps as a hand moves, so that the drag is seen as one, released.
+inline void glisserX11(QPoint de, QPoint a) {
+  outil({"xdotool", "mousemove", std::to_string(de.x()), std::to_string(de.y()), "mousedown", "1"});
+  for (int pas = 1; pas <= 4; ++pas) {
+    const QPoint p = de + (a - de) * pas / 4;
+    outil({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y())});
+  }
+  outil({"xdotool", "mouseup", "1"});
+}
+
 // A patch of pixels: the rectangle around it and how many it holds.
 struct Amas {
   QRect cadre;

@@ -42,15 +42,6 @@ using test::outil;
 
 constexpr int LIMITE_MS = 15000;
 
-void glisser(QPoint de, QPoint a) {
-  outil({"xdotool", "mousemove", std::to_string(de.x()), std::to_string(de.y()), "mousedown", "1"});
-  // Several steps, as a hand moves, so that the drag is seen as one.
-  for (int pas = 1; pas <= 4; ++pas) {
-    const QPoint p = de + (a - de) * pas / 4;
-    outil({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y())});
-  }
-  outil({"xdotool", "mouseup", "1"});
-}
 
 class CaptureX11 : public testing::Test {
  protected:
@@ -119,7 +110,7 @@ TEST_F(CaptureX11, ZoneGlisseeDevientUneCaptureDeCetteTaille) {
                                                  QString::fromStdString(env_.maison().string()));
   Tache<void> zone = service_.capturerZone();
   ASSERT_NE(selecteurPret(), nullptr);
-  glisser({200, 150}, {500, 400});
+  test::glisserX11({200, 150}, {500, 400});
   EcranEditeur* editeur = editeurOuvert();
   ASSERT_NE(editeur, nullptr);
   EXPECT_FALSE(fenetre_.isFullScreen());
@@ -205,7 +196,7 @@ TEST_F(CaptureX11, AucuneSortieNeGardeLesPixelsPartages) {
     EXPECT_EQ(test::fichiers_partages("g-").size(), 1u) << nom << ": les pixels gardés pour le recadrage";
     switch (sortie) {
       case Sortie::Confirmee: {
-        glisser({200, 150}, {500, 400});
+        test::glisserX11({200, 150}, {500, 400});
         EcranEditeur* editeur = editeurOuvert();
         ASSERT_NE(editeur, nullptr) << nom;
         navigateur_->fermer(editeur);
@@ -216,12 +207,12 @@ TEST_F(CaptureX11, AucuneSortieNeGardeLesPixelsPartages) {
         break;
       case Sortie::Echec:
         for (const std::int64_t id : temporaires()) attendre(api_.supprimer(id));
-        glisser({200, 150}, {500, 400});
+        test::glisserX11({200, 150}, {500, 400});
         break;
       case Sortie::MoteurArrete:
         ASSERT_EQ(kill(moteur_.pid(), SIGKILL), 0);
         ASSERT_TRUE(moteur_.attendre_fin(std::chrono::seconds(10)).has_value());
-        glisser({200, 150}, {500, 400});
+        test::glisserX11({200, 150}, {500, 400});
         break;
     }
     attendre(zone);

@@ -61,14 +61,6 @@ TEST(DeuxEcrans, LaFenetreVaSurLEcranCaptureEtRevient) {
   navigateurCle().attacher(nullptr);
 }
 
-void glisser(QPoint de, QPoint a) {
-  outil({"xdotool", "mousemove", std::to_string(de.x()), std::to_string(de.y()), "mousedown", "1"});
-  for (int pas = 1; pas <= 4; ++pas) {
-    const QPoint p = de + (a - de) * pas / 4;
-    outil({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y())});
-  }
-  outil({"xdotool", "mouseup", "1"});
-}
 
 // The stored area holds the pixels the displays showed there: on the second display, and on
 // the whole desktop shown at half its size on the first.
@@ -112,7 +104,7 @@ TEST(DeuxEcrans, LaZoneStockeeTientLesPixelsDesEcrans) {
         },
         15000))
         << "écran " << c.ecran;
-    glisser(c.de, c.a);
+    test::glisserX11(c.de, c.a);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !qobject_cast<EcranSelecteurZone*>(navigateur->pageCourante()) &&
                                              navigateur->profondeur() == 2; },
                                 15000))
